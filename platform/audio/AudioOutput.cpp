@@ -1,0 +1,20 @@
+#include "platform/audio/AudioOutput.h"
+
+#include "platform/audio/RecordingAudioOutput.h"
+
+namespace {
+
+std::shared_ptr<AudioOutput>& Slot() {
+    static std::shared_ptr<AudioOutput> current = std::make_shared<RecordingAudioOutput>();
+    return current;
+}
+
+}  // namespace
+
+AudioOutput& AudioOutput::Current() { return *Slot(); }
+
+std::shared_ptr<AudioOutput> AudioOutput::CurrentShared() { return Slot(); }
+
+void AudioOutput::SetCurrent(std::shared_ptr<AudioOutput> output) {
+    Slot() = output ? std::move(output) : std::make_shared<RecordingAudioOutput>();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Where the game's one-shots go: the sink behind every AudioSource.
+//
+// The game talks to the process-wide Current() output only through Play(), on
+// the game thread. A host installs the real output at start-up (the desktop
+// host a Mixer fed by its SDL device, the web host its Web Audio bridge); until
+// then, and in tests and tools, the current output is a RecordingAudioOutput
+// that keeps a list of what was played, so "no audio device" is silence, never
+// an error.
+//
+// A null clip is silence: every output ignores it.
+
+#include <memory>
+
+class AudioClip;
+
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+
+    // Start `clip` once, over whatever is already sounding. `volume` scales the
+    // samples (1 = as recorded); `pitch` is the playback-rate factor (1 = as
+    // recorded, 2 = an octave up and half as long). Game thread only.
+    virtual void Play(const std::shared_ptr<const AudioClip>& clip, float volume, float pitch) = 0;
+
+    // The output every AudioSource plays through. Never null.
+    static AudioOutput& Current();
+    static std::shared_ptr<AudioOutput> CurrentShared();
+    // Install `output`; null puts back a fresh default (recording) output, which
+    // is also how tests start from a clean slate.
+    static void SetCurrent(std::shared_ptr<AudioOutput> output);
+};

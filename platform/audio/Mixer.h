@@ -1,0 +1,104 @@
+#pragma once
+// The software mixer: any number of overlapping one-shots, each at its own
+// volume and pitch, summed into the device's buffer at the device's rate.
+//
+// Two threads meet here:
+//   - the game thread calls Play() and StopAll() (it is the AudioOutput the
+//     host installs), which only append to a small locked queue;
+//   - the device's audio callback calls Mix(), which takes the queue with a
+//     try-lock (it never waits for the game thread: if the lock is busy, the
+//     new plays start one buffer later), then mixes without any lock and
+//     without allocating.
+//
+// Each voice reads its clip with linear interpolation at a step of
+// pitch * clipRate / deviceRate clip frames per output frame, so a 22050 Hz
+// clip plays at the right speed on a 48000 Hz device and pitch 2 is an octave
+// up at half the length. A voice keeps the pitch it was started with.
+//
+// At most maxVoices sound together; a new play beyond that replaces the oldest
+// voice (the one most nearly finished in a game of short cues). The sum passes
+// through Limit(), which leaves quiet signals untouched and bends loud ones
+// smoothly towards +-1, so any pile-up of voices saturates instead of wrapping.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "platform/audio/AudioOutput.h"
+
+class AudioClip;
+
+class Mixer final : public AudioOutput {
+public:
+    static constexpr int DefaultMaxVoices = 48;
+    // Pitch is kept within four octaves either way; a non-finite pitch plays at 1.
+    static constexpr float MinPitch = 1.0f / 16.0f;
+    static constexpr float MaxPitch = 16.0f;
+    static constexpr float MaxVolume = 4.0f;
+    // Below this level Limit() is the identity.
+    static constexpr float LimitKnee = 0.8f;
+
+    // deviceRate is clamped to AudioClip::MinSampleRate..MaxSampleRate;
+    // maxVoices to at least 1.
+    explicit Mixer(int deviceRate, int maxVoices = DefaultMaxVoices);
+
+    // Game thread (any thread, in fact): queue a one-shot. Null or empty clips
+    // are ignored; volume is clamped to 0..MaxVolume (non-finite = 0).
+    void Play(const std::shared_ptr<const AudioClip>& clip, float volume, float pitch) override;
+    // Silence every voice and drop queued plays (a run reset, a host pausing).
+    void StopAll();
+
+    // Audio thread: fill `interleaved` (frames x channels, every channel the
+    // same mono mix) with the next stretch of sound; advances the voices.
+    // channels < 1 gives silence.
+    void Mix(std::span<float> interleaved, int channels = 1);
+    void Mix(std::span<std::int16_t> interleaved, int channels = 1);
+
+    int DeviceRate() const { return deviceRate; }
+    int MaxVoices() const { return static_cast<int>(voices.size()); }
+    // Voices sounding after the last Mix(); readable from any thread.
+    int ActiveVoiceCount() const { return activeVoices.load(std::memory_order_relaxed); }
+
+    // The soft limiter applied to the summed signal: identity within
+    // +-LimitKnee, then a tanh shoulder that never reaches +-1.
+    static float Limit(float x);
+
+private:
+    struct Voice {
+        std::shared_ptr<const AudioClip> clip;
+        double position = 0.0;  // in clip frames
+        double step = 1.0;      // clip frames per output frame
+        float volume = 1.0f;
+        std::uint64_t serial = 0;  // start order, to find the oldest
+    };
+    struct Request {
+        std::shared_ptr<const AudioClip> clip;
+        float volume = 1.0f;
+        float pitch = 1.0f;
+    };
+    // Frames mixed per pass into a stack buffer, so Mix never allocates.
+    static constexpr std::size_t ChunkFrames = 256;
+
+    void TakeRequests();
+    void StartVoice(Request& request);
+    // Adds `frames` frames of every voice to acc.
+    void MixChunk(float* acc, std::size_t frames);
+
+    int deviceRate;
+    // Audio thread only.
+    std::vector<Voice> voices;
+    std::uint64_t nextSerial = 1;
+    std::atomic<int> activeVoices{0};
+
+    // Shared, under queueLock. A ring of maxVoices requests: plays queued faster
+    // than the device drains them overwrite the oldest, as voices do.
+    std::mutex queueLock;
+    std::vector<Request> queue;
+    std::size_t queueHead = 0;
+    std::size_t queueCount = 0;
+    bool stopRequested = false;
+};

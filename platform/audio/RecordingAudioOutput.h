@@ -1,0 +1,37 @@
+#pragma once
+// The headless voice: plays nothing, remembers every one-shot it was asked for
+// (clip name, volume, pitch, in order), so tests and the simulator's trace can
+// assert which cue sounded at which pitch. A null clip is ignored, as by every
+// output, so "a cue with no clip plays nothing" shows as no record.
+//
+// It keeps the most recent MaxRecords plays (a long simulated session must not
+// grow without bound); TotalPlays() counts every play ever made.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioOutput.h"
+
+class RecordingAudioOutput final : public AudioOutput {
+public:
+    static constexpr std::size_t MaxRecords = 4096;
+
+    struct Record {
+        std::string clipName;
+        float volume = 1.0f;
+        float pitch = 1.0f;
+        std::shared_ptr<const AudioClip> clip;
+    };
+
+    void Play(const std::shared_ptr<const AudioClip>& clip, float volume, float pitch) override;
+
+    const std::vector<Record>& Plays() const { return plays; }
+    std::size_t TotalPlays() const { return totalPlays; }
+    void Clear();
+
+private:
+    std::vector<Record> plays;
+    std::size_t totalPlays = 0;
+};
