@@ -1,0 +1,49 @@
+#pragma once
+// Random numbers for the game.
+//
+// Random: the shared uniform source. Range(float, float) is uniform in the
+// CLOSED range [min, max]; Range(int, int) is uniform in the HALF-OPEN range
+// [min, max) (min when max <= min). Seeded from entropy at start-up; tests,
+// tools and the simulator call InitState(seed) for repeatable runs.
+//
+// Rng: a generator object with the platform's default seeding (the draft draws
+// from one of its own). Default seeds come from a process-wide seed sequence,
+// itself seeded from entropy, or fixed by SeedDefaults() so that a seeded
+// simulation replays frame for frame.
+
+#include <cstdint>
+
+class Rng {
+public:
+    Rng();                                   // default seeding
+    explicit Rng(std::uint64_t seed);
+
+    std::uint32_t NextUInt();
+    // Uniform integer in [0, maxExclusive); 0 when maxExclusive <= 0.
+    int Next(int maxExclusive);
+    // Uniform integer in [min, maxExclusive); min when the range is empty.
+    int Next(int min, int maxExclusive);
+    // Uniform in [0, 1).
+    double NextDouble();
+    // Uniform in the closed range [0, 1].
+    float NextFloatInclusive();
+
+    // Fix the sequence of default seeds handed to new Rng() objects.
+    static void SeedDefaults(std::uint64_t seed);
+
+private:
+    std::uint64_t state;
+    std::uint64_t inc;
+};
+
+class Random {
+public:
+    static float Range(float min, float max);
+    static int Range(int min, int maxExclusive);
+    // Uniform in [0, 1].
+    static float Value();
+    static void InitState(std::uint64_t seed);
+
+private:
+    static Rng& Source();
+};

@@ -1,0 +1,35 @@
+#pragma once
+// What the player is doing this frame, filled by the host once per frame and
+// read by the game (joystick, hero, widget dispatch). Positions are screen
+// pixels from the BOTTOM-LEFT corner. Touches are never echoed as mouse events.
+
+#include <vector>
+
+#include "platform/core/Math.h"
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position{};
+};
+
+struct InputSnapshot {
+    std::vector<Touch> touches;
+
+    // Primary mouse button.
+    bool mouseDown = false;  // went down this frame
+    bool mouseHeld = false;  // is down now
+    bool mouseUp = false;    // went up this frame
+    Vec2 mousePosition{};
+    bool mousePresent = false;  // a pointer exists at all (false on a phone)
+
+    // Raw movement axes in -1..1: WASD and the arrow keys; a gamepad's left
+    // stick and d-pad feed the same pair.
+    float axisHorizontal = 0.0f;
+    float axisVertical = 0.0f;
+
+    int screenWidth = 1280;
+    int screenHeight = 720;
+};

@@ -1,0 +1,29 @@
+#include "platform/render/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::uint8_t ToByte(float c) {
+    float v = Clamp01(c) * 255.0f;
+    // nearbyint rounds halves to even in the default rounding mode.
+    return static_cast<std::uint8_t>(std::nearbyint(v));
+}
+
+Texture::Texture(int w, int h)
+    : width(std::max(w, 1)), height(std::max(h, 1)),
+      pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0) {}
+
+void Texture::SetPixel(int x, int y, Rgba c) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4u];
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    p[3] = ToByte(c.a);
+}
+
+Rgba Texture::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Rgba::Clear();
+    const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4u];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}

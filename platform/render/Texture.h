@@ -1,0 +1,56 @@
+#pragma once
+// A run-time texture: CPU-side RGBA pixels, 8 bits per channel, painted by the
+// game and handed to a renderer by Commit(). No GPU is touched here; a renderer
+// compares Version() with what it uploaded last and uploads lazily.
+//
+// Pixels are addressed with x = 0 at the left column and y = 0 at the BOTTOM
+// row (as shown on screen), y growing upwards. Data() stores rows bottom-up in
+// the same order, 4 bytes per pixel.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+enum class FilterMode { Unset, Bilinear };
+enum class WrapMode { Clamp, Repeat };
+
+class Texture {
+public:
+    Texture(int width, int height);
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+
+    // Each channel is clamped to 0..1 and stored as round(c * 255), halves to even.
+    // Coordinates outside the texture are ignored.
+    void SetPixel(int x, int y, Rgba c);
+    // The stored value divided by 255; (0,0,0,0) outside the texture.
+    Rgba GetPixel(int x, int y) const;
+
+    // Raw RGBA8 bytes, rows bottom-up.
+    const std::uint8_t* Data() const { return pixels.data(); }
+    std::uint8_t* MutableData() { return pixels.data(); }
+    std::size_t ByteSize() const { return pixels.size(); }
+
+    // Hand the painted pixels to the renderer: bumps Version().
+    void Commit() { ++version; }
+    std::uint32_t Version() const { return version; }
+
+    FilterMode filterMode = FilterMode::Unset;
+    WrapMode wrapMode = WrapMode::Clamp;
+
+    // Opaque slot for a renderer's upload record (e.g. a GL texture name); the
+    // game never reads it.
+    std::uint32_t rendererHandle = 0;
+    std::uint32_t uploadedVersion = 0;
+
+private:
+    int width;
+    int height;
+    std::uint32_t version = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Round-half-to-even of clamp01(c) * 255 in 32-bit float arithmetic.
+std::uint8_t ToByte(float c);

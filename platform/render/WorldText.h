@@ -1,0 +1,31 @@
+#pragma once
+// A text label in world space (damage numbers). The text is laid out with the
+// default font at fontSize pixels; its em size in world units is
+// fontSize * characterSize / 10 (so font size 48 at character size 0.22 is
+// about one world unit), times the object's scale. The anchor picks which
+// point of the text block sits on the object's position.
+
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight
+};
+
+enum class TextAlignment { Left, Center, Right };
+
+class WorldText : public Behaviour {
+public:
+    std::string text;
+    TextAnchor anchor = TextAnchor::MiddleCenter;
+    TextAlignment alignment = TextAlignment::Center;
+    int fontSize = 32;
+    float characterSize = 0.1f;
+    Rgba color = Rgba::White();
+    int sortingOrder = 0;
+    bool bold = false;
+};
