@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what building and testing Mossglade needs on Debian, if it is missing.
+# As root it runs apt-get itself; otherwise it prints the exact command to run.
+#   tools/setup.sh          desktop game and tests
+#   tools/setup.sh --web    also the web build and its browser test
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libstb-dev libgtest-dev
+          libgmock-dev libbenchmark-dev fonts-dejavu-core libgles-dev libegl-dev
+          libgl1-mesa-dri xvfb xauth)
+if [[ "${1:-}" == "--web" ]]; then
+  packages+=(emscripten nodejs npm chromium python3)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "Mossglade needs these Debian packages. Please run:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
