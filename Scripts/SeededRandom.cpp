@@ -48,6 +48,8 @@ std::int32_t SeededRandom::Sample() {
 double SeededRandom::NextDouble() { return Sample() * (1.0 / Mbig); }
 
 int SeededRandom::Next(int maxExclusive) {
+    // A sample is drawn whatever the bound, so the draws after it stay in step.
+    const double sample = NextDouble();
     if (maxExclusive <= 0) return 0;
-    return static_cast<int>(NextDouble() * maxExclusive);
+    return static_cast<int>(sample * maxExclusive);
 }

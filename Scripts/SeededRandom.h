@@ -14,7 +14,7 @@ public:
     // A real in [0, 1).
     double NextDouble();
     // An integer in [0, maxExclusive): NextDouble() * maxExclusive, truncated.
-    // A bound of 0 or below gives 0.
+    // A bound of 0 or below gives 0; one sample is drawn either way.
     int Next(int maxExclusive);
 
 private:
