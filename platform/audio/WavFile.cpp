@@ -274,9 +274,9 @@ std::vector<std::uint8_t> WavFile::Encode(const AudioClip& clip) {
     PutTag(out, "data");
     PutU32(out, dataBytes);
     for (float s : clip.Samples()) {
-        // Symmetric scaling: +1 and -1 map to +-32767, so a written clip reads
-        // back within one step of what was written.
-        long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
+        // The same scale as the reader (1 = 32768, held to 32767), so a written
+        // clip reads back within one step of what was written.
+        const long v = std::clamp(std::lround(std::clamp(s, -1.0f, 1.0f) * 32768.0f), -32768L, 32767L);
         PutU16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
     }
     return out;
