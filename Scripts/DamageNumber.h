@@ -1,0 +1,61 @@
+#pragma once
+// A floating damage number: pops up above a hit enemy, drifts sideways, rises
+// while slowing down and fades out within 0.7 seconds.
+//
+// Popups are pooled for the whole process: a faded popup is deactivated and a
+// later hit reuses it, so once the pool has grown to the most popups ever shown
+// at once, a hit makes no new scene object. The only caller is the enemy's
+// damage step, which picks the colour. Popups run in every game state.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+class WorldText;
+
+class DamageNumber : public Behaviour {
+public:
+    static constexpr float StartHeight = 0.45f;     // above the enemy's centre
+    static constexpr float JitterX = 0.25f;         // random sideways start offset
+    static constexpr float RiseSpeed = 1.6f;        // initial upward speed
+    static constexpr float DriftX = 0.3f;           // random sideways speed
+    static constexpr float RiseSlowdown = 1.2f;     // upward deceleration
+    static constexpr int FontSize = 48;
+    static constexpr float CharacterSize = 0.22f;
+    static constexpr int SortingOrder = 10;         // in front of every world sprite
+
+    float maxLife = 0.7f;
+
+    // Show `amount` at `pos` in `color`. Does nothing when there is no scene
+    // to make a popup in.
+    static void Spawn(Vec3 pos, float amount, Rgba color);
+
+    // The popup's text: `amount` rounded to the nearest integer, halves to the
+    // even neighbour (2.5 -> "2", 3.5 -> "4"), plain decimal with a leading
+    // minus for negatives. Not-a-number shows "0"; values beyond the 64-bit
+    // range show the nearest end of it.
+    static std::string FormatAmount(float amount);
+
+    // Every popup ever made, in order of creation (entries of a scene that is
+    // gone are dropped as they are met).
+    static const std::vector<Ref<DamageNumber>>& Pool() { return pool; }
+    // Test support: forget the pool.
+    static void ResetForTests() { pool.clear(); }
+
+    WorldText* Label() const { return mesh.Get(); }
+    float Life() const { return life; }
+    Vec3 Velocity() const { return velocity; }
+
+protected:
+    void Update() override;
+
+private:
+    static inline std::vector<Ref<DamageNumber>> pool;
+
+    Ref<WorldText> mesh;
+    float life = 0.0f;
+    Vec3 velocity{};
+};

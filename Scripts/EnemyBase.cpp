@@ -1,0 +1,149 @@
+#include "Scripts/EnemyBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Scripts/DamageNumber.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/PlayerHealth.h"
+#include "Scripts/SoundManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace {
+bool Playing() {
+    GameManager* gm = GameManager::Instance();
+    return gm && gm->State() == GameState::Playing;
+}
+}  // namespace
+
+void EnemyBase::Awake() {
+    SpriteRenderer* renderer = Object().GetOrAddBehaviour<SpriteRenderer>();
+    renderer->sortingOrder = SortingOrder;
+    sr = renderer;
+}
+
+void EnemyBase::Start() {
+    currentHp = maxHp;
+    if (!registered) {
+        All.push_back(this);
+        registered = true;
+    }
+}
+
+void EnemyBase::OnDestroy() {
+    if (!registered) return;
+    registered = false;
+    auto it = std::find_if(All.begin(), All.end(), [this](const Ref<EnemyBase>& e) { return e == this; });
+    if (it != All.end()) All.erase(it);
+}
+
+void EnemyBase::Update() {
+    if (!IsAlive()) return;
+    if (!Playing()) return;
+    const float dt = DeltaTime();
+    if (slowTimer > 0.0f) slowTimer -= dt;
+    if (burnTimer > 0.0f) {
+        burnTimer -= dt;
+        ApplyRawDamage(burnDps * dt, Rgba::White(), false);
+        if (!IsAlive()) return;
+    }
+    if (contactCooldown > 0.0f) contactCooldown -= dt;
+    if (flashTimer > 0.0f) {
+        flashTimer -= dt;
+        // Written only while a flash runs, so the slow tint appears when the
+        // flash of a slowing hit ends and stays until a later flash ends.
+        if (SpriteRenderer* renderer = sr.Get()) {
+            if (flashTimer > 0.0f)
+                renderer->color = FlashColor;
+            else
+                renderer->color = slowTimer > 0.0f ? SlowTint : Rgba::White();
+        }
+    }
+    Behave();
+    ClampToArena();
+    CheckPlayerContact();
+}
+
+void EnemyBase::TakeDamage(float amount, bool burn, bool slow, Vec2 fromDir) {
+    (void)fromDir;
+    if (!IsAlive()) return;
+    if (burn) {
+        burnTimer = BurnDuration;
+        burnDps = std::max(burnDps, BurnRateOfHit * amount);
+    }
+    if (slow) slowTimer = SlowDuration;
+    flashTimer = FlashDuration;
+    const Rgba popup = burn ? BurnPopupColor : (slow ? SlowPopupColor : Rgba::White());
+    ApplyRawDamage(amount, popup, true);
+}
+
+void EnemyBase::ApplyRawDamage(float amount, Rgba popupColor, bool showPopup) {
+    if (!IsAlive()) return;
+    currentHp -= amount;
+    if (showPopup) DamageNumber::Spawn(Object().Position(), amount, popupColor);
+    if (currentHp <= 0.0f) Die();
+}
+
+void EnemyBase::Die() {
+    if (SoundManager* sound = SoundManager::Instance()) sound->EnemyDown();
+    if (GameManager* gm = GameManager::Instance()) gm->OnEnemyKilled(*this);
+    // Stays in All, not alive, until the end of the frame.
+    Object().Destroy();
+}
+
+EnemyBase* EnemyBase::NearestTo(Vec3 pos, float maxDist) {
+    EnemyBase* best = nullptr;
+    float bestSq = maxDist * maxDist;
+    for (const Ref<EnemyBase>& entry : All) {
+        EnemyBase* e = entry.Get();
+        if (!e || !e->IsAlive()) continue;
+        const float sq = SqrDistance(pos, e->Object().Position());
+        if (sq < bestSq) {
+            bestSq = sq;
+            best = e;
+        }
+    }
+    return best;
+}
+
+void EnemyBase::ClearAll() {
+    for (std::size_t i = All.size(); i-- > 0;)
+        if (EnemyBase* e = All[i].Get()) e->Object().Destroy();
+    // Their destruction steps then find nothing to remove.
+    for (const Ref<EnemyBase>& entry : All)
+        if (EnemyBase* e = entry.Get()) e->registered = false;
+    All.clear();
+}
+
+void EnemyBase::MoveToward(Vec3 target, float speed) {
+    SceneObject& obj = Object();
+    const Vec3 pos = obj.Position();
+    const Vec2 d{target.x - pos.x, target.y - pos.y};
+    const float sq = d.SqrMagnitude();
+    if (sq < 0.0001f) return;
+    const Vec2 step = d / std::sqrt(sq) * (speed * SpeedFactor() * DeltaTime());
+    obj.SetPosition({pos.x + step.x, pos.y + step.y, pos.z});
+    if (SpriteRenderer* renderer = sr.Get()) renderer->flipX = d.x < -0.05f;
+}
+
+void EnemyBase::ClampToArena() {
+    SceneObject& obj = Object();
+    const Vec3 pos = obj.Position();
+    const Vec3 clamped{Clamp(pos.x, -ClampX, ClampX), Clamp(pos.y, -ClampY, ClampY), pos.z};
+    if (!(clamped == pos)) obj.SetPosition(clamped);
+}
+
+void EnemyBase::CheckPlayerContact() {
+    PlayerController* hero = PlayerController::Instance();
+    if (!hero) return;
+    PlayerHealth* health = hero->Health();
+    if (!health || !health->IsAlive()) return;
+    if (contactCooldown > 0.0f) return;
+    const float reach = HitRadius + PlayerController::BodyRadius;
+    if (SqrDistance(hero->Object().Position(), Object().Position()) <= reach * reach) {
+        health->TakeDamage(contactDamage);
+        contactCooldown = ContactCooldown;
+    }
+}

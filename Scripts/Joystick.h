@@ -1,0 +1,52 @@
+#pragma once
+// The floating on-screen stick. Hidden until a finger touches down in the left
+// 60 % of the screen (or the mouse is pressed in the lower three quarters of
+// that strip); then the base appears under the pointer and the knob follows it
+// up to Radius pixels out. Direction is the deflection over Radius, cut to
+// zero inside a small dead zone. Lifting the pointer hides the stick and zeroes
+// the direction. It runs in every game state; the hero uses it only in Playing.
+//
+// It sits on a widget under the UI root and builds its two child widgets
+// ("JoystickBase", "JoystickKnob") itself. Neither takes clicks, so buttons
+// under the stick keep working. Positions are screen pixels from the
+// bottom-left corner.
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+class SceneObject;
+
+class Joystick : public Behaviour {
+public:
+    static constexpr float Radius = 70.0f;  // the knob's greatest travel, pixels
+    static constexpr float DeadZone = 0.12f;
+    static constexpr float TouchStripWidth = 0.6f;   // of the screen width
+    static constexpr float MouseStripHeight = 0.75f; // of the screen height
+    static constexpr int NoPointer = -999;
+    static constexpr int MousePointer = -1;
+
+    Vec2 Direction() const { return direction; }
+    bool IsActive() const { return isActive; }
+
+    SceneObject* Base() const { return baseObj.Get(); }
+    SceneObject* Knob() const { return knobObj.Get(); }
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    void SetVisible(bool v);
+    void Begin(Vec2 screenPos);
+    void Drag(Vec2 screenPos);
+    void End();
+    void PlaceCenter(SceneObject* widget, Vec2 screenPos);
+
+    Ref<SceneObject> baseObj;
+    Ref<SceneObject> knobObj;
+    Vec2 direction{};
+    bool isActive = false;
+    int activePointerId = NoPointer;
+    Vec2 baseCenter{};
+};

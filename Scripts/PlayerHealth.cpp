@@ -1,0 +1,49 @@
+#include "Scripts/PlayerHealth.h"
+
+#include <cmath>
+
+#include "Scripts/SoundManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/SpriteRenderer.h"
+
+void PlayerHealth::Awake() {
+    currentHp = maxHp;
+    sr = Object().GetBehaviour<SpriteRenderer>();
+}
+
+SpriteRenderer* PlayerHealth::Renderer() {
+    if (!sr.IsPresent()) sr = Object().GetBehaviour<SpriteRenderer>();
+    return sr.Get();
+}
+
+void PlayerHealth::TakeDamage(float amount) {
+    if (!(currentHp > 0.0f)) return;
+    if (std::isnan(amount)) return;
+    currentHp -= amount;
+    // Listeners never see a negative value.
+    if (currentHp <= 0.0f) currentHp = 0.0f;
+    flashTimer = FlashDuration;
+    if (SoundManager* sound = SoundManager::Instance()) sound->Hurt();
+    OnHealthChanged.Invoke();
+    if (currentHp > 0.0f) return;
+    OnDeath.Invoke();
+}
+
+void PlayerHealth::Heal(float amount) {
+    currentHp = std::fmin(maxHp, currentHp + amount);
+    OnHealthChanged.Invoke();
+}
+
+void PlayerHealth::ResetHealth() {
+    maxHp = StartingMaxHp;
+    currentHp = maxHp;
+    OnHealthChanged.Invoke();
+}
+
+void PlayerHealth::Update() {
+    if (flashTimer <= 0.0f) return;
+    SpriteRenderer* renderer = Renderer();
+    if (!renderer) return;
+    flashTimer -= DeltaTime();
+    renderer->color = flashTimer > 0.0f ? FlashColor : Rgba::White();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The hero's hit points: damage from enemies and spit, heals, the red hit
+// flash, the hurt cue, and two events for listeners (the HUD's health line on
+// OnHealthChanged, the game manager's end of run on OnDeath).
+//
+// There is no invulnerability after a hit. A hit that brings the hero to 0 or
+// below sets exactly 0 before OnHealthChanged, then raises OnDeath; later hits
+// are ignored until a heal or the next run brings him back above 0.
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+class SpriteRenderer;
+
+class PlayerHealth : public Behaviour {
+public:
+    static constexpr float StartingMaxHp = 100.0f;  // a power-up raises it only for the run
+    static constexpr float FlashDuration = 0.12f;
+    static constexpr Rgba FlashColor{1.0f, 0.55f, 0.55f, 1.0f};
+
+    float maxHp = StartingMaxHp;
+    float currentHp = StartingMaxHp;  // set to maxHp in the creation step
+    Event OnDeath;
+    Event OnHealthChanged;
+
+    // Enemy contact and enemy spit. A not-a-number amount is ignored rather than
+    // leaving the hero neither alive nor dead.
+    void TakeDamage(float amount);
+    // Up to maxHp; raises OnHealthChanged. Does not test whether he is alive.
+    void Heal(float amount);
+    // Back to the starting maximum and full hit points; raises OnHealthChanged.
+    void ResetHealth();
+
+    bool IsAlive() const { return currentHp > 0.0f; }
+    // currentHp / maxHp (not clamped), 0 when maxHp is not above 0.
+    float Fraction() const { return maxHp > 0.0f ? currentHp / maxHp : 0.0f; }
+    float FlashTimeLeft() const { return flashTimer; }
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    // The hero's renderer. The hero may be composed with one or add it after
+    // this behaviour, so a renderer missing at the creation step is looked for
+    // again when the flash needs it.
+    SpriteRenderer* Renderer();
+
+    Ref<SpriteRenderer> sr;
+    float flashTimer = 0.0f;
+};

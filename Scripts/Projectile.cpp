@@ -1,0 +1,185 @@
+#include "Scripts/Projectile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Scripts/EnemyBase.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/PlayerHealth.h"
+#include "Scripts/PlayerStats.h"
+#include "Scripts/SoundManager.h"
+#include "Scripts/SpriteFactory.h"
+#include "platform/core/Scene.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace {
+// Unit vector of a 3D difference, in x and y; zero when the points (nearly)
+// coincide.
+Vec2 UnitXY(Vec3 d) {
+    const float m = d.Magnitude();
+    return m > 1e-5f ? Vec2{d.x / m, d.y / m} : Vec2{};
+}
+}  // namespace
+
+Projectile* Projectile::Fire(Vec3 pos, Vec2 direction, float spd, float dmg, bool playerOwned,
+                             const PlayerStats* stats) {
+    Projectile* shot = nullptr;
+    for (std::size_t i = 0; i < pool.size();) {
+        Projectile* entry = pool[i].Get();
+        if (!entry) {
+            pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!entry->Object().ActiveSelf()) {
+            shot = entry;
+            break;
+        }
+        ++i;
+    }
+    if (!shot) {
+        Scene* scene = Scene::Active();
+        if (!scene) return nullptr;
+        SceneObject* obj = scene->CreateObject("Projectile");
+        shot = obj->AddBehaviour<Projectile>();
+        SpriteRenderer* renderer = obj->AddBehaviour<SpriteRenderer>();
+        renderer->sortingOrder = SortingOrder;
+        shot->sr = renderer;
+        pool.push_back(shot);
+    }
+
+    SceneObject& obj = shot->Object();
+    obj.SetPosition(pos);
+    shot->dir = direction.Normalized();
+    shot->damage = dmg;
+    shot->speed = spd;
+    shot->fromPlayer = playerOwned;
+    shot->life = MaxLife;
+    shot->alreadyHit.clear();
+
+    Rgba tint = SpriteFactory::SunYellow;
+    float s = 1.0f;
+    if (playerOwned && stats) {
+        shot->applyBurn = stats->fireSeeds;
+        shot->applySlow = stats->iceSeeds;
+        shot->pierceLeft = stats->pierceCount;
+        shot->ricochetLeft = stats->ricochetCount;
+        s = stats->seedScale;
+        // Both effects may be on at once; the fire tint wins.
+        if (stats->fireSeeds)
+            tint = FireTint;
+        else if (stats->iceSeeds)
+            tint = IceTint;
+    } else {
+        shot->applyBurn = false;
+        shot->applySlow = false;
+        shot->pierceLeft = 0;
+        shot->ricochetLeft = 0;
+        if (!playerOwned) tint = SpriteFactory::WeedPurple;
+    }
+    if (SpriteRenderer* renderer = shot->sr.Get()) renderer->sprite = SpriteFactory::SeedSprite(tint);
+    obj.SetUniformScale(BaseScale * s);
+    shot->hitRadius = BaseHitRadius * s;
+    obj.SetRotationFromUp(Vec3{shot->dir});
+    obj.SetActive(true);
+    return shot;
+}
+
+void Projectile::ClearAll() {
+    for (const Ref<Projectile>& entry : pool)
+        if (Projectile* p = entry.Get()) p->Object().SetActive(false);
+}
+
+bool Projectile::AlreadyHit(ObjectId id) const {
+    return std::find(alreadyHit.begin(), alreadyHit.end(), id) != alreadyHit.end();
+}
+
+bool Projectile::HasHit(const EnemyBase& enemy) const { return AlreadyHit(enemy.Object().Id()); }
+
+void Projectile::Update() {
+    SceneObject& obj = Object();
+    if (!obj.ActiveSelf()) return;
+    const float dt = DeltaTime();
+    life -= dt;
+    if (life <= 0.0f) {
+        obj.SetActive(false);
+        return;
+    }
+    Vec3 pos = obj.Position();
+    pos += Vec3{dir.x, dir.y, 0.0f} * (speed * dt);
+    obj.SetPosition(pos);
+    if (std::fabs(pos.x) > BoundsX || std::fabs(pos.y) > BoundsY) {
+        obj.SetActive(false);
+        return;
+    }
+    if (fromPlayer)
+        CheckEnemyHits();
+    else
+        CheckPlayerHit();
+}
+
+void Projectile::CheckEnemyHits() {
+    SceneObject& obj = Object();
+    const Vec3 pos = obj.Position();
+    auto& all = EnemyBase::All;
+    // Backwards over the entries present when the walk begins: of two enemies
+    // overlapping the shot, the later one in the registry is hit.
+    for (std::size_t i = all.size(); i-- > 0;) {
+        if (i >= all.size()) continue;
+        EnemyBase* e = all[i].Get();
+        if (!e || !e->IsAlive()) continue;
+        const ObjectId id = e->Object().Id();
+        if (AlreadyHit(id)) continue;
+        const float reach = hitRadius + e->HitRadius;
+        if (SqrDistance(pos, e->Object().Position()) > reach * reach) continue;
+
+        alreadyHit.push_back(id);
+        e->TakeDamage(damage, applyBurn, applySlow, dir);
+        if (SoundManager* sound = SoundManager::Instance()) sound->Hit();
+
+        // A ricochet is tried before a pierce and, when it redirects the shot,
+        // leaves the pierce count alone.
+        if (ricochetLeft >= 1) {
+            if (EnemyBase* next = FindNextTarget(e)) {
+                ricochetLeft -= 1;
+                dir = UnitXY(next->Object().Position() - pos);
+                obj.SetRotationFromUp(Vec3{dir});
+                return;
+            }
+        }
+        if (pierceLeft < 1)
+            obj.SetActive(false);
+        else
+            pierceLeft -= 1;
+        // At most one enemy per frame.
+        return;
+    }
+}
+
+EnemyBase* Projectile::FindNextTarget(const EnemyBase* exclude) const {
+    const Vec3 pos = Object().Position();
+    EnemyBase* best = nullptr;
+    float bestSq = RicochetReach * RicochetReach;
+    for (const Ref<EnemyBase>& entry : EnemyBase::All) {
+        EnemyBase* e = entry.Get();
+        if (!e || !e->IsAlive() || e == exclude) continue;
+        if (AlreadyHit(e->Object().Id())) continue;
+        const float sq = SqrDistance(pos, e->Object().Position());
+        if (sq < bestSq) {
+            bestSq = sq;
+            best = e;
+        }
+    }
+    return best;
+}
+
+void Projectile::CheckPlayerHit() {
+    PlayerController* hero = PlayerController::Instance();
+    if (!hero) return;
+    PlayerHealth* health = hero->Health();
+    if (!health || !health->IsAlive()) return;
+    const float reach = hitRadius + PlayerController::BodyRadius;
+    if (SqrDistance(Object().Position(), hero->Object().Position()) <= reach * reach) {
+        health->TakeDamage(damage);
+        Object().SetActive(false);
+    }
+}
