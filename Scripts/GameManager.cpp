@@ -1,6 +1,15 @@
 #include "Scripts/GameManager.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "Scripts/EnemyBase.h"
 #include "Scripts/MetaSave.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/PlayerHealth.h"
+#include "Scripts/Projectile.h"
+#include "Scripts/SoundManager.h"
 #include "platform/core/Scene.h"
 
 void GameManager::Awake() {
@@ -10,22 +19,35 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     // Runs after every creation step in the scene, so the hero's health exists.
+    if (PlayerController* hero = player.Get()) {
+        if (PlayerHealth* health = hero->Health()) health->OnDeath.Add(this, [this] { HandlePlayerDeath(); });
+    }
     GetScene().GetClock().SetTimeScale(1.0f);
 }
 
 void GameManager::StartRun() {
     runCoins = 0;
     roomsCleared = 0;
+    if (PlayerController* hero = player.Get()) {
+        hero->Object().SetActive(true);
+        hero->ResetForRun({SpawnX, SpawnY, 0.0f});
+    }
     state = GameState::Playing;
 }
 
 void GameManager::OnEnemyKilled(EnemyBase& enemy) {
-    (void)enemy;
+    // Saturates rather than overflowing, like the lifetime total.
+    const std::int64_t sum = static_cast<std::int64_t>(runCoins) + enemy.coinValue;
+    runCoins = static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
 }
 
 void GameManager::OnRoomCleared() {
     if (state != GameState::Playing) return;
     roomsCleared += 1;
+    if (PlayerController* hero = player.Get()) {
+        if (PlayerHealth* health = hero->Health()) health->Heal(static_cast<float>(RoomClearHeal));
+    }
     state = GameState::Draft;
     // Without a draft screen the run goes straight on into the next room.
     OnDraftChosen();
@@ -39,12 +61,16 @@ void GameManager::OnDraftChosen() {
 void GameManager::WinRun() {
     state = GameState::Win;
     MetaSave::AddCoins(runCoins);
+    Projectile::ClearAll();
+    if (SoundManager* sound = SoundManager::Instance()) sound->Win();
 }
 
 void GameManager::HandlePlayerDeath() {
     if (state == GameState::GameOver) return;
     state = GameState::GameOver;
     MetaSave::AddCoins(runCoins);
+    Projectile::ClearAll();
+    if (SoundManager* sound = SoundManager::Instance()) sound->Lose();
 }
 
 void GameManager::BackToMenu() {
