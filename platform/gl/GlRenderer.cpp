@@ -1,0 +1,227 @@
+#include "platform/gl/GlRenderer.h"
+
+#include <cstddef>
+
+#include "platform/gl/DrawList.h"
+#include "platform/render/Texture.h"
+
+namespace {
+
+// GLSL ES 1.00, the language of GLES2 and WebGL 1. A desktop GL 2.1 context
+// compiles the same text as GLSL 1.20, where GL_ES is undefined.
+constexpr const char* VertexShader = R"(
+attribute vec2 aPosition;
+attribute vec2 aTexCoord;
+attribute vec4 aColor;
+uniform vec2 uPixelToClip;
+varying vec2 vTexCoord;
+varying vec4 vColor;
+void main() {
+    vTexCoord = aTexCoord;
+    vColor = aColor;
+    gl_Position = vec4(aPosition * uPixelToClip - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* FragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D uTexture;
+varying vec2 vTexCoord;
+varying vec4 vColor;
+void main() {
+    gl_FragColor = texture2D(uTexture, vTexCoord) * vColor;
+}
+)";
+
+constexpr GLuint PositionAttribute = 0;
+constexpr GLuint TexCoordAttribute = 1;
+constexpr GLuint ColorAttribute = 2;
+
+bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+GLuint Compile(const GlApi& gl, GLenum kind, const char* body, std::string& error) {
+    const char* header = gl.dialect == GlDialect::Es2 ? "#version 100\n" : "#version 120\n";
+    const char* sources[2] = {header, body};
+    GLuint shader = gl.CreateShader(kind);
+    gl.ShaderSource(shader, 2, sources, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        gl.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+    if (gl == nullptr) return;
+    for (const auto& [name, texture] : ownedTextures) gl->DeleteTextures(1, &name);
+    if (vertexBuffer != 0) gl->DeleteBuffers(1, &vertexBuffer);
+    if (indexBuffer != 0) gl->DeleteBuffers(1, &indexBuffer);
+    if (program != 0) gl->DeleteProgram(program);
+}
+
+bool GlRenderer::Init(const GlApi& api, std::string& error) {
+    if (!api.Loaded()) {
+        error = "GL functions not loaded";
+        return false;
+    }
+    gl = &api;
+    GLuint vs = Compile(api, GL_VERTEX_SHADER, VertexShader, error);
+    if (vs == 0) return false;
+    GLuint fs = Compile(api, GL_FRAGMENT_SHADER, FragmentShader, error);
+    if (fs == 0) {
+        api.DeleteShader(vs);
+        return false;
+    }
+    program = api.CreateProgram();
+    api.AttachShader(program, vs);
+    api.AttachShader(program, fs);
+    api.BindAttribLocation(program, PositionAttribute, "aPosition");
+    api.BindAttribLocation(program, TexCoordAttribute, "aTexCoord");
+    api.BindAttribLocation(program, ColorAttribute, "aColor");
+    api.LinkProgram(program);
+    api.DeleteShader(vs);
+    api.DeleteShader(fs);
+    GLint linked = GL_FALSE;
+    api.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        char log[1024] = {};
+        api.GetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("shader link: ") + log;
+        return false;
+    }
+    viewportUniform = api.GetUniformLocation(program, "uPixelToClip");
+    textureUniform = api.GetUniformLocation(program, "uTexture");
+
+    // Every batch reuses the same quads' indices; the vertex pointers move
+    // to the batch's first quad instead (GLES2 has no base-vertex draws).
+    std::vector<GLushort> indices(static_cast<std::size_t>(DrawList::MaxQuadsPerBatch) * 6u);
+    for (std::uint32_t q = 0; q < DrawList::MaxQuadsPerBatch; ++q) {
+        auto base = static_cast<GLushort>(q * 4u);
+        GLushort* i = &indices[q * 6u];
+        i[0] = base;
+        i[1] = static_cast<GLushort>(base + 1);
+        i[2] = static_cast<GLushort>(base + 2);
+        i[3] = static_cast<GLushort>(base + 2);
+        i[4] = static_cast<GLushort>(base + 3);
+        i[5] = base;
+    }
+    api.GenBuffers(1, &indexBuffer);
+    api.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    api.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+                   indices.data(), GL_STATIC_DRAW);
+    api.GenBuffers(1, &vertexBuffer);
+    if (api.GetError() != GL_NO_ERROR) {
+        error = "could not create the renderer's buffers";
+        return false;
+    }
+    return true;
+}
+
+void GlRenderer::Upload(Texture& texture) {
+    auto owned = ownedTextures.find(static_cast<GLuint>(texture.rendererHandle));
+    bool mine = texture.rendererHandle != 0 && owned != ownedTextures.end() && owned->second == &texture;
+    if (mine && texture.uploadedVersion == texture.Version()) return;
+
+    if (!mine) {
+        GLuint name = 0;
+        gl->GenTextures(1, &name);
+        ownedTextures[name] = &texture;
+        texture.rendererHandle = name;
+    }
+    ++lastUploads;
+    gl->BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture.rendererHandle));
+
+    const std::uint8_t* src = texture.Data();
+    scratch.resize(texture.ByteSize());
+    for (std::size_t i = 0; i + 3 < scratch.size(); i += 4) {
+        unsigned a = src[i + 3];
+        // (c * a + 127) / 255: the rounded product, without a division per channel.
+        auto mul = [a](unsigned c) {
+            unsigned t = c * a + 128u;
+            return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+        };
+        scratch[i] = mul(src[i]);
+        scratch[i + 1] = mul(src[i + 1]);
+        scratch[i + 2] = mul(src[i + 2]);
+        scratch[i + 3] = static_cast<std::uint8_t>(a);
+    }
+    gl->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.Width(), texture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   scratch.data());
+    GLint filter = texture.filterMode == FilterMode::Bilinear ? GL_LINEAR : GL_NEAREST;
+    bool canRepeat = IsPowerOfTwo(texture.Width()) && IsPowerOfTwo(texture.Height());
+    GLint wrap = texture.wrapMode == WrapMode::Repeat && canRepeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    texture.uploadedVersion = texture.Version();
+}
+
+void GlRenderer::Render(const DrawList& list, int viewportWidth, int viewportHeight) {
+    lastDrawCalls = 0;
+    lastUploads = 0;
+    if (gl == nullptr || program == 0 || viewportWidth <= 0 || viewportHeight <= 0) return;
+
+    gl->Viewport(0, 0, viewportWidth, viewportHeight);
+    Rgba c = list.ClearColor();
+    gl->ClearColor(c.r, c.g, c.b, 1.0f);
+    gl->Clear(GL_COLOR_BUFFER_BIT);
+    if (list.Batches().empty()) return;
+
+    // Uploads first: binding a texture to upload it must not disturb a draw.
+    for (const DrawBatch& batch : list.Batches()) Upload(*batch.texture);
+
+    gl->Disable(GL_DEPTH_TEST);
+    gl->Disable(GL_CULL_FACE);
+    gl->Enable(GL_BLEND);
+    gl->BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl->UseProgram(program);
+    float w = static_cast<float>(list.TargetWidth() > 0 ? list.TargetWidth() : viewportWidth);
+    float h = static_cast<float>(list.TargetHeight() > 0 ? list.TargetHeight() : viewportHeight);
+    gl->Uniform2f(viewportUniform, 2.0f / w, 2.0f / h);
+    gl->Uniform1i(textureUniform, 0);
+    gl->ActiveTexture(GL_TEXTURE0);
+
+    const auto& vertices = list.Vertices();
+    gl->BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    gl->BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DrawVertex)), vertices.data(),
+                   GL_STREAM_DRAW);
+    gl->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    gl->EnableVertexAttribArray(PositionAttribute);
+    gl->EnableVertexAttribArray(TexCoordAttribute);
+    gl->EnableVertexAttribArray(ColorAttribute);
+
+    constexpr auto stride = static_cast<GLsizei>(sizeof(DrawVertex));
+    for (const DrawBatch& batch : list.Batches()) {
+        std::size_t base = static_cast<std::size_t>(batch.firstQuad) * 4u * sizeof(DrawVertex);
+        auto at = [base](std::size_t field) { return reinterpret_cast<const void*>(base + field); };
+        gl->VertexAttribPointer(PositionAttribute, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(DrawVertex, x)));
+        gl->VertexAttribPointer(TexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(DrawVertex, u)));
+        gl->VertexAttribPointer(ColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(DrawVertex, r)));
+        gl->BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(batch.texture->rendererHandle));
+        gl->DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6u), GL_UNSIGNED_SHORT, nullptr);
+        ++lastDrawCalls;
+    }
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadPixels(int width, int height) const {
+    std::vector<std::uint8_t> pixels;
+    if (gl == nullptr || width <= 0 || height <= 0) return pixels;
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    gl->PixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL's rows start at the bottom, as PngWriter and Texture expect.
+    gl->ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    return pixels;
+}

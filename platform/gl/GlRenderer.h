@@ -1,0 +1,64 @@
+#pragma once
+// Submits a DrawList to the current OpenGL ES 2 / WebGL 1 context: one
+// program (texture × vertex colour, premultiplied alpha), one streamed vertex
+// buffer, one fixed index buffer of quads, one draw call per batch.
+//
+// Textures are uploaded when first drawn and again whenever the game has
+// committed new pixels since (Texture::Version() against uploadedVersion);
+// rendererHandle keeps the GL name. Pixels are premultiplied on the way up.
+// Filtering follows the art: Bilinear is linear, Unset is nearest. Repeat
+// wrapping is honoured for power-of-two textures (GLES2 allows no other); the
+// world pass cuts other tiled sprites into single tiles, so they clamp.
+//
+// Must be created, used and destroyed with its context current. The handles
+// it wrote into textures belong to that context.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gl/GlApi.h"
+
+class DrawList;
+class Texture;
+
+class GlRenderer {
+public:
+    GlRenderer() = default;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the shaders and makes the buffers; false with a message if the
+    // context cannot. `api` must stay alive as long as the renderer.
+    bool Init(const GlApi& api, std::string& error);
+
+    // Clears to the list's clear colour and draws it over a viewport of
+    // viewportWidth × viewportHeight pixels (normally the list's target size).
+    void Render(const DrawList& list, int viewportWidth, int viewportHeight);
+
+    // Draw calls issued by the last Render (a frame of the game is a handful).
+    int LastDrawCalls() const { return lastDrawCalls; }
+    int LastTextureUploads() const { return lastUploads; }
+
+    // The back buffer's pixels, rows bottom-up, alpha forced opaque.
+    std::vector<std::uint8_t> ReadPixels(int width, int height) const;
+
+private:
+    void Upload(Texture& texture);
+
+    const GlApi* gl = nullptr;
+    GLuint program = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLint viewportUniform = -1;
+    GLint textureUniform = -1;
+    std::vector<std::uint8_t> scratch;  // premultiplied pixels on their way up
+    // The names this renderer made and the texture each belongs to. A handle
+    // not found here (left by an earlier renderer or context) is re-uploaded
+    // under a fresh name. Pointers are compared, never followed.
+    std::unordered_map<GLuint, const Texture*> ownedTextures;
+    int lastDrawCalls = 0;
+    int lastUploads = 0;
+};
