@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "Scripts/SeededRandom.h"
@@ -52,6 +53,21 @@ float Cos(float a) { return static_cast<float>(std::cos(static_cast<double>(a)))
 float Sin(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
 
 std::shared_ptr<Texture> NewTexture(int w, int h) { return std::make_shared<Texture>(w, h); }
+
+// A colour as the four bytes the texture stores for it. The painters convert
+// each colour once and write bytes, instead of rounding four floats per pixel:
+// the bytes are exactly what SetPixel would store.
+struct Packed {
+    std::uint8_t rgba[4];
+};
+
+Packed Pack(Rgba c) { return {{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}}; }
+
+std::uint8_t* PixelAt(Texture& tex, int x, int y) {
+    return tex.MutableData() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(tex.Width()) + x) * 4u;
+}
+
+void Put(std::uint8_t* p, const Packed& c) { std::memcpy(p, c.rgba, 4); }
 
 void AppendInt(std::string& s, int v) { s += std::to_string(v); }
 
@@ -107,16 +123,21 @@ void SpriteFactory::DrawCircle(Texture& tex, Vec2 center, float r, Rgba fill, Rg
     const int y0 = std::max(0, static_cast<int>(std::floor(center.y - r - 1.0f)));
     const int y1 = std::min(tex.Height() - 1, static_cast<int>(std::ceil(center.y + r + 1.0f)));
     const float rimFrom = RimStart * r;
+    const Packed fillBytes = Pack(fill);
+    const Packed rimBytes = Pack(rim);
+    const bool fillOpaque = fill.a >= 1.0f;
+    const bool rimOpaque = rim.a >= 1.0f;
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             float dx = static_cast<float>(x) - center.x;
             float dy = static_cast<float>(y) - center.y;
             float d = std::sqrt(dx * dx + dy * dy);
             if (d > r) continue;
-            Rgba c = (useRim && d > rimFrom) ? rim : fill;
-            // A translucent colour never covers an opaque pixel: see-through UI
-            // discs stay see-through where a shape is already painted.
-            if (c.a >= 1.0f || tex.GetPixel(x, y).a < 1.0f) tex.SetPixel(x, y, c);
+            const bool inRim = useRim && d > rimFrom;
+            std::uint8_t* p = PixelAt(tex, x, y);
+            // A translucent colour never covers an opaque pixel (stored alpha
+            // 255 reads back as exactly 1).
+            if ((inRim ? rimOpaque : fillOpaque) || p[3] < 255) Put(p, inRim ? rimBytes : fillBytes);
         }
     }
 }
@@ -131,13 +152,14 @@ void SpriteFactory::DrawEllipse(Texture& tex, Vec2 center, float rx, float ry, f
     const float s = Sin(rot);
     const float rx2 = rx * rx;
     const float ry2 = ry * ry;
+    const Packed fillBytes = Pack(fill);
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             float dx = static_cast<float>(x) - center.x;
             float dy = static_cast<float>(y) - center.y;
             float u = dx * c + dy * s;
             float v = dy * c - dx * s;
-            if ((u * u) / rx2 + (v * v) / ry2 <= 1.0f) tex.SetPixel(x, y, fill);
+            if ((u * u) / rx2 + (v * v) / ry2 <= 1.0f) Put(PixelAt(tex, x, y), fillBytes);
         }
     }
 }
@@ -186,13 +208,16 @@ SpritePtr SpriteFactory::RoundedRect(Rgba fill, int w, int h, float corner) {
         const float r = corner * static_cast<float>(std::min(w, h));
         const float right = static_cast<float>(w - 1);
         const float top = static_cast<float>(h - 1);
+        const Packed fillBytes = Pack(fill);
+        const Packed clear = Pack(Rgba::Clear());
         for (int y = 0; y < h; ++y) {
             float fy = static_cast<float>(y);
             float dy = std::max({r - fy, fy - top + r, 0.0f});
+            std::uint8_t* row = PixelAt(*tex, 0, y);
             for (int x = 0; x < w; ++x) {
                 float fx = static_cast<float>(x);
                 float dx = std::max({r - fx, fx - right + r, 0.0f});
-                tex->SetPixel(x, y, std::sqrt(dx * dx + dy * dy) <= r ? fill : Rgba::Clear());
+                Put(row + 4 * x, std::sqrt(dx * dx + dy * dy) <= r ? fillBytes : clear);
             }
         }
         tex->Commit();
@@ -365,9 +390,11 @@ SpritePtr SpriteFactory::FlowerDeco(Rgba petal) {
 SpritePtr SpriteFactory::FloorSprite() {
     return Cached("floor", [] {
         auto tex = NewTexture(FloorSize, FloorSize);
+        const Packed light = Pack(GrassGreen);
+        const Packed dark = Pack(GrassDark);
         for (int y = 0; y < FloorSize; ++y)
             for (int x = 0; x < FloorSize; ++x)
-                tex->SetPixel(x, y, ((x / FloorCheck + y / FloorCheck) % 2 == 0) ? GrassGreen : GrassDark);
+                Put(PixelAt(*tex, x, y), ((x / FloorCheck + y / FloorCheck) % 2 == 0) ? light : dark);
         // A fixed seed: the speckles land on the same pixels on every run.
         SeededRandom rng(FloorSeed);
         for (int i = 0; i < FloorSpeckles; ++i) {
