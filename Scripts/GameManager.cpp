@@ -9,6 +9,7 @@
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/Projectile.h"
+#include "Scripts/RoomManager.h"
 #include "Scripts/SoundManager.h"
 #include "platform/core/Scene.h"
 
@@ -28,11 +29,13 @@ void GameManager::Start() {
 void GameManager::StartRun() {
     runCoins = 0;
     roomsCleared = 0;
+    if (RoomManager* rooms = roomManager.Get()) rooms->ResetRooms();
     if (PlayerController* hero = player.Get()) {
         hero->Object().SetActive(true);
         hero->ResetForRun({SpawnX, SpawnY, 0.0f});
     }
     state = GameState::Playing;
+    if (RoomManager* rooms = roomManager.Get()) rooms->StartRoom(1);
 }
 
 void GameManager::OnEnemyKilled(EnemyBase& enemy) {
@@ -48,6 +51,10 @@ void GameManager::OnRoomCleared() {
     if (PlayerController* hero = player.Get()) {
         if (PlayerHealth* health = hero->Health()) health->Heal(static_cast<float>(RoomClearHeal));
     }
+    if (RoomManager* rooms = roomManager.Get(); rooms && rooms->CurrentRoom() >= RoomManager::FinalRoom) {
+        WinRun();
+        return;
+    }
     state = GameState::Draft;
     // Without a draft screen the run goes straight on into the next room.
     OnDraftChosen();
@@ -56,6 +63,7 @@ void GameManager::OnRoomCleared() {
 void GameManager::OnDraftChosen() {
     if (state != GameState::Draft) return;
     state = GameState::Playing;
+    if (RoomManager* rooms = roomManager.Get()) rooms->StartRoom(rooms->CurrentRoom() + 1);
 }
 
 void GameManager::WinRun() {
@@ -74,5 +82,6 @@ void GameManager::HandlePlayerDeath() {
 }
 
 void GameManager::BackToMenu() {
+    if (RoomManager* rooms = roomManager.Get()) rooms->ResetRooms();
     state = GameState::Menu;
 }

@@ -1,0 +1,33 @@
+#include "Scripts/WeedChaser.h"
+
+#include <cmath>
+
+#include "Scripts/PlayerController.h"
+#include "Scripts/SpriteFactory.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/SpriteRenderer.h"
+
+void WeedChaser::Start() {
+    if (SpriteRenderer* renderer = sr.Get()) renderer->sprite = SpriteFactory::WeedSprite();
+    Object().SetUniformScale(Scale);
+    wobblePhase = Random::Range(0.0f, 2.0f * Pi);
+    EnemyBase::Start();
+}
+
+void WeedChaser::Behave() {
+    PlayerController* hero = PlayerController::Instance();
+    if (!hero) return;
+    wobblePhase += WobbleRate * DeltaTime();
+
+    const Vec3 heroPos = hero->Object().Position();
+    const Vec3 toHero = heroPos - Object().Position();
+    const float dist = toHero.Magnitude();
+    const Vec2 n = dist > 1e-5f ? Vec2{toHero.x / dist, toHero.y / dist} : Vec2{};
+
+    // Aim at a point that swings across the line of approach, beside the hero.
+    const float s = std::sin(wobblePhase);
+    const Vec3 side{-n.y, n.x, 0.0f};
+    MoveToward(heroPos + side * (s * WobbleReach), moveSpeed);
+    Object().SetRotation(std::sin(wobblePhase) * TiltDegrees);
+}
