@@ -1,0 +1,24 @@
+#pragma once
+// What the web host runs: the composed game, or a placeholder page before
+// there is one. The host owns the browser side (canvas, input, pause, audio
+// unlock, storage); the app owns the scene and draws it.
+//
+// Per frame, only while the page has the player's attention:
+//   Step(dt, input)  one scene step with the real frame time in seconds and
+//                    this frame's input snapshot;
+// and on every animation frame in which the canvas can be drawn:
+//   Render(w, h)     draw the current picture into the canvas's pixels.
+
+#include <string>
+
+#include "platform/input/InputSnapshot.h"
+
+class WebApp {
+public:
+    virtual ~WebApp() = default;
+    virtual void Step(float hostDelta, const InputSnapshot& input) = 0;
+    virtual void Render(int width, int height) = 0;
+    // A JSON object describing the game for the page's debug hook and the
+    // end-to-end test: state, room, hero position, stored best room.
+    virtual std::string DebugJson() const { return "{}"; }
+};

@@ -1,0 +1,48 @@
+#include "platform/hosts/web/WebAudioOutput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioClip.h"
+
+extern "C" {
+// audio.js
+void mg_audio_install();
+int mg_audio_register_clip(const float* samples, int frameCount, int sampleRate);
+int mg_audio_play(int id, float volume, float pitch);
+void mg_audio_set_hidden(int hidden);
+int mg_audio_state();
+}
+
+WebAudioOutput::WebAudioOutput() { mg_audio_install(); }
+
+int WebAudioOutput::IdOf(const std::shared_ptr<const AudioClip>& clip) {
+    auto it = clipIds.find(clip.get());
+    if (it != clipIds.end()) return it->second.second;
+    int id = mg_audio_register_clip(clip->Samples().data(), static_cast<int>(clip->FrameCount()),
+                                    clip->SampleRate());
+    clipIds.emplace(clip.get(), std::make_pair(clip, id));
+    return id;
+}
+
+void WebAudioOutput::Play(const std::shared_ptr<const AudioClip>& clip, float volume, float pitch) {
+    if (!clip || clip->Empty()) return;
+    float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, MaxVolume) : 0.0f;
+    float p = std::isfinite(pitch) ? std::clamp(pitch, MinPitch, MaxPitch) : 1.0f;
+    int id = IdOf(clip);
+    if (mg_audio_play(id, v, p)) {
+        ++playCount;
+    } else {
+        ++droppedCount;
+    }
+}
+
+void WebAudioOutput::SetHidden(bool hidden) { mg_audio_set_hidden(hidden ? 1 : 0); }
+
+WebAudioOutput::State WebAudioOutput::ContextState() const {
+    switch (mg_audio_state()) {
+        case 2: return State::Running;
+        case 1: return State::Locked;
+        default: return State::NoContext;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The web page's AudioOutput: every one-shot goes to Web Audio (audio.js).
+//
+// A clip's PCM crosses into JavaScript once, at its first play, and stays there
+// as one AudioBuffer; later plays only send the clip's id, volume and pitch.
+// The clip is held here for as long as the page lives, so its address can never
+// be reused by another clip and mistaken for it.
+//
+// Until the player's first touch the browser keeps audio locked; plays before
+// that are silent, never an error.
+
+#include <map>
+#include <memory>
+
+#include "platform/audio/AudioOutput.h"
+
+class WebAudioOutput final : public AudioOutput {
+public:
+    // Pitch and volume bounds, as the desktop mixer keeps them.
+    static constexpr float MinPitch = 1.0f / 16.0f;
+    static constexpr float MaxPitch = 16.0f;
+    static constexpr float MaxVolume = 4.0f;
+
+    enum class State { NoContext, Locked, Running };
+
+    WebAudioOutput();
+
+    void Play(const std::shared_ptr<const AudioClip>& clip, float volume, float pitch) override;
+    // The page was hidden or shown again.
+    void SetHidden(bool hidden);
+
+    State ContextState() const;
+    int ClipCount() const { return static_cast<int>(clipIds.size()); }
+    int PlayCount() const { return playCount; }
+    int DroppedCount() const { return droppedCount; }
+
+private:
+    int IdOf(const std::shared_ptr<const AudioClip>& clip);
+
+    std::map<const AudioClip*, std::pair<std::shared_ptr<const AudioClip>, int>> clipIds;
+    int playCount = 0;
+    int droppedCount = 0;
+};

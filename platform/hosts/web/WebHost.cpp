@@ -1,0 +1,170 @@
+#include "platform/hosts/web/WebHost.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/audio/AudioOutput.h"
+#include "platform/core/Preferences.h"
+#include "platform/hosts/web/WebApp.h"
+#include "platform/hosts/web/WebAudioOutput.h"
+#include "platform/hosts/web/WebPreferences.h"
+
+// The page's side of the handshake (shell/index.html defines window.mossglade).
+EM_JS(void, mg_page_first_frame, (), {
+    if (window.mossglade && window.mossglade.onFirstFrame) window.mossglade.onFirstFrame();
+});
+
+EM_JS(void, mg_page_show_paused, (int shown), {
+    if (window.mossglade && window.mossglade.showPaused) window.mossglade.showPaused(!!shown);
+});
+
+EM_JS(int, mg_page_covered, (), {
+    return window.mossglade && window.mossglade.covered && window.mossglade.covered() ? 1 : 0;
+});
+
+namespace {
+const char* Bool(bool b) { return b ? "true" : "false"; }
+}  // namespace
+
+WebHost::WebHost()
+    : audio(std::make_shared<WebAudioOutput>()), preferences(std::make_unique<WebPreferences>()) {}
+
+WebHost::~WebHost() {
+    Preferences::SetCurrent(nullptr);
+    AudioOutput::SetCurrent(nullptr);
+}
+
+bool WebHost::Start() {
+    Preferences::SetCurrent(preferences.get());
+    AudioOutput::SetCurrent(audio);
+    if (!preferences->LastMessage().empty()) std::fprintf(stderr, "%s\n", preferences->LastMessage().c_str());
+
+    emscripten_set_visibilitychange_callback(this, false, &WebHost::OnVisibility);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &WebHost::OnFocus);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &WebHost::OnFocus);
+
+    EmscriptenVisibilityChangeEvent visibility;
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
+        pause.SetHidden(visibility.hidden);
+    pause.SetCovered(mg_page_covered() != 0);
+
+    if (!canvas.CreateContext()) return false;
+    canvas.Resize();
+    input.SetCanvasGeometry(canvas.Width(), canvas.Height(), canvas.PixelRatio());
+    return true;
+}
+
+void WebHost::SetApp(std::unique_ptr<WebApp> newApp) { app = std::move(newApp); }
+
+void WebHost::Run() {
+    // 0 frames per second: the browser's requestAnimationFrame paces us (and
+    // stops calling while the tab is hidden).
+    emscripten_set_main_loop_arg([](void* host) { static_cast<WebHost*>(host)->Frame(); }, this, 0, true);
+}
+
+void WebHost::Frame() {
+    double now = emscripten_get_now();
+    float delta = freshClock || lastFrameTime < 0.0 ? FirstDelta : static_cast<float>((now - lastFrameTime) / 1000.0);
+    lastFrameTime = now;
+    ++frames;
+
+    if (canvas.Resize()) input.SetCanvasGeometry(canvas.Width(), canvas.Height(), canvas.PixelRatio());
+    if (input.TakeWakeGesture()) Wake();
+
+    double workStart = emscripten_get_now();
+    if (app && pause.Stepping()) {
+        input.BuildSnapshot(snapshot);
+        app->Step(delta, snapshot);
+        freshClock = false;
+        pause.MarkStarted();
+        ++steps;
+    }
+    if (app && !canvas.ContextLost()) app->Render(canvas.Width(), canvas.Height());
+    RecordFrameTime(emscripten_get_now() - workStart);
+
+    if (overlayShown != pause.ShowsOverlay()) {
+        overlayShown = pause.ShowsOverlay();
+        mg_page_show_paused(overlayShown ? 1 : 0);
+    }
+    if (!announcedFirstFrame) {
+        announcedFirstFrame = true;
+        mg_page_first_frame();
+    }
+}
+
+void WebHost::Away(bool wentAway) {
+    audio->SetHidden(pause.Hidden());
+    if (wentAway) {
+        input.ReleaseAll();
+        freshClock = true;
+    }
+    input.Ignore(!pause.Stepping());
+    // The overlay shows at once, so a player coming back sees why nothing moves
+    // (the main loop is not called while the tab is hidden).
+    if (overlayShown != pause.ShowsOverlay()) {
+        overlayShown = pause.ShowsOverlay();
+        mg_page_show_paused(overlayShown ? 1 : 0);
+    }
+}
+
+void WebHost::Wake() {
+    if (!pause.Wake()) return;
+    input.Ignore(false);
+    freshClock = true;
+    overlayShown = false;
+    mg_page_show_paused(0);
+}
+
+void WebHost::SetCovered(bool covered) { Away(pause.SetCovered(covered)); }
+
+int WebHost::OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
+    auto& self = *static_cast<WebHost*>(user);
+    self.Away(self.pause.SetHidden(event->hidden));
+    return false;
+}
+
+int WebHost::OnFocus(int eventType, const EmscriptenFocusEvent*, void* user) {
+    auto& self = *static_cast<WebHost*>(user);
+    self.Away(self.pause.SetBlurred(eventType == EMSCRIPTEN_EVENT_BLUR));
+    return false;
+}
+
+void WebHost::RecordFrameTime(double milliseconds) {
+    lastFrameMs = milliseconds;
+    frameTimes[frameTimeNext] = milliseconds;
+    frameTimeNext = (frameTimeNext + 1) % FrameSamples;
+    frameTimeCount = std::min(frameTimeCount + 1, FrameSamples);
+}
+
+const std::string& WebHost::DebugJson() {
+    double sum = 0.0;
+    double worst = 0.0;
+    for (std::size_t i = 0; i < frameTimeCount; ++i) {
+        sum += frameTimes[i];
+        worst = std::max(worst, frameTimes[i]);
+    }
+    double average = frameTimeCount ? sum / static_cast<double>(frameTimeCount) : 0.0;
+    const char* audioState = "none";
+    switch (audio->ContextState()) {
+        case WebAudioOutput::State::Running: audioState = "running"; break;
+        case WebAudioOutput::State::Locked: audioState = "locked"; break;
+        case WebAudioOutput::State::NoContext: break;
+    }
+    char head[768];
+    std::snprintf(head, sizeof head,
+                  "{\"frames\":%llu,\"steps\":%llu,\"width\":%d,\"height\":%d,\"pixelRatio\":%.3f,"
+                  "\"stepping\":%s,\"pausedOverlay\":%s,\"hidden\":%s,\"blurred\":%s,\"covered\":%s,"
+                  "\"contextLost\":%s,\"audio\":\"%s\",\"clips\":%d,\"plays\":%d,\"storage\":%s,"
+                  "\"frameMs\":{\"last\":%.3f,\"average\":%.3f,\"max\":%.3f,\"samples\":%zu},\"game\":",
+                  frames, steps, canvas.Width(), canvas.Height(), canvas.PixelRatio(), Bool(pause.Stepping()),
+                  Bool(pause.ShowsOverlay()), Bool(pause.Hidden()), Bool(pause.Blurred()), Bool(pause.Covered()),
+                  Bool(canvas.ContextLost()), audioState, audio->ClipCount(), audio->PlayCount(),
+                  Bool(preferences->StorageAvailable()), lastFrameMs, average, worst, frameTimeCount);
+    debugJson = head;
+    debugJson += app ? app->DebugJson() : std::string("{}");
+    debugJson += '}';
+    return debugJson;
+}

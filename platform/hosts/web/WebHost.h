@@ -1,0 +1,74 @@
+#pragma once
+// The web host: one page, one canvas, driven by the browser's animation frames.
+//
+// It owns the browser side of the game: the WebGL canvas and its size, the
+// input snapshot, the pause rule, Web Audio and localStorage. Each animation
+// frame it re-measures the canvas, steps the app when the player is there, and
+// draws. The page (shell/index.html) talks to it through a handful of exported
+// functions: the debug hook, the resume tap and the portrait hint.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/hosts/web/WebCanvas.h"
+#include "platform/hosts/web/WebInput.h"
+#include "platform/hosts/web/WebPause.h"
+
+class WebApp;
+class WebAudioOutput;
+class WebPreferences;
+
+class WebHost {
+public:
+    static constexpr const char* CanvasSelector = "#canvas";
+    // Frame time of the very first step, and after a pause (the time spent away
+    // is not game time).
+    static constexpr float FirstDelta = 1.0f / 60.0f;
+    static constexpr std::size_t FrameSamples = 240;
+
+    WebHost();
+    ~WebHost();
+
+    // False when the browser has no WebGL (the page then says so).
+    bool Start();
+    void SetApp(std::unique_ptr<WebApp> app);
+    // Hands the frame loop to the browser; does not return.
+    void Run();
+
+    void Frame();
+    void Wake();
+    void SetCovered(bool covered);
+    const std::string& DebugJson();
+
+    WebPreferences& Preferences() { return *preferences; }
+    WebAudioOutput& Audio() { return *audio; }
+
+private:
+    static int OnVisibility(int eventType, const struct EmscriptenVisibilityChangeEvent* event, void* user);
+    static int OnFocus(int eventType, const struct EmscriptenFocusEvent* event, void* user);
+    void Away(bool wentAway);
+    void RecordFrameTime(double milliseconds);
+
+    WebCanvas canvas{CanvasSelector};
+    WebInput input{CanvasSelector};
+    WebPause pause;
+    std::shared_ptr<WebAudioOutput> audio;
+    std::unique_ptr<WebPreferences> preferences;
+    std::unique_ptr<WebApp> app;
+    InputSnapshot snapshot;
+
+    double lastFrameTime = -1.0;
+    bool freshClock = true;
+    bool announcedFirstFrame = false;
+    bool overlayShown = false;
+    unsigned long long frames = 0;
+    unsigned long long steps = 0;
+
+    std::array<double, FrameSamples> frameTimes{};
+    std::size_t frameTimeCount = 0;
+    std::size_t frameTimeNext = 0;
+    double lastFrameMs = 0.0;
+
+    std::string debugJson;
+};

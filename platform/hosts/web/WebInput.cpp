@@ -1,0 +1,236 @@
+#include "platform/hosts/web/WebInput.h"
+
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const char* const Window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+// A gamepad stick resting a little off centre must not walk the hero.
+constexpr double StickDeadZone = 0.2;
+// Standard gamepad mapping: left stick axes and the d-pad buttons.
+constexpr int StickX = 0;
+constexpr int StickY = 1;
+constexpr int PadUp = 12;
+constexpr int PadDown = 13;
+constexpr int PadLeft = 14;
+constexpr int PadRight = 15;
+
+float Clamp1(float v) { return std::clamp(v, -1.0f, 1.0f); }
+
+bool Is(const char* code, const char* name) { return std::strcmp(code, name) == 0; }
+
+}  // namespace
+
+WebInput::WebInput(const char* canvasSelector) : canvas(canvasSelector) {
+    // useCapture false; returning true from a callback calls preventDefault.
+    emscripten_set_touchstart_callback(canvas, this, false, &WebInput::OnTouch);
+    emscripten_set_touchmove_callback(canvas, this, false, &WebInput::OnTouch);
+    emscripten_set_touchend_callback(canvas, this, false, &WebInput::OnTouch);
+    emscripten_set_touchcancel_callback(canvas, this, false, &WebInput::OnTouch);
+    emscripten_set_mousedown_callback(canvas, this, false, &WebInput::OnMouse);
+    emscripten_set_mousemove_callback(Window, this, false, &WebInput::OnMouse);
+    emscripten_set_mouseup_callback(Window, this, false, &WebInput::OnMouse);
+    emscripten_set_keydown_callback(Window, this, false, &WebInput::OnKey);
+    emscripten_set_keyup_callback(Window, this, false, &WebInput::OnKey);
+}
+
+WebInput::~WebInput() {
+    emscripten_set_touchstart_callback(canvas, nullptr, false, nullptr);
+    emscripten_set_touchmove_callback(canvas, nullptr, false, nullptr);
+    emscripten_set_touchend_callback(canvas, nullptr, false, nullptr);
+    emscripten_set_touchcancel_callback(canvas, nullptr, false, nullptr);
+    emscripten_set_mousedown_callback(canvas, nullptr, false, nullptr);
+    emscripten_set_mousemove_callback(Window, nullptr, false, nullptr);
+    emscripten_set_mouseup_callback(Window, nullptr, false, nullptr);
+    emscripten_set_keydown_callback(Window, nullptr, false, nullptr);
+    emscripten_set_keyup_callback(Window, nullptr, false, nullptr);
+}
+
+void WebInput::SetCanvasGeometry(int pixelWidth, int pixelHeight, double pixelsPerCssPixel) {
+    width = std::max(1, pixelWidth);
+    height = std::max(1, pixelHeight);
+    scale = pixelsPerCssPixel > 0.0 && std::isfinite(pixelsPerCssPixel) ? pixelsPerCssPixel : 1.0;
+}
+
+Vec2 WebInput::ToCanvas(double clientX, double clientY) const {
+    // The canvas is fixed at the viewport's top-left corner, so client
+    // coordinates are canvas coordinates in CSS pixels; the game counts pixels
+    // from the bottom-left.
+    return {static_cast<float>(clientX * scale), static_cast<float>(height - clientY * scale)};
+}
+
+int WebInput::OnTouch(int eventType, const EmscriptenTouchEvent* event, void* user) {
+    auto& self = *static_cast<WebInput*>(user);
+    RawKind kind = RawKind::Move;
+    switch (eventType) {
+        case EMSCRIPTEN_EVENT_TOUCHSTART: kind = RawKind::Start; break;
+        case EMSCRIPTEN_EVENT_TOUCHEND: kind = RawKind::End; break;
+        case EMSCRIPTEN_EVENT_TOUCHCANCEL: kind = RawKind::Cancel; break;
+        default: break;
+    }
+    if (kind == RawKind::End) self.wakeGesture = true;
+    if (self.ignoring) return true;
+    for (int i = 0; i < event->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = event->touches[i];
+        if (!t.isChanged) continue;
+        self.raw.push_back({kind, static_cast<int>(t.identifier), self.ToCanvas(t.clientX, t.clientY)});
+    }
+    return true;
+}
+
+int WebInput::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* user) {
+    auto& self = *static_cast<WebInput*>(user);
+    if (eventType == EMSCRIPTEN_EVENT_MOUSEUP && event->button == 0) self.wakeGesture = true;
+    if (self.ignoring) return false;
+    self.mouseSeen = true;
+    self.mousePosition = self.ToCanvas(event->clientX, event->clientY);
+    if (event->button != 0) return false;
+    if (eventType == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        self.mouseEdges.push_back(true);
+        return true;
+    }
+    if (eventType == EMSCRIPTEN_EVENT_MOUSEUP) self.mouseEdges.push_back(false);
+    return false;
+}
+
+int WebInput::OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* user) {
+    auto& self = *static_cast<WebInput*>(user);
+    bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
+    const char* code = event->code;
+    bool* key = nullptr;
+    if (Is(code, "KeyA") || Is(code, "ArrowLeft")) key = &self.keys.left;
+    else if (Is(code, "KeyD") || Is(code, "ArrowRight")) key = &self.keys.right;
+    else if (Is(code, "KeyW") || Is(code, "ArrowUp")) key = &self.keys.up;
+    else if (Is(code, "KeyS") || Is(code, "ArrowDown")) key = &self.keys.down;
+
+    bool confirm = Is(code, "Space") || Is(code, "Enter");
+    if (down && confirm && !event->repeat) self.wakeGesture = true;
+    if (self.ignoring) return key != nullptr || confirm;
+    if (key) *key = down;
+    // Only the game's own keys are taken from the page (arrows and space would
+    // scroll it); reload, devtools and the rest stay the browser's.
+    return key != nullptr || confirm;
+}
+
+void WebInput::ApplyRawTouches(std::vector<RawTouch>& deferred) {
+    // A finger whose next event needs a second phase this frame waits, with
+    // every later event of that finger, for the next frame.
+    std::vector<int> waiting;
+    auto find = [this](int id) {
+        return std::find_if(tracked.begin(), tracked.end(), [id](const Tracked& t) { return t.id == id; });
+    };
+    for (const RawTouch& e : raw) {
+        if (std::find(waiting.begin(), waiting.end(), e.id) != waiting.end()) {
+            deferred.push_back(e);
+            continue;
+        }
+        auto it = find(e.id);
+        switch (e.kind) {
+            case RawKind::Start:
+                if (it == tracked.end()) {
+                    tracked.push_back({e.id, e.position, TouchPhase::Began});
+                } else if (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled) {
+                    // The browser reused the id of a finger lifted this frame.
+                    waiting.push_back(e.id);
+                    deferred.push_back(e);
+                } else {
+                    it->position = e.position;
+                }
+                break;
+            case RawKind::Move:
+                if (it == tracked.end() || it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled) break;
+                it->position = e.position;
+                if (it->phase == TouchPhase::Stationary) it->phase = TouchPhase::Moved;
+                break;
+            case RawKind::End:
+            case RawKind::Cancel:
+                if (it == tracked.end()) break;  // a finger already cancelled by a pause
+                if (it->phase == TouchPhase::Began) {
+                    waiting.push_back(e.id);
+                    deferred.push_back(e);
+                    break;
+                }
+                it->position = e.position;
+                it->phase = e.kind == RawKind::End ? TouchPhase::Ended : TouchPhase::Canceled;
+                break;
+        }
+    }
+}
+
+void WebInput::ReadGamepad(float& horizontal, float& vertical) const {
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count; ++i) {
+        EmscriptenGamepadEvent pad;
+        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
+        if (pad.numAxes > StickY) {
+            double x = pad.axis[StickX];
+            double y = pad.axis[StickY];
+            if (std::hypot(x, y) > StickDeadZone) {
+                horizontal += static_cast<float>(x);
+                vertical -= static_cast<float>(y);  // the stick's y points down
+            }
+        }
+        if (pad.numButtons > PadRight) {
+            horizontal += (pad.digitalButton[PadRight] ? 1.0f : 0.0f) - (pad.digitalButton[PadLeft] ? 1.0f : 0.0f);
+            vertical += (pad.digitalButton[PadUp] ? 1.0f : 0.0f) - (pad.digitalButton[PadDown] ? 1.0f : 0.0f);
+        }
+    }
+}
+
+void WebInput::BuildSnapshot(InputSnapshot& out) {
+    std::vector<RawTouch> deferred;
+    ApplyRawTouches(deferred);
+    raw = std::move(deferred);
+
+    out.touches.clear();
+    for (const Tracked& t : tracked) out.touches.push_back({t.id, t.phase, t.position});
+    // What ended this frame is gone next frame; the rest rests until it moves.
+    std::erase_if(tracked, [](const Tracked& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
+    for (Tracked& t : tracked) t.phase = TouchPhase::Stationary;
+
+    out.mouseDown = false;
+    out.mouseUp = false;
+    if (!mouseEdges.empty()) {
+        bool press = mouseEdges.front();
+        mouseEdges.erase(mouseEdges.begin());
+        if (press && !mouseHeld) out.mouseDown = true;
+        if (!press && mouseHeld) out.mouseUp = true;
+        mouseHeld = press;
+    }
+    out.mouseHeld = mouseHeld;
+    out.mousePosition = mousePosition;
+    out.mousePresent = mouseSeen;
+
+    float horizontal = (keys.right ? 1.0f : 0.0f) - (keys.left ? 1.0f : 0.0f);
+    float vertical = (keys.up ? 1.0f : 0.0f) - (keys.down ? 1.0f : 0.0f);
+    ReadGamepad(horizontal, vertical);
+    out.axisHorizontal = Clamp1(horizontal);
+    out.axisVertical = Clamp1(vertical);
+
+    out.screenWidth = width;
+    out.screenHeight = height;
+}
+
+void WebInput::ReleaseAll() {
+    // Fingers put down since the last snapshot were never seen by the game and
+    // are dropped with their events; every finger it has seen gets a cancel.
+    raw.clear();
+    for (Tracked& t : tracked) t.phase = TouchPhase::Canceled;
+    mouseEdges.clear();
+    if (mouseHeld) mouseEdges.push_back(false);
+    keys = {};
+    wakeGesture = false;
+}
+
+bool WebInput::TakeWakeGesture() {
+    bool gesture = wakeGesture;
+    wakeGesture = false;
+    return gesture;
+}

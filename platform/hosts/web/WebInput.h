@@ -1,0 +1,95 @@
+#pragma once
+// The page's input, gathered from the browser's events (emscripten/html5.h) and
+// handed to the scene as one InputSnapshot per frame.
+//
+// Touches come from the canvas's touch events and are consumed there (the
+// browser then neither scrolls, zooms nor synthesises mouse events from them,
+// so a finger never doubles as the mouse). The mouse is the canvas's mouse
+// events, released over the whole window so a drag that leaves the canvas still
+// ends. Keys (WASD, arrows) and a gamepad's left stick and d-pad feed the two
+// movement axes.
+//
+// Per frame each finger reports one phase. Events that would need two phases in
+// one frame (a tap shorter than a frame: began and ended) are split across
+// frames: the press shows this frame, the release the next, so the widgets see
+// both.
+//
+// Positions are canvas pixels from the bottom-left, whatever the page's CSS
+// size and the device's pixel ratio.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/input/InputSnapshot.h"
+
+class WebInput {
+public:
+    // Registers every callback; the canvas is found by CSS selector.
+    explicit WebInput(const char* canvasSelector);
+    ~WebInput();
+    WebInput(const WebInput&) = delete;
+    WebInput& operator=(const WebInput&) = delete;
+
+    // The canvas's backing-store size and how many of its pixels make one CSS
+    // pixel, so event coordinates land on the right pixel.
+    void SetCanvasGeometry(int pixelWidth, int pixelHeight, double pixelsPerCssPixel);
+
+    // This frame's snapshot: touches with their phases, the mouse edges, axes.
+    void BuildSnapshot(InputSnapshot& out);
+
+    // The page lost the player's attention (hidden tab, blur, turned phone):
+    // every finger is cancelled and the mouse and keys are released, delivered
+    // with the next snapshot. Until Resume() further events are ignored, so a
+    // finger still resting on the glass after coming back starts nothing.
+    void ReleaseAll();
+    void Ignore(bool ignore) { ignoring = ignore; }
+
+    // A fresh tap, click or confirm key since the last call (the pause overlay
+    // waits for one).
+    bool TakeWakeGesture();
+
+private:
+    enum class RawKind { Start, Move, End, Cancel };
+    struct RawTouch {
+        RawKind kind;
+        int id;
+        Vec2 position;
+    };
+    struct Tracked {
+        int id;
+        Vec2 position;
+        TouchPhase phase;
+    };
+    struct Keys {
+        bool left = false, right = false, up = false, down = false;
+    };
+
+    static int OnTouch(int eventType, const struct EmscriptenTouchEvent* event, void* user);
+    static int OnMouse(int eventType, const struct EmscriptenMouseEvent* event, void* user);
+    static int OnKey(int eventType, const struct EmscriptenKeyboardEvent* event, void* user);
+
+    Vec2 ToCanvas(double clientX, double clientY) const;
+    void ApplyRawTouches(std::vector<RawTouch>& deferred);
+    void ReadGamepad(float& horizontal, float& vertical) const;
+
+    const char* canvas;
+    int width = 1;
+    int height = 1;
+    double scale = 1.0;
+    bool ignoring = false;
+
+    std::vector<RawTouch> raw;
+    std::vector<Tracked> tracked;
+
+    // Presses (true) and releases (false) of the primary button not yet
+    // reported; one goes out per frame so a click shorter than a frame still
+    // shows as a press and then a release.
+    std::vector<bool> mouseEdges;
+    bool mouseHeld = false;  // as last reported to the game
+    bool mouseSeen = false;
+    Vec2 mousePosition{};
+
+    Keys keys;
+    bool wakeGesture = false;
+};
