@@ -9,12 +9,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
-
-enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
-};
+#include "platform/text/TextAnchor.h"  // TextAnchor, shared with UI labels
 
 enum class TextAlignment { Left, Center, Right };
 
