@@ -71,6 +71,18 @@ void Put(std::uint8_t* p, const Packed& c) { std::memcpy(p, c.rgba, 4); }
 
 void AppendInt(std::string& s, int v) { s += std::to_string(v); }
 
+// The rows or columns [first, last] of a scan box from lo to hi, clipped to
+// 0..size-1. False when nothing of it lies inside; a NaN bound paints nothing
+// and a huge one is clipped before any conversion to int.
+bool ScanRange(float lo, float hi, int size, int& first, int& last) {
+    const float start = std::floor(lo);
+    const float end = std::ceil(hi);
+    if (!(start <= end)) return false;
+    first = start <= 0.0f ? 0 : (start >= static_cast<float>(size) ? size : static_cast<int>(start));
+    last = end < 0.0f ? -1 : (end >= static_cast<float>(size - 1) ? size - 1 : static_cast<int>(end));
+    return first <= last;
+}
+
 }  // namespace
 
 void SpriteFactory::WriteKeyText(Rgba c, char* out) {
@@ -104,6 +116,13 @@ SpritePtr SpriteFactory::Cached(const std::string& key, const std::function<Spri
     return made;
 }
 
+std::string SpriteFactory::KeyOf(const Sprite* sprite) {
+    if (!sprite) return {};
+    for (const auto& [key, held] : State().sprites)
+        if (held.get() == sprite) return key;
+    return {};
+}
+
 SpritePtr SpriteFactory::MakeSprite(std::shared_ptr<Texture> tex, float pixelsPerUnit) {
     tex->filterMode = FilterMode::Bilinear;
     tex->wrapMode = WrapMode::Clamp;
@@ -118,10 +137,9 @@ void SpriteFactory::Clear(Texture& tex) {
 
 void SpriteFactory::DrawCircle(Texture& tex, Vec2 center, float r, Rgba fill, Rgba rim) {
     const bool useRim = !SameColour(fill, rim);
-    const int x0 = std::max(0, static_cast<int>(std::floor(center.x - r - 1.0f)));
-    const int x1 = std::min(tex.Width() - 1, static_cast<int>(std::ceil(center.x + r + 1.0f)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(center.y - r - 1.0f)));
-    const int y1 = std::min(tex.Height() - 1, static_cast<int>(std::ceil(center.y + r + 1.0f)));
+    int x0, x1, y0, y1;
+    if (!ScanRange(center.x - r - 1.0f, center.x + r + 1.0f, tex.Width(), x0, x1)) return;
+    if (!ScanRange(center.y - r - 1.0f, center.y + r + 1.0f, tex.Height(), y0, y1)) return;
     const float rimFrom = RimStart * r;
     const Packed fillBytes = Pack(fill);
     const Packed rimBytes = Pack(rim);
@@ -144,10 +162,9 @@ void SpriteFactory::DrawCircle(Texture& tex, Vec2 center, float r, Rgba fill, Rg
 
 void SpriteFactory::DrawEllipse(Texture& tex, Vec2 center, float rx, float ry, float rot, Rgba fill) {
     const float e = std::max(rx, ry) + 1.0f;
-    const int x0 = std::max(0, static_cast<int>(std::floor(center.x - e)));
-    const int x1 = std::min(tex.Width() - 1, static_cast<int>(std::ceil(center.x + e)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(center.y - e)));
-    const int y1 = std::min(tex.Height() - 1, static_cast<int>(std::ceil(center.y + e)));
+    int x0, x1, y0, y1;
+    if (!ScanRange(center.x - e, center.x + e, tex.Width(), x0, x1)) return;
+    if (!ScanRange(center.y - e, center.y + e, tex.Height(), y0, y1)) return;
     const float c = Cos(rot);
     const float s = Sin(rot);
     const float rx2 = rx * rx;
@@ -192,7 +209,8 @@ SpritePtr SpriteFactory::Blob(Rgba body, Rgba rim, int size) {
             }
         }
         tex->Commit();
-        return MakeSprite(tex, static_cast<float>(size));
+        // A size of 0 or less (never asked for by the game) still gives a finite scale.
+        return MakeSprite(tex, static_cast<float>(std::max(size, 1)));
     });
 }
 
@@ -347,8 +365,8 @@ SpritePtr SpriteFactory::BossSprite() {
 SpritePtr SpriteFactory::SeedSprite(Rgba tint) {
     // Asked for at every shot: the key is built in place ("seed_" + 8 digits
     // fits the string's inline buffer, so no allocation).
-    std::string key(13, '\0');
-    key.replace(0, 5, "seed_");
+    std::string key = "seed_";
+    key.resize(key.size() + 8);
     WriteKeyText(tint, key.data() + 5);
     return Cached(key, [tint] {
         auto tex = NewTexture(48, 48);

@@ -390,6 +390,37 @@ TEST(SpriteFactoryPainters, EllipseReplacesWithoutAnAlphaTestAndClips) {
     EXPECT_EQ(At(tex, 0, 10), Stored(Red));
 }
 
+TEST(SpriteFactoryPainters, NonsenseGeometryPaintsNothingAndNeverCrashes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 3e38f;
+    Texture tex(16, 16);
+    Access::Clear(tex);
+    Access::DrawCircle(tex, {nan, 8}, 4, Red, Red);
+    Access::DrawCircle(tex, {8, 8}, nan, Red, Blue);
+    Access::DrawCircle(tex, {huge, -huge}, 4, Red, Red);
+    Access::DrawCircle(tex, {8, 8}, -3, Red, Red);
+    Access::DrawEllipse(tex, {8, nan}, 4, 2, 0.0f, Red);
+    Access::DrawEllipse(tex, {-huge, 8}, 4, 2, 0.0f, Red);
+    Access::DrawEllipse(tex, {8, 8}, 4, 2, nan, Red);
+    EXPECT_TRUE(PaintedBox(tex).Empty());
+
+    // A huge radius covers the whole texture without overflowing the scan box.
+    Access::DrawCircle(tex, {8, 8}, huge, Red, Red);
+    Box box = PaintedBox(tex);
+    EXPECT_EQ(box.Width(), 16);
+    EXPECT_EQ(box.Height(), 16);
+}
+
+TEST_F(SpriteFactoryTest, EmptyOrNegativeSizesGiveATransparentSprite) {
+    for (SpritePtr s : {SF::RoundedRect(SF::Cream, 0, 10, 0.2f), SF::RoundedRect(SF::Cream, -4, -4, 0.2f),
+                        SF::Blob(SF::Cream, SF::InkDark, 0)}) {
+        ASSERT_TRUE(IsPresent(s));
+        const Texture& tex = *s->GetTexture();
+        for (int y = 0; y < tex.Height(); ++y)
+            for (int x = 0; x < tex.Width(); ++x) EXPECT_EQ(At(tex, x, y), Transparent);
+    }
+}
+
 // ---- RoundedRect, Solid, Blob -----------------------------------------------------
 
 TEST_F(SpriteFactoryTest, RoundedRectWithCornerZeroFillsEverything) {
