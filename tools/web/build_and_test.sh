@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the web version and runs its end-to-end test in headless Chromium
+# (a phone in landscape, played by touch). Exit status is the test's.
+#
+#   tools/web/build_and_test.sh
+#
+# Needs, besides tools/web/build.sh's: Debian's chromium and node with npm
+# (playwright-core is installed into web/node_modules from web/package-lock.json;
+# no browser is downloaded). Screenshots and figures: build-web/e2e/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+cd "$root"
+
+"$root/tools/web/build.sh"
+
+if [ ! -x "${CHROMIUM:-/usr/bin/chromium}" ]; then
+  echo "web e2e: chromium not found; install Debian's chromium (apt-get install chromium)" >&2
+  exit 1
+fi
+if [ ! -d web/node_modules/playwright-core ]; then
+  (cd web && npm ci --no-audit --no-fund)
+fi
+node web/e2e.test.mjs --dir build-web/web --out build-web/e2e

@@ -1,0 +1,351 @@
+// End-to-end test of Mossglade's web build: a phone held in landscape, played
+// by touch in headless Chromium.
+//
+//   node web/e2e.test.mjs [--dir build-web/web] [--out build-web/e2e]
+//
+// It serves the built page with `python3 -m http.server` on 127.0.0.1, opens
+// it in the system's Chromium (playwright-core drives it; no browser is
+// downloaded) with an 844x390 viewport at device pixel ratio 3, touch and a
+// mobile user agent, and checks, through the page's debug hook
+// window.mossglade.state():
+//   - the page loads without console errors and shows its first frame quickly;
+//     a screenshot shows the title;
+//   - a tap on "PLAY" starts room 1;
+//   - a touch drag in the left part of the screen moves the hero;
+//   - a blur stops the game and releases the finger; coming back shows
+//     "Paused" until a tap;
+//   - after a reload the best room is still there.
+// Screenshots land in the --out folder; figures (transfer sizes, time to the
+// first frame, frame times) are printed at the end and written as JSON.
+
+import { chromium } from 'playwright-core';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '..');
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 && process.argv[at + 1] ? path.resolve(process.argv[at + 1]) : fallback;
+}
+const siteDir = option('--dir', path.join(root, 'build-web', 'web'));
+const outDir = option('--out', path.join(root, 'build-web', 'e2e'));
+const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+
+const Phone = { width: 844, height: 390, deviceScaleFactor: 3 };
+const StepTimeout = 15000;
+
+// ---------------------------------------------------------------- reporting
+const results = [];
+const figures = {};
+let failures = 0;
+
+function check(name, ok, detail = '') {
+  results.push({ name, ok, detail });
+  if (!ok) failures++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ' - ' + detail : ''}`);
+  return ok;
+}
+
+// ---------------------------------------------------------------- the server
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForServer(port, deadline) {
+  while (Date.now() < deadline) {
+    const up = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => { socket.end(); resolve(true); });
+      socket.on('error', () => resolve(false));
+    });
+    if (up) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`the page server on port ${port} did not start`);
+}
+
+async function startServer() {
+  const port = await freePort();
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir], {
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let log = '';
+  server.stderr.on('data', (chunk) => { log += chunk; });
+  await waitForServer(port, Date.now() + 10000);
+  return { port, server, log: () => log };
+}
+
+// ---------------------------------------------------------------- the browser
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mossglade-chromium-'));
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    // WebGL in a GPU-less browser: SwiftShader through ANGLE.
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    // Sound may start without a real gesture in the test (it is still routed
+    // to no device); the unlock path itself is exercised by the taps.
+    '--autoplay-policy=no-user-gesture-required',
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    args,
+    viewport: { width: Phone.width, height: Phone.height },
+    screen: { width: Phone.width, height: Phone.height },
+    deviceScaleFactor: Phone.deviceScaleFactor,
+    hasTouch: true,
+    isMobile: true,
+    userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Mobile Safari/537.36',
+  });
+  return { context, profile };
+}
+
+function watchConsole(page, sink) {
+  page.on('console', (message) => {
+    if (message.type() === 'error') sink.push(`console error: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => sink.push(`page error: ${error.message}`));
+  page.on('requestfailed', (request) => sink.push(`request failed: ${request.url()} ${request.failure()?.errorText}`));
+}
+
+async function state(page) {
+  return page.evaluate(() => window.mossglade && window.mossglade.state());
+}
+
+async function waitFor(page, what, predicate, timeout = StepTimeout) {
+  const deadline = Date.now() + timeout;
+  let last = null;
+  while (Date.now() < deadline) {
+    last = await state(page);
+    if (last && predicate(last)) return last;
+    await page.waitForTimeout(50);
+  }
+  throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last)}`);
+}
+
+async function loadPage(page, url) {
+  const start = Date.now();
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.mossglade && window.mossglade.firstFrameMs !== null, null, {
+    timeout: StepTimeout,
+  });
+  const timing = await page.evaluate(() => {
+    const nav = performance.getEntriesByType('navigation')[0];
+    return { firstFrameMs: window.mossglade.firstFrameMs, navigationStart: nav ? nav.startTime : 0 };
+  });
+  return { ...timing, wallMs: Date.now() - start };
+}
+
+// Canvas pixels (bottom-left origin) to CSS pixels of the viewport.
+function toCss(st, x, y) {
+  const ratio = st.pixelRatio || Phone.deviceScaleFactor;
+  return { x: x / ratio, y: (st.height - y) / ratio };
+}
+
+// A finger on the glass, through the DevTools protocol (real touch events, one
+// finger id for the whole drag).
+async function touchDrag(cdp, page, from, to, steps = 12, holdFrames = 20) {
+  const point = (p) => [{ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
+  for (let i = 1; i <= steps; i++) {
+    const t = i / steps;
+    const p = { x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(p) });
+    await page.waitForTimeout(16);
+  }
+  for (let i = 0; i < holdFrames; i++) {
+    await page.waitForTimeout(16);
+  }
+  return {
+    release: () => cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+  };
+}
+
+async function tap(cdp, page, at) {
+  const point = [{ x: at.x, y: at.y, id: 2, radiusX: 4, radiusY: 4, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+  await page.waitForTimeout(60);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+function hasGame(st) {
+  return st && st.game && st.game.state && st.game.state !== 'Placeholder';
+}
+
+// ---------------------------------------------------------------- figures
+function transferSizes() {
+  const sizes = {};
+  let raw = 0;
+  let gzip = 0;
+  for (const name of ['mossglade.wasm', 'mossglade.js', 'mossglade.data', 'index.html']) {
+    const file = path.join(siteDir, name);
+    if (!fs.existsSync(file)) continue;
+    const bytes = fs.readFileSync(file);
+    const zipped = zlib.gzipSync(bytes, { level: 9 }).length;
+    sizes[name] = { bytes: bytes.length, gzip: zipped };
+    raw += bytes.length;
+    gzip += zipped;
+  }
+  sizes.total = { bytes: raw, gzip };
+  return sizes;
+}
+
+// ---------------------------------------------------------------- the run
+async function run() {
+  if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
+    throw new Error(`no built page in ${siteDir}: build the web version first (tools/web/build_and_test.sh)`);
+  }
+  fs.mkdirSync(outDir, { recursive: true });
+  figures.transfer = transferSizes();
+
+  const { port, server, log } = await startServer();
+  const url = `http://127.0.0.1:${port}/index.html`;
+  const { context, profile } = await launch();
+  const problems = [];
+  try {
+    const page = context.pages()[0] ?? (await context.newPage());
+    watchConsole(page, problems);
+    const cdp = await context.newCDPSession(page);
+
+    // 1. The title, quickly and cleanly.
+    const load = await loadPage(page, url);
+    figures.firstFrameMs = Math.round(load.firstFrameMs);
+    check('first frame shown', load.firstFrameMs > 0, `${Math.round(load.firstFrameMs)} ms after navigation`);
+    await page.waitForTimeout(300);
+    let st = await state(page);
+    check('debug hook answers', !!st, JSON.stringify(st).slice(0, 160));
+    check('canvas fills the phone at its pixel ratio',
+      st.width === Phone.width * Phone.deviceScaleFactor && st.height === Phone.height * Phone.deviceScaleFactor,
+      `${st.width}x${st.height} @${st.pixelRatio}`);
+    check('game steps while the page has focus', st.stepping && st.steps > 0, `${st.steps} steps`);
+    await page.screenshot({ path: path.join(outDir, '1-title.png') });
+    const game = hasGame(st);
+    if (!game) console.log('note: the page runs the placeholder (no composed game linked yet)');
+    if (game) check('title screen up', st.game.state === 'Menu', `state ${st.game.state}`);
+
+    // 2. PLAY starts room 1.
+    if (game) {
+      const play = st.game.playButton;
+      check('PLAY button known to the debug hook', !!play, JSON.stringify(play));
+      if (play) {
+        await tap(cdp, page, toCss(st, play.x, play.y));
+        st = await waitFor(page, 'room 1', (s) => s.game.state === 'Playing' && s.game.room === 1);
+        check('tap on PLAY starts room 1', true, `state ${st.game.state}, room ${st.game.room}`);
+        await page.screenshot({ path: path.join(outDir, '2-room1.png') });
+      }
+    }
+
+    // 3. A drag in the left part of the screen moves the hero (or, on the
+    // placeholder, reaches the host as one finger).
+    st = await state(page);
+    const from = { x: Phone.width * 0.18, y: Phone.height * 0.6 };
+    const to = { x: from.x + 70, y: from.y - 10 };
+    const before = game ? st.game.hero : null;
+    const drag = await touchDrag(cdp, page, from, to);
+    const during = await state(page);
+    if (game) {
+      const after = during.game.hero;
+      const moved = after && before && Math.hypot(after.x - before.x, after.y - before.y);
+      check('touch drag on the left moves the hero', moved > 0.5 && after.x > before.x,
+        `hero (${before?.x?.toFixed(2)}, ${before?.y?.toFixed(2)}) -> (${after?.x?.toFixed(2)}, ${after?.y?.toFixed(2)})`);
+    } else {
+      check('touch reaches the host', during.game.touches === 1, JSON.stringify(during.game));
+    }
+    await page.screenshot({ path: path.join(outDir, '3-drag.png') });
+
+    // 4. Losing focus mid-drag stops the game and releases the finger; coming
+    // back shows "Paused" until a tap.
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    await page.waitForTimeout(100);
+    const away = await state(page);
+    const stepsAway = away.steps;
+    await page.waitForTimeout(300);
+    const stillAway = await state(page);
+    check('a blur stops stepping', !away.stepping && stillAway.steps === stepsAway, `steps ${stepsAway} -> ${stillAway.steps}`);
+    await drag.release();
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    await page.waitForTimeout(200);
+    const back = await state(page);
+    const overlayShown = await page.evaluate(() => document.getElementById('paused').classList.contains('shown'));
+    check('coming back shows the Paused overlay', back.pausedOverlay && overlayShown && !back.stepping);
+    await page.screenshot({ path: path.join(outDir, '4-paused.png') });
+    await tap(cdp, page, { x: Phone.width / 2, y: Phone.height / 2 });
+    const resumed = await waitFor(page, 'resume after a tap', (s) => s.stepping);
+    const overlayGone = await page.evaluate(() => !document.getElementById('paused').classList.contains('shown'));
+    check('a tap on the overlay resumes', resumed.stepping && overlayGone);
+    if (game) {
+      await page.waitForTimeout(200);
+      const released = await state(page);
+      check('the finger held at the blur no longer steers', !released.game.joystickActive,
+        JSON.stringify(released.game.joystickActive));
+    }
+
+    // 5. Frame time of a busy frame: let the room fill up and read the host's
+    // own measure of its frames (step + draw on the main thread).
+    if (game) await page.waitForTimeout(3000);
+    const busy = await state(page);
+    figures.frameMs = busy.frameMs;
+
+    // 6. A reload keeps the best room.
+    if (game) {
+      const best = busy.game.bestRoom;
+      check('best room recorded', best >= 1, `best room ${best}`);
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction(() => window.mossglade && window.mossglade.firstFrameMs !== null);
+      await page.waitForTimeout(300);
+      const reloaded = await state(page);
+      check('a reload keeps the best room', reloaded.game.bestRoom === best && reloaded.game.state === 'Menu',
+        `best room ${reloaded.game.bestRoom}`);
+      await page.screenshot({ path: path.join(outDir, '5-reloaded.png') });
+    } else {
+      const stored = await page.evaluate(() => {
+        try { return localStorage.getItem('mossglade-prefs'); } catch (e) { return 'blocked'; }
+      });
+      check('storage reachable', stored !== 'blocked', String(stored));
+    }
+
+    check('no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await context.close().catch(() => {});
+    server.kill();
+    fs.rmSync(profile, { recursive: true, force: true });
+    if (failures && log()) console.log('server log:\n' + log().split('\n').slice(-20).join('\n'));
+  }
+}
+
+try {
+  await run();
+} catch (error) {
+  check('end-to-end run', false, error.stack || String(error));
+}
+
+console.log('\nfigures:');
+if (figures.transfer) {
+  for (const [name, size] of Object.entries(figures.transfer)) {
+    console.log(`  ${name.padEnd(16)} ${(size.bytes / 1024).toFixed(1).padStart(8)} KiB   gzip ${(size.gzip / 1024).toFixed(1).padStart(8)} KiB`);
+  }
+}
+if (figures.firstFrameMs !== undefined) console.log(`  first frame       ${figures.firstFrameMs} ms after navigation`);
+if (figures.frameMs) {
+  console.log(`  frame (host CPU)  last ${figures.frameMs.last.toFixed(2)} ms, average ${figures.frameMs.average.toFixed(2)} ms, worst ${figures.frameMs.max.toFixed(2)} ms over ${figures.frameMs.samples} frames`);
+}
+fs.mkdirSync(outDir, { recursive: true });
+fs.writeFileSync(path.join(outDir, 'figures.json'), JSON.stringify({ figures, results }, null, 2));
+console.log(`\n${results.length - failures}/${results.length} checks passed`);
+process.exit(failures ? 1 : 0);
