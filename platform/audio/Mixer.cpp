@@ -65,23 +65,27 @@ void Mixer::StartVoice(Request& request) {
     pitch = std::clamp(pitch, MinPitch, MaxPitch);
     const float volume = std::isfinite(request.volume) ? std::clamp(request.volume, 0.0f, MaxVolume) : 0.0f;
     target->clip = std::move(request.clip);
-    target->position = 0.0;
-    target->step = static_cast<double>(pitch) * target->clip->SampleRate() / deviceRate;
+    target->position = 0;
+    const double step = static_cast<double>(pitch) * target->clip->SampleRate() / deviceRate;
+    target->step = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::llround(std::ldexp(step, FracBits))));
     target->volume = volume;
     target->serial = nextSerial++;
 }
 
 void Mixer::MixChunk(float* acc, std::size_t frames) {
+    constexpr float fracScale = 1.0f / 4294967296.0f;
     for (Voice& v : voices) {
         if (!v.clip) continue;
         const float* s = v.clip->Samples().data();
         const std::size_t n = v.clip->FrameCount();
-        const double end = static_cast<double>(n);
-        double pos = v.position;
-        for (std::size_t i = 0; i < frames; ++i) {
-            if (pos >= end) break;
-            const auto index = static_cast<std::size_t>(pos);
-            const auto frac = static_cast<float>(pos - static_cast<double>(index));
+        const std::uint64_t end = static_cast<std::uint64_t>(n) << FracBits;
+        std::uint64_t pos = v.position;
+        // Frames this voice still has, so the loop below needs no end test.
+        const std::uint64_t left = pos < end ? (end - pos + v.step - 1) / v.step : 0;
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, left));
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto index = static_cast<std::size_t>(pos >> FracBits);
+            const float frac = static_cast<float>(static_cast<std::uint32_t>(pos)) * fracScale;
             const float a = s[index];
             // Past the last sample the clip fades to the silence after it.
             const float b = index + 1 < n ? s[index + 1] : 0.0f;

@@ -70,8 +70,10 @@ public:
 private:
     struct Voice {
         std::shared_ptr<const AudioClip> clip;
-        double position = 0.0;  // in clip frames
-        double step = 1.0;      // clip frames per output frame
+        // Fixed point with FracBits fraction bits: exact for the simple rate
+        // ratios (1, 2, 1/2) and cheap to split into index and fraction.
+        std::uint64_t position = 0;  // in clip frames
+        std::uint64_t step = 1;      // clip frames per output frame
         float volume = 1.0f;
         std::uint64_t serial = 0;  // start order, to find the oldest
     };
@@ -82,6 +84,7 @@ private:
     };
     // Frames mixed per pass into a stack buffer, so Mix never allocates.
     static constexpr std::size_t ChunkFrames = 256;
+    static constexpr int FracBits = 32;
 
     void TakeRequests();
     void StartVoice(Request& request);
