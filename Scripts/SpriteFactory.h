@@ -84,6 +84,9 @@ public:
     static std::size_t PaintCount();
     // How many keys the cache holds.
     static std::size_t CacheSize();
+    // The key a cached sprite is held under, or "" for a sprite the cache does
+    // not hold (the simulator's scene dump names pictures by it).
+    static std::string KeyOf(const Sprite* sprite);
 
 private:
     friend struct SpriteFactoryTestAccess;
