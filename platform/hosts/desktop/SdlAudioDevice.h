@@ -1,0 +1,48 @@
+#pragma once
+// The desktop's sound: opens SDL's default audio output and feeds it from a
+// Mixer, which it installs as the process-wide AudioOutput for as long as the
+// device lives.
+//
+//   SdlAudioDevice audio;         // after SDL_Init; initialises SDL audio if needed
+//   ...                           // every AudioSource now plays through it
+//   audio.SetPaused(hidden);      // while the window is hidden or minimised
+//
+// With no device (no sound card, a headless CI box, SDL_AUDIODRIVER=dummy that
+// fails) it prints one line on stderr and the game runs silently: the default
+// recording output stays installed. Opening asks for 32-bit float stereo at
+// 48000 Hz in 512-frame buffers and takes whatever rate and channel count the
+// device prefers (the mixer resamples every clip to it); SDL converts the
+// sample format if the device wants another.
+
+#include <cstdint>
+#include <memory>
+
+class Mixer;
+
+class SdlAudioDevice {
+public:
+    static constexpr int PreferredRate = 48000;
+    static constexpr int PreferredChannels = 2;
+    static constexpr int BufferFrames = 512;
+
+    SdlAudioDevice();
+    ~SdlAudioDevice();
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    bool IsOpen() const { return deviceId != 0; }
+    // The mixer behind the device, or null when there is none.
+    const std::shared_ptr<Mixer>& GetMixer() const { return mixer; }
+    int Rate() const { return rate; }
+    int Channels() const { return channels; }
+    void SetPaused(bool paused);
+
+private:
+    static void Callback(void* user, std::uint8_t* stream, int bytes);
+
+    std::shared_ptr<Mixer> mixer;
+    std::uint32_t deviceId = 0;
+    int rate = 0;
+    int channels = 0;
+    bool initialisedAudio = false;
+};
