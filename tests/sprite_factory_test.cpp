@@ -167,6 +167,10 @@ TEST_F(SpriteFactoryTest, DestroyedSpriteIsPaintedAgainAndTakesItsPlace) {
 
     EXPECT_EQ(SF::Solid(SF::Cream), second) << "and is the one handed out from then on";
     EXPECT_EQ(SF::PaintCount(), 2u);
+
+    EXPECT_EQ(SF::KeyOf(second.get()), "solid_FFF7E0FF");
+    EXPECT_EQ(SF::KeyOf(first.get()), "") << "the replaced sprite is no longer held";
+    EXPECT_EQ(SF::KeyOf(nullptr), "");
 }
 
 TEST_F(SpriteFactoryTest, EveryAccessorIsCachedUnderItsKey) {
