@@ -1,0 +1,43 @@
+#pragma once
+// The scene as a tree of JSON lines, one per object in hierarchy order: its
+// path of names, id, depth, active flags, world position, rotation and scale,
+// and what it shows: a sprite (cache key, draw order, tint, mirroring) or a
+// world text (text, draw order).
+
+#include <ostream>
+#include <string>
+
+#include "Scripts/SpriteFactory.h"
+#include "platform/core/Scene.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/WorldText.h"
+#include "tools/sim/SimTrace.h"
+
+namespace sim {
+
+inline void DumpObject(std::ostream& out, const SceneObject& o, const std::string& parentPath, int depth) {
+    const std::string path = parentPath.empty() ? o.Name() : parentPath + "/" + o.Name();
+    const Vec3 p = o.Position();
+    const Vec3 s = o.LossyScale();
+    out << "{\"path\":\"" << JsonEscape(path) << "\",\"name\":\"" << JsonEscape(o.Name()) << "\",\"id\":" << o.Id()
+        << ",\"depth\":" << depth << ",\"active\":" << (o.ActiveSelf() ? "true" : "false")
+        << ",\"active_in_hierarchy\":" << (o.ActiveInHierarchy() ? "true" : "false") << ",\"x\":" << JsonNumber(p.x)
+        << ",\"y\":" << JsonNumber(p.y) << ",\"rotation\":" << JsonNumber(o.Rotation())
+        << ",\"scale\":[" << JsonNumber(s.x) << "," << JsonNumber(s.y) << "]";
+    if (const auto* sr = o.GetBehaviour<SpriteRenderer>()) {
+        const std::string key = sr->sprite ? SpriteFactory::KeyOf(sr->sprite.get()) : std::string{};
+        out << ",\"sprite\":\"" << JsonEscape(sr->sprite ? (key.empty() ? "(uncached)" : key) : "") << "\""
+            << ",\"order\":" << sr->sortingOrder << ",\"flip_x\":" << (sr->flipX ? "true" : "false")
+            << ",\"tint\":\"" << SpriteFactory::KeyText(sr->color) << "\"";
+    }
+    if (const auto* text = o.GetBehaviour<WorldText>())
+        out << ",\"text\":\"" << JsonEscape(text->text) << "\",\"order\":" << text->sortingOrder;
+    out << ",\"behaviours\":" << o.Behaviours().size() << "}\n";
+    for (const SceneObject* child : o.Children()) DumpObject(out, *child, path, depth + 1);
+}
+
+inline void DumpScene(std::ostream& out, const Scene& scene) {
+    for (const SceneObject* root : scene.RootObjects()) DumpObject(out, *root, "", 0);
+}
+
+}  // namespace sim

@@ -1,0 +1,429 @@
+// simulate: play Mossglade headless with a fixed frame time and a seed, driven
+// by the bot (or by a scripted input), for a number of runs or frames; print a
+// summary and, on request, a trace (JSON lines) and a scene dump.
+//
+//   simulate --seed 7 --runs 20
+//   simulate --seed 7 --runs 1 --trace run.jsonl --dump scene.jsonl
+//   simulate --frames 3600 --script keys.txt --trace -
+//   simulate --runs 200 --check-memory        (the soak run)
+//
+// The same seed, frame time and input give the same session, frame for frame.
+// A script is a text file of lines "<frame> <horizontal> <vertical>": from that
+// frame on the keys are held at those axes (-1..1); '#' starts a comment.
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Scripts/MetaSave.h"
+#include "tools/sim/SceneDump.h"
+#include "tools/sim/SimBot.h"
+#include "tools/sim/SimGame.h"
+#include "tools/sim/SimRunner.h"
+
+// --- live heap, for the memory check ----------------------------------------
+// Every allocation of the process goes through these, so the soak run can see
+// whether memory keeps climbing from one run to the next.
+namespace {
+std::atomic<long long> liveBytes{0};
+
+void* CountedAlloc(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+void* CountedAlignedAlloc(std::size_t n, std::align_val_t align) {
+    void* p = nullptr;
+    if (posix_memalign(&p, std::max(sizeof(void*), static_cast<std::size_t>(align)), n ? n : 1) != 0)
+        throw std::bad_alloc();
+    liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+void CountedFree(void* p) noexcept {
+    if (!p) return;
+    liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return CountedAlloc(n); }
+void* operator new[](std::size_t n) { return CountedAlloc(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return CountedAlloc(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return CountedAlloc(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t n, std::align_val_t a) { return CountedAlignedAlloc(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return CountedAlignedAlloc(n, a); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete(void* p, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
+
+namespace {
+
+struct Options {
+    std::uint64_t seed = 1;
+    int runs = 0;
+    long long frames = 0;
+    float frameTime = sim::SimGame::DefaultFrameTime;
+    std::string tracePath;
+    std::string dumpPath;
+    std::string scriptPath;
+    bool still = false;
+    bool checkMemory = false;
+    bool quiet = false;
+    double maxRunSeconds = 900.0;
+};
+
+void Usage(std::ostream& out) {
+    out << "usage: simulate [--seed N] (--runs N | --frames N) [--dt SECONDS]\n"
+           "                [--trace PATH|-] [--dump PATH|-] [--script PATH | --still]\n"
+           "                [--max-run-seconds S] [--check-memory] [--quiet]\n"
+           "  --runs N        play N whole runs (each until won, lost or the time limit)\n"
+           "  --frames N      play N frames, starting a new run a second after one ends\n"
+           "  --dt SECONDS    fixed frame time (default 1/60)\n"
+           "  --trace PATH    write the trace as JSON lines ('-' for standard output)\n"
+           "  --dump PATH     write the scene dump at the end ('-' for standard output)\n"
+           "  --script PATH   keys from a script (\"<frame> <h> <v>\" lines) instead of the bot\n"
+           "  --still         never press a key (the hero only stands and shoots)\n"
+           "  --check-memory  fail unless memory stays flat across runs\n";
+}
+
+bool ParseInt(const char* text, long long min, long long max, long long& out) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool ParseDouble(const char* text, double min, double max, double& out) {
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(v) || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+// Returns 0 when the options are good, else the exit code to use.
+int ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                std::cerr << "simulate: " << a << " needs " << what << "\n";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        long long n = 0;
+        double d = 0.0;
+        if (a == "--help" || a == "-h") {
+            Usage(std::cout);
+            return -1;
+        } else if (a == "--seed") {
+            const char* v = value("a number");
+            if (!v || !ParseInt(v, 0, 0x7FFFFFFFFFFFFFFFll, n)) {
+                std::cerr << "simulate: --seed takes a whole number from 0 up\n";
+                return 2;
+            }
+            o.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--runs") {
+            const char* v = value("a count");
+            if (!v || !ParseInt(v, 1, 1000000, n)) {
+                std::cerr << "simulate: --runs takes a count from 1 to 1000000\n";
+                return 2;
+            }
+            o.runs = static_cast<int>(n);
+        } else if (a == "--frames") {
+            const char* v = value("a count");
+            if (!v || !ParseInt(v, 1, 1000000000ll, n)) {
+                std::cerr << "simulate: --frames takes a count from 1 to 1000000000\n";
+                return 2;
+            }
+            o.frames = n;
+        } else if (a == "--dt") {
+            const char* v = value("seconds");
+            // Above the clock's cap the game would not run at the asked-for rate.
+            if (!v || !ParseDouble(v, 1e-4, Clock::MaxHostDelta, d)) {
+                std::cerr << "simulate: --dt takes seconds from 0.0001 to " << Clock::MaxHostDelta << "\n";
+                return 2;
+            }
+            o.frameTime = static_cast<float>(d);
+        } else if (a == "--max-run-seconds") {
+            const char* v = value("seconds");
+            if (!v || !ParseDouble(v, 1.0, 1e7, d)) {
+                std::cerr << "simulate: --max-run-seconds takes seconds from 1 up\n";
+                return 2;
+            }
+            o.maxRunSeconds = d;
+        } else if (a == "--trace") {
+            const char* v = value("a path");
+            if (!v) return 2;
+            o.tracePath = v;
+        } else if (a == "--dump") {
+            const char* v = value("a path");
+            if (!v) return 2;
+            o.dumpPath = v;
+        } else if (a == "--script") {
+            const char* v = value("a path");
+            if (!v) return 2;
+            o.scriptPath = v;
+        } else if (a == "--still") {
+            o.still = true;
+        } else if (a == "--check-memory") {
+            o.checkMemory = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else {
+            std::cerr << "simulate: unknown option " << a << "\n";
+            Usage(std::cerr);
+            return 2;
+        }
+    }
+    if ((o.runs > 0) == (o.frames > 0)) {
+        std::cerr << "simulate: give exactly one of --runs and --frames\n";
+        Usage(std::cerr);
+        return 2;
+    }
+    if (o.still && !o.scriptPath.empty()) {
+        std::cerr << "simulate: --still and --script exclude each other\n";
+        return 2;
+    }
+    return 0;
+}
+
+struct ScriptStep {
+    std::uint64_t frame;
+    Vec2 keys;
+};
+
+// Reads a key script; on a bad line says which and why.
+bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream fields(line);
+        long long frame = 0;
+        float h = 0.0f, v = 0.0f;
+        std::string extra;
+        if (!(fields >> frame)) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank
+            error = path + ":" + std::to_string(lineNo) + ": expected \"<frame> <horizontal> <vertical>\"";
+            return false;
+        }
+        if (!(fields >> h >> v) || (fields >> extra) || frame < 0 || !std::isfinite(h) || !std::isfinite(v) ||
+            std::fabs(h) > 1.0f || std::fabs(v) > 1.0f) {
+            error = path + ":" + std::to_string(lineNo) +
+                    ": expected a frame from 0 and two axes in -1..1, as \"<frame> <horizontal> <vertical>\"";
+            return false;
+        }
+        if (!steps.empty() && static_cast<std::uint64_t>(frame) < steps.back().frame) {
+            error = path + ":" + std::to_string(lineNo) + ": frames must not go backwards";
+            return false;
+        }
+        steps.push_back({static_cast<std::uint64_t>(frame), {h, v}});
+    }
+    return true;
+}
+
+double Median(std::vector<int> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+void PrintRun(const sim::RunResult& r) {
+    std::printf("run %d: %s in room %d (%d cleared), %d coins, %.1f s, %d spawned, %d killed, %.0f damage taken\n",
+                r.index, sim::OutcomeName(r.outcome), r.roomReached, r.roomsCleared, r.coins, r.seconds, r.spawns,
+                r.kills, r.damageTaken);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (int rc = ParseOptions(argc, argv, opt); rc != 0) return rc < 0 ? 0 : rc;
+
+    std::vector<ScriptStep> script;
+    if (!opt.scriptPath.empty()) {
+        std::string error;
+        if (!LoadScript(opt.scriptPath, script, error)) {
+            std::cerr << "simulate: " << error << "\n";
+            return 2;
+        }
+    }
+
+    std::ofstream traceFile;
+    std::ostream* traceOut = nullptr;
+    if (opt.tracePath == "-") {
+        traceOut = &std::cout;
+    } else if (!opt.tracePath.empty()) {
+        traceFile.open(opt.tracePath);
+        if (!traceFile) {
+            std::cerr << "simulate: cannot write the trace to " << opt.tracePath << "\n";
+            return 2;
+        }
+        traceOut = &traceFile;
+    }
+
+    sim::SimGame game(opt.seed, opt.frameTime);
+    game.Log().out = traceOut;
+    sim::Bot bot;
+    sim::SimRunner runner(game, bot);
+    runner.maxRunSeconds = opt.maxRunSeconds;
+    if (opt.checkMemory) runner.liveHeap = [] { return static_cast<std::size_t>(liveBytes.load()); };
+    if (opt.still) {
+        runner.keys = [](std::uint64_t) { return Vec2{}; };
+    } else if (!script.empty()) {
+        runner.keys = [&script](std::uint64_t frame) {
+            Vec2 k{};
+            for (const ScriptStep& s : script) {
+                if (s.frame > frame) break;
+                k = s.keys;
+            }
+            return k;
+        };
+    }
+    // A person at the table: the summary goes to standard output unless the
+    // trace does.
+    FILE* report = traceOut == &std::cout ? stderr : stdout;
+
+    std::vector<sim::RunResult> results;
+    if (opt.runs > 0) {
+        for (int i = 1; i <= opt.runs; ++i) {
+            results.push_back(runner.PlayRun(i));
+            if (!opt.quiet && report == stdout) PrintRun(results.back());
+        }
+    } else {
+        // A fixed number of frames: a new run a second after each one ends.
+        const auto pauseFrames = static_cast<long long>(std::ceil(1.0 / opt.frameTime));
+        long long left = opt.frames;
+        int index = 0;
+        while (left > 0) {
+            game.StartRun();
+            ++index;
+            const double start = game.Time();
+            long long endedAt = -1;
+            while (left > 0) {
+                runner.StepOnce();
+                --left;
+                const GameManager* gm = game.Game();
+                const bool over = gm && (gm->State() == GameState::Win || gm->State() == GameState::GameOver);
+                if (over && endedAt < 0) endedAt = left;
+                if (endedAt >= 0 && endedAt - left >= pauseFrames) break;
+            }
+            sim::RunResult r;
+            r.index = index;
+            const GameManager* gm = game.Game();
+            r.outcome = gm && gm->State() == GameState::Win      ? sim::RunOutcome::Won
+                        : gm && gm->State() == GameState::GameOver ? sim::RunOutcome::Lost
+                                                                  : sim::RunOutcome::TimedOut;
+            r.roomReached = game.Rooms() ? game.Rooms()->CurrentRoom() : 0;
+            r.roomsCleared = gm ? gm->RoomsCleared() : 0;
+            r.coins = gm ? gm->RunCoins() : 0;
+            r.seconds = game.Time() - start;
+            r.spawns = game.Probe().spawns;
+            r.kills = game.Probe().deaths;
+            r.damageTaken = game.Probe().heroDamageTaken;
+            results.push_back(r);
+            if (!opt.quiet && report == stdout) PrintRun(r);
+        }
+    }
+
+    if (!opt.dumpPath.empty()) {
+        if (opt.dumpPath == "-") {
+            sim::DumpScene(std::cout, game.GetScene());
+        } else {
+            std::ofstream dump(opt.dumpPath);
+            if (!dump) {
+                std::cerr << "simulate: cannot write the scene dump to " << opt.dumpPath << "\n";
+                return 2;
+            }
+            sim::DumpScene(dump, game.GetScene());
+        }
+    }
+
+    int won = 0, lost = 0, timedOut = 0;
+    long long coins = 0;
+    double seconds = 0.0;
+    std::vector<int> rooms;
+    std::map<int, int> reached;
+    for (const sim::RunResult& r : results) {
+        won += r.outcome == sim::RunOutcome::Won;
+        lost += r.outcome == sim::RunOutcome::Lost;
+        timedOut += r.outcome == sim::RunOutcome::TimedOut;
+        coins += r.coins;
+        seconds += r.seconds;
+        rooms.push_back(r.roomReached);
+        ++reached[r.roomReached];
+    }
+    const double n = results.empty() ? 1.0 : static_cast<double>(results.size());
+    std::fprintf(report, "seed %llu, frame time %.6f s: %zu runs, won %d (%.1f %%), lost %d, timed out %d\n",
+                 static_cast<unsigned long long>(opt.seed), opt.frameTime, results.size(), won, 100.0 * won / n,
+                 lost, timedOut);
+    std::fprintf(report, "median room reached %.1f; mean coins %.1f; game time %.1f s (%.1f s a run)\n",
+                 Median(rooms), static_cast<double>(coins) / n, seconds, seconds / n);
+    std::fprintf(report, "rooms reached:");
+    for (const auto& [room, count] : reached) std::fprintf(report, " %d:%d", room, count);
+    std::fprintf(report, "\nbest room stored %d, lifetime coins stored %d\n", MetaSave::BestRoom(),
+                 MetaSave::TotalCoins());
+
+    if (opt.checkMemory) {
+        const auto& samples = runner.Samples();
+        if (samples.size() < 4) {
+            std::fprintf(report, "memory check needs at least 4 runs (--runs 4 or more)\n");
+            return 1;
+        }
+        const sim::MemorySample& first = samples.front();
+        const sim::MemorySample& last = samples.back();
+        std::fprintf(report,
+                     "memory after each reset: %zu objects, %zu behaviours; pools %zu shots (peak %d in flight), "
+                     "%zu popups (peak %d); live heap %zu -> %zu bytes\n",
+                     last.objects, last.behaviours, last.projectilePool, game.Probe().maxActiveProjectiles,
+                     last.popupPool, game.Probe().maxActivePopups, first.liveHeapBytes, last.liveHeapBytes);
+        const auto problems =
+            runner.CheckMemory(game.Probe().maxActiveProjectiles, game.Probe().maxActivePopups);
+        for (const std::string& p : problems) std::fprintf(report, "memory: %s\n", p.c_str());
+        if (!problems.empty()) return 1;
+        std::fprintf(report, "memory flat across %zu runs\n", samples.size());
+    }
+    return 0;
+}
