@@ -1,0 +1,445 @@
+// The hero: his stat block, his health (damage, heals, flash, events, cue), and
+// the controller (input, walking, the arena's edge, volleys, mirroring, the
+// second sprout, the run reset) together with the game flow's calls on him.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Scripts/DamageNumber.h"
+#include "Scripts/EnemyBase.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/Joystick.h"
+#include "Scripts/OrbitPetals.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/PlayerHealth.h"
+#include "Scripts/PlayerStats.h"
+#include "Scripts/Projectile.h"
+#include "Scripts/SoundManager.h"
+#include "Scripts/SpriteFactory.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/RecordingAudioOutput.h"
+#include "platform/core/Scene.h"
+#include "platform/hosts/headless/HeadlessHost.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace {
+
+constexpr float Dt = 1.0f / 60.0f;
+
+std::shared_ptr<const AudioClip> Clip(const char* name) {
+    return std::make_shared<const AudioClip>(name, 22050, std::vector<float>(64, 0.1f));
+}
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnemyBase::ResetForTests();
+        Projectile::ResetForTests();
+        DamageNumber::ResetForTests();
+        SoundManager::ResetForTests();
+        PlayerController::ResetForTests();
+        audio = std::make_shared<RecordingAudioOutput>();
+        AudioOutput::SetCurrent(audio);
+    }
+    void TearDown() override { AudioOutput::SetCurrent(nullptr); }
+
+    // The composed game: manager, sound, stick and hero, then a run started.
+    void StartGame(Vec3 heroAt = {0, 0, 0}) {
+        game = scene.CreateObject("Game")->AddBehaviour<GameManager>();
+        sound = scene.CreateObject("Sound")->AddBehaviour<SoundManager>();
+        sound->shootClip = Clip("shoot");
+        sound->hurtClip = Clip("hurt");
+        sound->loseClip = Clip("lose");
+        sound->winClip = Clip("win");
+        stick = scene.CreateObject("Joystick")->AddBehaviour<Joystick>();
+        heroObj = scene.CreateObject("Hero");
+        hero = heroObj->AddBehaviour<PlayerController>();
+        hero->joystick = stick;
+        game->player = hero;
+        host.Step();  // start steps: the game manager subscribes to the hero's death
+        game->StartRun();
+        heroObj->SetPosition(heroAt);
+        audio->Clear();
+    }
+    EnemyBase* Spawn(Vec3 pos, float hp = 1000.0f) {
+        SceneObject* o = scene.CreateObject("Enemy");
+        o->SetPosition(pos);
+        auto* e = o->AddBehaviour<EnemyBase>();
+        e->maxHp = hp;
+        e->contactDamage = 0.0f;
+        return e;
+    }
+    std::size_t Flying() const {
+        std::size_t n = 0;
+        for (const auto& p : Projectile::Pool()) n += p && p->Object().ActiveSelf();
+        return n;
+    }
+    int Plays(const char* clip) const {
+        int n = 0;
+        for (const auto& r : audio->Plays()) n += r.clipName == clip;
+        return n;
+    }
+    void Keys(float h, float v) {
+        host.BaseInput().axisHorizontal = h;
+        host.BaseInput().axisVertical = v;
+    }
+
+    Scene scene;
+    HeadlessHost host{scene, Dt};
+    std::shared_ptr<RecordingAudioOutput> audio;
+    GameManager* game = nullptr;
+    SoundManager* sound = nullptr;
+    Joystick* stick = nullptr;
+    SceneObject* heroObj = nullptr;
+    PlayerController* hero = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PlayerTest, StatsResetToTheRunsStartingValues) {
+    auto* stats = scene.CreateObject("Stats")->AddBehaviour<PlayerStats>();
+    EXPECT_EQ(stats->damage, 10.0f) << "the creation step resets";
+    stats->damage = 99;
+    stats->fireInterval = 0.1f;
+    stats->projectileSpeed = 1;
+    stats->moveSpeed = 1;
+    stats->projectileCount = 4;
+    stats->ricochetCount = 2;
+    stats->pierceCount = 3;
+    stats->seedScale = 3;
+    stats->damageMult = 2;
+    stats->fireSeeds = stats->iceSeeds = stats->secondSprout = true;
+    stats->orbitingPetals = 5;
+    stats->baseDamage = 12.0f;
+    stats->ResetForRun();
+    EXPECT_EQ(stats->damage, 12.0f);
+    EXPECT_EQ(stats->fireInterval, 0.45f);
+    EXPECT_EQ(stats->projectileSpeed, 12.0f);
+    EXPECT_EQ(stats->moveSpeed, 5.2f);
+    EXPECT_EQ(stats->projectileCount, 0);
+    EXPECT_EQ(stats->ricochetCount, 0);
+    EXPECT_EQ(stats->pierceCount, 0);
+    EXPECT_EQ(stats->orbitingPetals, 0);
+    EXPECT_EQ(stats->seedScale, 1.0f);
+    EXPECT_EQ(stats->damageMult, 1.0f);
+    EXPECT_FALSE(stats->fireSeeds);
+    EXPECT_FALSE(stats->iceSeeds);
+    EXPECT_FALSE(stats->secondSprout);
+    stats->damageMult = 1.5f;
+    EXPECT_EQ(stats->EffectiveDamage(), 18.0f);
+}
+
+TEST_F(PlayerTest, AKillingHitSetsZeroBeforeTheChangeEventThenDiesOnce) {
+    auto* health = scene.CreateObject("Hero")->AddBehaviour<PlayerHealth>();
+    EXPECT_EQ(health->currentHp, 100.0f);
+    std::vector<float> seen;
+    int deaths = 0;
+    health->OnHealthChanged.Add([&] { seen.push_back(health->currentHp); });
+    health->OnDeath.Add([&] {
+        ++deaths;
+        if (deaths == 1) {
+            EXPECT_EQ(seen.size(), 2u) << "the change event comes first";
+        }
+    });
+    health->TakeDamage(30.0f);
+    health->TakeDamage(500.0f);
+    health->TakeDamage(5.0f);
+    EXPECT_EQ(seen, (std::vector<float>{70.0f, 0.0f}));
+    EXPECT_EQ(deaths, 1);
+    EXPECT_FALSE(health->IsAlive());
+
+    // A heal brings him back, and he can die again.
+    health->Heal(6.0f);
+    EXPECT_EQ(health->currentHp, 6.0f);
+    health->TakeDamage(7.0f);
+    EXPECT_EQ(deaths, 2);
+    // Not-a-number is not a hit.
+    health->ResetHealth();
+    health->TakeDamage(std::nanf(""));
+    EXPECT_EQ(health->currentHp, 100.0f);
+}
+
+TEST_F(PlayerTest, HealsCapAtMaxAndResetRestoresTheStartingMaximum) {
+    auto* health = scene.CreateObject("Hero")->AddBehaviour<PlayerHealth>();
+    int changes = 0;
+    health->OnHealthChanged.Add([&] { ++changes; });
+    health->currentHp = 98.0f;
+    health->Heal(6.0f);
+    EXPECT_EQ(health->currentHp, 100.0f);
+    health->maxHp = 115.0f;  // hearty
+    health->Heal(30.0f);
+    EXPECT_EQ(health->currentHp, 115.0f);
+    EXPECT_FLOAT_EQ(health->Fraction(), 1.0f);
+    health->ResetHealth();
+    EXPECT_EQ(health->maxHp, 100.0f);
+    EXPECT_EQ(health->currentHp, 100.0f);
+    EXPECT_EQ(changes, 3);
+    health->maxHp = 0.0f;
+    EXPECT_EQ(health->Fraction(), 0.0f);
+    health->maxHp = 50.0f;
+    EXPECT_EQ(health->Fraction(), 2.0f) << "not clamped";
+}
+
+TEST_F(PlayerTest, HitFlashTintsRedFor0_12SecondsWhateverTheComposition) {
+    // Health first, renderer after: the renderer is found when the flash needs it.
+    for (bool rendererFirst : {true, false}) {
+        SceneObject* o = scene.CreateObject("Hero");
+        SpriteRenderer* sr = nullptr;
+        if (rendererFirst) sr = o->AddBehaviour<SpriteRenderer>();
+        auto* health = o->AddBehaviour<PlayerHealth>();
+        if (!rendererFirst) sr = o->AddBehaviour<SpriteRenderer>();
+        scene.Step(0.0f);
+        health->TakeDamage(1.0f);
+        scene.Step(0.05f);
+        EXPECT_EQ(sr->color, PlayerHealth::FlashColor) << "renderer first " << rendererFirst;
+        scene.Step(0.05f);
+        EXPECT_EQ(sr->color, PlayerHealth::FlashColor);
+        health->TakeDamage(1.0f);  // restarts the 0.12 s
+        scene.Step(0.1f);
+        EXPECT_EQ(sr->color, PlayerHealth::FlashColor);
+        scene.Step(0.03f);
+        EXPECT_EQ(sr->color, Rgba::White());
+    }
+    // No renderer at all: no flash, no crash.
+    auto* bare = scene.CreateObject("Bare")->AddBehaviour<PlayerHealth>();
+    bare->TakeDamage(1.0f);
+    scene.Step(0.2f);
+    EXPECT_EQ(bare->currentHp, 99.0f);
+}
+
+TEST_F(PlayerTest, HitsPlayTheHurtCueOnlyWithASoundManager) {
+    auto* health = scene.CreateObject("Hero")->AddBehaviour<PlayerHealth>();
+    health->TakeDamage(1.0f);
+    EXPECT_EQ(audio->TotalPlays(), 0u);
+    auto* sm = scene.CreateObject("Sound")->AddBehaviour<SoundManager>();
+    sm->hurtClip = Clip("hurt");
+    health->TakeDamage(1.0f);
+    ASSERT_EQ(audio->Plays().size(), 1u);
+    EXPECT_EQ(audio->Plays()[0].clipName, "hurt");
+}
+
+TEST_F(PlayerTest, CreationFindsOrAddsTheHerosParts) {
+    SceneObject* composed = scene.CreateObject("Composed");
+    auto* stats = composed->AddBehaviour<PlayerStats>();
+    auto* sr = composed->AddBehaviour<SpriteRenderer>();
+    auto* pc = composed->AddBehaviour<PlayerController>();
+    EXPECT_EQ(PlayerController::Instance(), pc);
+    EXPECT_EQ(pc->Stats(), stats);
+    EXPECT_EQ(composed->GetBehaviour<SpriteRenderer>(), sr);
+    EXPECT_EQ(sr->sprite, SpriteFactory::PlayerSprite());
+    EXPECT_EQ(sr->sortingOrder, 3);
+    ASSERT_NE(pc->Health(), nullptr);
+    EXPECT_NE(composed->GetBehaviour<OrbitPetals>(), nullptr);
+    EXPECT_EQ(pc->Facing(), Vec2(0, 1));
+    EXPECT_FALSE(pc->IsMoving());
+    // The hit flash reaches the renderer added after the health.
+    pc->Health()->TakeDamage(1.0f);
+    scene.Step(0.01f);
+    EXPECT_EQ(sr->color, PlayerHealth::FlashColor);
+}
+
+TEST_F(PlayerTest, KeyboardWinsOverTheStickAndHalfDeflectionIsHalfSpeed) {
+    StartGame();
+    const float stepAtFullSpeed = 5.2f * Dt;
+    // A finger comes down in the left of the screen and moves 35 px right.
+    const std::uint64_t down = host.FramesRun();
+    host.SetScript([down](std::uint64_t frame, InputSnapshot& in) {
+        in.touches.push_back({7, frame == down ? TouchPhase::Began : TouchPhase::Moved,
+                              frame == down ? Vec2{200, 200} : Vec2{235, 200}});
+    });
+    host.Step();
+    EXPECT_FALSE(hero->IsMoving()) << "no deflection in the touch-down frame";
+    Vec3 before = heroObj->Position();
+    host.Step();
+    ASSERT_NEAR(stick->Direction().x, 0.5f, 1e-6f);
+    EXPECT_TRUE(hero->IsMoving());
+    EXPECT_NEAR(heroObj->Position().x - before.x, 0.5f * stepAtFullSpeed, 1e-5f);
+
+    // A key held at the same time: the key's direction is used.
+    Keys(0.0f, -1.0f);
+    before = heroObj->Position();
+    host.Step();
+    EXPECT_NEAR(heroObj->Position().x, before.x, 1e-6f);
+    EXPECT_NEAR(heroObj->Position().y - before.y, -stepAtFullSpeed, 1e-5f);
+    EXPECT_EQ(hero->Facing(), Vec2(0, -1));
+
+    // Diagonal keys walk at moveSpeed, not 1.41 times it.
+    host.SetScript(nullptr);
+    Keys(1.0f, 1.0f);
+    before = heroObj->Position();
+    host.Step();
+    EXPECT_NEAR(Distance(heroObj->Position(), before), stepAtFullSpeed, 1e-5f);
+}
+
+TEST_F(PlayerTest, AgainstAWallHeStaysOnTheLimitAndDoesNotFire) {
+    StartGame({7.4f, 4.4f, 0});
+    Spawn({5, 3, 0});
+    Keys(1.0f, 1.0f);
+    for (int i = 0; i < 30; ++i) host.Step();
+    EXPECT_EQ(heroObj->Position().x, 7.5f);
+    EXPECT_EQ(heroObj->Position().y, 4.5f);
+    EXPECT_TRUE(hero->IsMoving());
+    EXPECT_EQ(Flying(), 0u) << "moving and shooting exclude each other";
+    Keys(-1.0f, -1.0f);
+    heroObj->SetPosition({-7.4f, -4.4f, 0});
+    for (int i = 0; i < 30; ++i) host.Step();
+    EXPECT_EQ(heroObj->Position(), Vec3(-7.5f, -4.5f, 0));
+    EXPECT_EQ(Flying(), 0u);
+}
+
+TEST_F(PlayerTest, StandingStillFiresOnlyAtAnEnemyWithin14Units) {
+    StartGame({-7, 0, 0});
+    EnemyBase* e = Spawn({7.1f, 0, 0});  // 14.1 away
+    for (int i = 0; i < 30; ++i) host.Step();
+    EXPECT_EQ(Flying(), 0u);
+    EXPECT_EQ(Plays("shoot"), 0);
+    e->Object().SetPosition({6.9f, 0, 0});
+    host.Step();
+    EXPECT_EQ(Flying(), 1u) << "fired in the first still frame that finds it in range";
+    EXPECT_EQ(Plays("shoot"), 1);
+    // The next volley comes 0.45 s later, not sooner.
+    const std::size_t made = Projectile::Pool().size();
+    int frames = 0;
+    while (Projectile::Pool().size() == made && frames < 100) {
+        host.Step();
+        ++frames;
+    }
+    EXPECT_GE(frames, 26);  // 0.45 s at 60 frames a second, give or take rounding
+    EXPECT_LE(frames, 28);
+}
+
+TEST_F(PlayerTest, WalkingFreezesTheFireTimer) {
+    StartGame();
+    Spawn({3, 0, 0});
+    host.Step();
+    ASSERT_EQ(Plays("shoot"), 1);
+    for (int i = 0; i < 10; ++i) host.Step();  // 10 frames of the 27 of the interval
+    Keys(0.0f, 1.0f);
+    for (int i = 0; i < 60; ++i) host.Step();
+    Keys(0.0f, 0.0f);
+    for (int i = 0; i < 10; ++i) host.Step();
+    EXPECT_EQ(Plays("shoot"), 1) << "a second of walking did not run the timer down";
+    for (int i = 0; i < 10; ++i) host.Step();
+    EXPECT_EQ(Plays("shoot"), 2);
+}
+
+TEST_F(PlayerTest, VolleysFanOutAroundTheTarget) {
+    struct Case {
+        int count;
+        std::vector<float> offsets;
+    };
+    const Case cases[] = {
+        {0, {0.0f}},
+        {1, {-0.07f, 0.07f}},
+        {2, {-0.14f, 0.0f, 0.14f}},
+        {3, {-0.21f, -0.07f, 0.07f, 0.21f}},
+    };
+    StartGame({-1, 0.5f, 0});
+    Spawn({4, 0.5f, 0});  // straight to the right
+    for (const Case& c : cases) {
+        Projectile::ClearAll();
+        hero->Stats()->projectileCount = c.count;
+        hero->Stats()->damageMult = 1.5f;
+        hero->Stats()->projectileSpeed = 0.0f;  // keep them at the muzzle
+        audio->Clear();
+        // Wait out the fire timer standing still.
+        for (int i = 0; i < 40 && Flying() == 0; ++i) host.Step();
+        ASSERT_EQ(Flying(), c.offsets.size()) << "count " << c.count;
+        std::size_t k = 0;
+        for (const auto& ref : Projectile::Pool()) {
+            Projectile* p = ref.Get();
+            if (!p->Object().ActiveSelf()) continue;
+            ASSERT_LT(k, c.offsets.size());
+            const float a = c.offsets[k++];
+            EXPECT_NEAR(p->Dir().x, std::cos(a), 1e-5f) << "count " << c.count;
+            EXPECT_NEAR(p->Dir().y, std::sin(a), 1e-5f) << "count " << c.count;
+            const Vec3 off = p->Object().Position() - heroObj->Position();
+            EXPECT_NEAR(off.Magnitude(), 0.45f, 1e-5f);
+            EXPECT_EQ(p->damage, 15.0f) << "damage x damageMult";
+            EXPECT_TRUE(p->fromPlayer);
+        }
+        EXPECT_EQ(Plays("shoot"), 1) << "one sound per volley";
+        hero->Stats()->damageMult = 1.0f;
+    }
+    EXPECT_EQ(hero->Facing(), Vec2(1, 0));
+}
+
+TEST_F(PlayerTest, MirrorsWhenWalkingOrFiringLeftAndKeepsItOtherwise) {
+    StartGame();
+    SpriteRenderer* sr = heroObj->GetBehaviour<SpriteRenderer>();
+    Keys(-1.0f, 0.0f);
+    host.Step();
+    EXPECT_TRUE(sr->flipX);
+    EXPECT_NE(heroObj->localScale.y, 1.0f) << "bobbing while walking";
+    Keys(0.0f, 0.0f);
+    host.Step();
+    EXPECT_TRUE(sr->flipX) << "standing with nothing to fire at keeps the mirroring";
+    EXPECT_EQ(heroObj->localScale, Vec3(1, 1, 1));
+    Keys(1.0f, 0.0f);
+    host.Step();
+    EXPECT_FALSE(sr->flipX);
+    Keys(0.0f, 0.0f);
+    Spawn(heroObj->Position() + Vec3{-3, 0.1f, 0});
+    host.Step();
+    host.Step();
+    EXPECT_TRUE(sr->flipX) << "firing at a target to the left";
+    EXPECT_LT(hero->Facing().x, 0.0f);
+}
+
+TEST_F(PlayerTest, OutsidePlayingOrDeadInputIsIgnored) {
+    StartGame();
+    Spawn({3, 0, 0});
+    hero->Health()->TakeDamage(1000.0f);
+    EXPECT_EQ(game->State(), GameState::GameOver);
+    EXPECT_EQ(Plays("lose"), 1);
+    Keys(1.0f, 0.0f);
+    for (int i = 0; i < 30; ++i) host.Step();
+    EXPECT_EQ(heroObj->Position(), Vec3(0, 0, 0));
+    EXPECT_EQ(Flying(), 0u);
+
+    game->BackToMenu();
+    hero->Health()->ResetHealth();
+    for (int i = 0; i < 30; ++i) host.Step();
+    EXPECT_EQ(heroObj->Position(), Vec3(0, 0, 0)) << "the Menu state keeps him where he is";
+}
+
+TEST_F(PlayerTest, ARunRestoresTheHeroAndRemovesTheSprout) {
+    StartGame({3, 3, 0});
+    hero->Stats()->secondSprout = true;
+    hero->Stats()->orbitingPetals = 2;
+    hero->Stats()->moveSpeed = 9.0f;
+    hero->Health()->maxHp = 115.0f;
+    hero->Health()->TakeDamage(50.0f);
+    host.Step();
+    Ref<SceneObject> helper = hero->Helper();
+    ASSERT_TRUE(helper.IsPresent());
+    OrbitPetals* petals = heroObj->GetBehaviour<OrbitPetals>();
+    ASSERT_EQ(petals->PetalCount(), 2u);
+    // Projectiles still flying when the hero dies are cleared.
+    Spawn({6, 3, 0});
+    for (int i = 0; i < 5 && Flying() == 0; ++i) host.Step();
+    ASSERT_GT(Flying(), 0u);
+    hero->Health()->TakeDamage(1000.0f);
+    EXPECT_EQ(Flying(), 0u);
+
+    heroObj->SetActive(false);
+    game->StartRun();
+    EXPECT_TRUE(heroObj->ActiveSelf());
+    EXPECT_EQ(heroObj->Position(), Vec3(0, -1.5f, 0));
+    EXPECT_EQ(hero->Health()->currentHp, 100.0f);
+    EXPECT_EQ(hero->Health()->maxHp, 100.0f);
+    EXPECT_EQ(hero->Stats()->moveSpeed, 5.2f);
+    EXPECT_FALSE(hero->Stats()->secondSprout);
+    EXPECT_EQ(petals->PetalCount(), 0u);
+    EXPECT_EQ(hero->Helper(), nullptr);
+    host.Step();
+    EXPECT_FALSE(helper.IsPresent());
+    EXPECT_EQ(hero->Helper(), nullptr) << "not made again";
+
+    // A cleared room heals 6.
+    hero->Health()->TakeDamage(10.0f);
+    game->OnRoomCleared();
+    EXPECT_EQ(hero->Health()->currentHp, 96.0f);
+}
