@@ -1,0 +1,83 @@
+#include "platform/compose/GameComposition.h"
+
+#include "Scripts/ArenaView.h"
+#include "Scripts/CameraFollow.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/Joystick.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/RoomManager.h"
+#include "Scripts/SoundManager.h"
+#include "platform/audio/WavFile.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/Widget.h"
+
+SoundClips SoundClips::LoadFolder(const std::string& folder, std::vector<std::string>* problems) {
+    SoundClips clips;
+    auto load = [&](const char* file) -> ClipPtr {
+        WavFile::ReadResult r = WavFile::Load(folder + "/" + file);
+        if (!r && problems) problems->push_back(r.error + " (that sound stays silent)");
+        return r.clip;
+    };
+    clips.shoot = load("shoot.wav");
+    clips.hit = load("hit.wav");
+    clips.enemyDown = load("enemy_down.wav");
+    clips.hurt = load("hurt.wav");
+    clips.draft = load("draft.wav");
+    clips.win = load("win.wav");
+    clips.lose = load("lose.wav");
+    return clips;
+}
+
+namespace {
+
+// A full-screen widget under the UI root that one screen builds itself into.
+SceneObject* ScreenWidget(Scene& scene, SceneObject* uiRoot, const char* name) {
+    SceneObject* obj = scene.CreateObject(name, uiRoot);
+    Widget::Of(*obj).Stretch();
+    return obj;
+}
+
+}  // namespace
+
+ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
+    ComposedGame game;
+
+    auto* gm = scene.CreateObject("GameManager")->AddBehaviour<GameManager>();
+    auto* rooms = scene.CreateObject("RoomManager")->AddBehaviour<RoomManager>();
+    game.gameManager = gm;
+    game.roomManager = rooms;
+
+    SceneObject* heroObj = scene.CreateObject("Player");
+    heroObj->SetPosition({GameManager::SpawnX, GameManager::SpawnY, 0.0f});
+    auto* hero = heroObj->AddBehaviour<PlayerController>();
+    game.hero = hero;
+
+    scene.CreateObject("Arena")->AddBehaviour<ArenaView>();
+
+    SceneObject* camObj = scene.CreateObject("Main Camera");
+    game.camera = camObj->AddBehaviour<Camera>();
+    camObj->AddBehaviour<CameraFollow>()->target = heroObj;
+
+    SceneObject* uiObj = scene.CreateObject("UIRoot");
+    game.uiRoot = uiObj->AddBehaviour<UIRoot>();
+    SceneObject* stickObj = ScreenWidget(scene, uiObj, "Joystick");
+    game.joystick = stickObj->AddBehaviour<Joystick>();
+    hero->joystick = game.joystick;
+
+    SceneObject* soundObj = scene.CreateObject("SoundManager");
+    auto* sound = soundObj->AddBehaviour<SoundManager>();
+    sound->shootClip = clips.shoot;
+    sound->hitClip = clips.hit;
+    sound->enemyDownClip = clips.enemyDown;
+    sound->hurtClip = clips.hurt;
+    sound->draftClip = clips.draft;
+    sound->winClip = clips.win;
+    sound->loseClip = clips.lose;
+    game.sound = sound;
+
+    gm->roomManager = game.roomManager;
+    gm->player = game.hero;
+    return game;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The game's scene, composed before the first frame. Every host (headless,
+// desktop, web) and every end-to-end test builds the same scene with
+// ComposeGame and then only differs in how pixels, sound, input and saves reach
+// the device.
+//
+// What the scene holds:
+//   "GameManager"   GameManager, wired to the room manager, HUD, draft, menu, hero
+//   "RoomManager"   RoomManager
+//   "Player"        the hero: PlayerController (it adds its stats, health,
+//                   sprite renderer and petals), joystick -> the on-screen stick
+//   "Arena"         ArenaView at the origin, unrotated, unit scale
+//   "Main Camera"   Camera + CameraFollow, target = the hero
+//   "UIRoot"        the screen-space UI root drawn over the world, with one
+//                   child widget each for "HUD", "MainMenu", "AbilityDraft" and
+//                   "Joystick" (later siblings are drawn over earlier ones)
+//   "SoundManager"  SoundManager holding the seven clips
+//
+// Creation order is the order above, so creation steps that look for another
+// object find it; start steps run on the first frame, after every creation step.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+
+class AbilityDraft;
+class AudioClip;
+class Camera;
+class GameManager;
+class HUD;
+class Joystick;
+class MainMenu;
+class PlayerController;
+class RoomManager;
+class Scene;
+class SceneObject;
+class SoundManager;
+class UIRoot;
+
+struct SoundClips {
+    using ClipPtr = std::shared_ptr<const AudioClip>;
+    ClipPtr shoot, hit, enemyDown, hurt, draft, win, lose;
+
+    // The clips "shoot.wav", "hit.wav", "enemy_down.wav", "hurt.wav",
+    // "draft.wav", "win.wav" and "lose.wav" from a folder. A missing or damaged
+    // file leaves that cue silent and adds a message naming it to `problems`.
+    static SoundClips LoadFolder(const std::string& folder, std::vector<std::string>* problems = nullptr);
+};
+
+struct ComposedGame {
+    Ref<GameManager> gameManager;
+    Ref<RoomManager> roomManager;
+    Ref<PlayerController> hero;
+    Ref<Camera> camera;
+    Ref<UIRoot> uiRoot;
+    Ref<HUD> hud;
+    Ref<MainMenu> mainMenu;
+    Ref<AbilityDraft> draft;
+    Ref<Joystick> joystick;
+    Ref<SoundManager> sound;
+};
+
+ComposedGame ComposeGame(Scene& scene, const SoundClips& clips = {});

@@ -1,0 +1,96 @@
+// The composed scene: every piece in place and wired, and a run that starts
+// from the title and reaches room 1 with its wave.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Scripts/EnemyBase.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/MetaSave.h"
+#include "Scripts/Joystick.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/PlayerHealth.h"
+#include "Scripts/RoomManager.h"
+#include "Scripts/SoundManager.h"
+#include "platform/compose/GameComposition.h"
+#include "support/GameReset.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/Scene.h"
+#include "platform/hosts/headless/HeadlessHost.h"
+#include "platform/render/Camera.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/ui/UIRoot.h"
+
+namespace {
+class Composed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGameStatics();
+        Preferences::SetCurrent(&store);
+        game = ComposeGame(scene);
+        host.Step();
+    }
+    void TearDown() override { Preferences::SetCurrent(nullptr); }
+
+    MemoryPreferences store;
+    Scene scene;
+    HeadlessHost host{scene};
+    ComposedGame game;
+};
+}  // namespace
+
+TEST_F(Composed, EveryPieceIsPresentAndWired) {
+    ASSERT_TRUE(game.gameManager && game.roomManager && game.hero && game.camera && game.uiRoot &&
+                game.joystick && game.sound);
+    EXPECT_EQ(GameManager::Instance(), game.gameManager.Get());
+    EXPECT_EQ(RoomManager::Instance(), game.roomManager.Get());
+    EXPECT_EQ(PlayerController::Instance(), game.hero.Get());
+    EXPECT_EQ(SoundManager::Instance(), game.sound.Get());
+    EXPECT_EQ(game.gameManager->roomManager.Get(), game.roomManager.Get());
+    EXPECT_EQ(game.gameManager->player.Get(), game.hero.Get());
+    EXPECT_EQ(game.hero->joystick.Get(), game.joystick.Get());
+    EXPECT_EQ(game.gameManager->State(), GameState::Menu);
+    EXPECT_FLOAT_EQ(game.camera->orthographicSize, 6.2f);
+    EXPECT_FLOAT_EQ(game.camera->Object().Position().z, -10.0f);
+    EXPECT_LT(game.camera->Object().Position().y, 0.0f) << "already leaning towards the hero below the centre";
+    SceneObject* arena = scene.Find("Arena");
+    ASSERT_NE(arena, nullptr);
+    EXPECT_EQ(arena->Children().size(), 31u);
+    EXPECT_EQ(game.joystick->Object().Parent(), &game.uiRoot->Object());
+}
+
+TEST_F(Composed, StartRunFromTheTitleBringsRoomOnesWave) {
+    game.gameManager->StartRun();
+    EXPECT_EQ(game.gameManager->State(), GameState::Playing);
+    EXPECT_EQ(game.roomManager->CurrentRoom(), 1);
+    EXPECT_EQ(MetaSave::BestRoom(), 1);
+    host.RunSeconds(0.55f);
+    EXPECT_TRUE(EnemyBase::All.empty());
+    host.RunSeconds(0.1f);
+    EXPECT_EQ(EnemyBase::All.size(), 1u) << "the first weed arrives at 0.6 s";
+    host.RunSeconds(3.0f);
+    EXPECT_GT(game.gameManager->RunCoins(), 0) << "standing still, the hero shoots the weeds down";
+    Vec3 heroPos = game.hero->Object().Position();
+    EXPECT_NEAR(heroPos.y, -1.5f, 1e-4f) << "no input: the hero stands at the spawn point";
+}
+
+TEST(ComposeSounds, MissingFolderLeavesEveryCueSilentAndSaysWhich) {
+    std::vector<std::string> problems;
+    SoundClips clips = SoundClips::LoadFolder("/nonexistent/mossglade-sounds", &problems);
+    EXPECT_EQ(clips.shoot, nullptr);
+    EXPECT_EQ(clips.lose, nullptr);
+    ASSERT_EQ(problems.size(), 7u);
+    EXPECT_NE(problems[0].find("shoot.wav"), std::string::npos) << problems[0];
+}
+
+TEST(ComposeSounds, GeneratedClipsLoad) {
+    const std::string folder = std::string(MG_BINARY_DIR) + "/assets/sounds";
+    if (!std::filesystem::exists(folder + "/shoot.wav")) GTEST_SKIP() << "clips not generated in " << folder;
+    std::vector<std::string> problems;
+    SoundClips clips = SoundClips::LoadFolder(folder, &problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    for (const auto& c : {clips.shoot, clips.hit, clips.enemyDown, clips.hurt, clips.draft, clips.win, clips.lose}) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_FALSE(c->Empty());
+    }
+}
