@@ -1,0 +1,388 @@
+#include "platform/hosts/desktop/DesktopHost.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
+
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/WavFile.h"
+#include "platform/core/Random.h"
+#include "platform/gl/PauseOverlay.h"
+#include "platform/gl/WorldPass.h"
+#include "platform/hosts/desktop/SceneDump.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PngWriter.h"
+#include "platform/text/FontLibrary.h"
+
+namespace {
+
+constexpr const char* WindowTitle = "Mossglade";
+constexpr const char* PreferencesFileName = "progress.prefs";
+constexpr const char* SoundCues[] = {"shoot", "hit", "enemy_down", "hurt", "draft", "win", "lose"};
+// While minimised nothing is drawn; wake up this often to look for events.
+constexpr int MinimisedWaitMs = 100;
+
+double MillisecondsSince(DesktopHost::TimePoint start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::filesystem::path BaseFolder() {
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) return std::filesystem::current_path();
+    std::filesystem::path p(base);
+    SDL_free(base);
+    return p;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(DesktopOptions opts, TimePoint start) : options(std::move(opts)), processStart(start) {}
+
+DesktopHost::~DesktopHost() {
+    // The scene's behaviours may hold sounds and sprites; they go first, then
+    // the device, the renderer's GL objects with their context, the window.
+    scene.reset();
+    AudioOutput::SetCurrent(nullptr);
+    audio.reset();
+    audioDevice.reset();
+    Preferences::SetCurrent(nullptr);
+    renderer.reset();
+    if (context != nullptr) SDL_GL_DeleteContext(context);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    if (sdlReady) SDL_Quit();
+}
+
+bool DesktopHost::TryContext(GlDialect dialect) {
+    SDL_GL_ResetAttributes();
+    if (dialect == GlDialect::Es2) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                              options.height, flags);
+    if (window != nullptr) context = SDL_GL_CreateContext(window);
+    std::string error;
+    if (context != nullptr && SDL_GL_MakeCurrent(window, context) == 0 &&
+        gl.Load(reinterpret_cast<GlApi::ProcLoader>(&SDL_GL_GetProcAddress), dialect, error)) {
+        renderer = std::make_unique<GlRenderer>();
+        if (renderer->Init(gl, error)) return true;
+        renderer.reset();
+    }
+    std::cerr << "mossglade: no " << (dialect == GlDialect::Es2 ? "OpenGL ES 2" : "OpenGL 2.1") << " context: "
+              << (error.empty() ? SDL_GetError() : error.c_str()) << "\n";
+    if (context != nullptr) SDL_GL_DeleteContext(context);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    context = nullptr;
+    window = nullptr;
+    // The GL library SDL picked (EGL or GLX) depends on the profile asked for.
+    SDL_GL_UnloadLibrary();
+    return false;
+}
+
+bool DesktopHost::OpenWindow() {
+    // Touches are touches, never a second mouse; the mouse is never a finger.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << "mossglade: cannot start the video system: " << SDL_GetError() << "\n";
+        return false;
+    }
+    sdlReady = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::cerr << "mossglade: no game controller support (" << SDL_GetError() << "); keyboard, mouse and touch still work\n";
+
+    if (!TryContext(GlDialect::Es2) && !TryContext(GlDialect::Desktop21)) {
+        std::cerr << "mossglade: cannot open a window with OpenGL ES 2 or OpenGL 2.1\n";
+        return false;
+    }
+    // Vsync paces the loop; adaptive first, then plain. Without either the
+    // loop still runs, just faster than the screen.
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    UpdateGeometry();
+    return true;
+}
+
+void DesktopHost::LoadFonts() {
+    fonts = options.fontDir.empty() ? FontLibrary::FromSystem(std::cerr)
+                                    : FontLibrary::FromFolders({options.fontDir}, std::cerr);
+    FontLibrary::SetDefault(fonts);
+}
+
+void DesktopHost::OpenPreferences() {
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        dataFolder = options.dataDir;
+    } else if (char* pref = SDL_GetPrefPath("", "mossglade")) {
+        dataFolder = pref;
+        SDL_free(pref);
+    }
+    if (dataFolder.empty()) {
+        std::cerr << "mossglade: no folder for saved progress (" << SDL_GetError()
+                  << "); this session's progress will not be kept\n";
+        return;
+    }
+    preferences = std::make_unique<FilePreferences>(dataFolder / PreferencesFileName);
+    if (!preferences->LastMessage().empty()) std::cerr << "mossglade: " << preferences->LastMessage() << "\n";
+    Preferences::SetCurrent(preferences.get());
+}
+
+void DesktopHost::OpenAudio() {
+    std::filesystem::path folder =
+        options.soundsDir.empty() ? BaseFolder() / "assets" / "sounds" : std::filesystem::path(options.soundsDir);
+    for (const char* cue : SoundCues) {
+        std::string path = (folder / (std::string(cue) + ".wav")).string();
+        WavFile::ReadResult read = WavFile::Load(path);
+        if (!read) std::cerr << "mossglade: the \"" << cue << "\" sound is silent: " << read.error << "\n";
+        clips[cue] = read.clip;
+    }
+}
+
+void DesktopHost::UpdateGeometry() {
+    if (window == nullptr) return;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    windowWidth = std::max(windowWidth, 1);
+    windowHeight = std::max(windowHeight, 1);
+    drawableWidth = std::max(drawableWidth, 1);
+    drawableHeight = std::max(drawableHeight, 1);
+    input.SetGeometry(windowWidth, windowHeight, drawableWidth, drawableHeight);
+}
+
+void DesktopHost::Suspend() {
+    if (suspended) return;
+    suspended = true;
+    input.ReleaseAll();
+    if (scene != nullptr) {
+        // One step of zero length hands the release to the game (the joystick
+        // lets go) without moving anything.
+        InputSnapshot snapshot;
+        input.BuildSnapshot(snapshot);
+        scene->SetInput(snapshot);
+        scene->Step(0.0f);
+    }
+}
+
+void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            Suspend();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            UpdateGeometry();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            quit = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopHost::HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) {
+        quit = true;
+        return;
+    }
+    if (e.type == SDL_WINDOWEVENT) {
+        HandleWindowEvent(e.window);
+        return;
+    }
+    if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+        SDL_Keycode key = e.key.keysym.sym;
+        if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)) {
+            ToggleFullscreen();
+            return;
+        }
+        if (key == SDLK_F12) {
+            screenshotRequested = true;
+            return;
+        }
+    }
+    if (suspended) {
+        // The press that wakes the game is the player saying "go on", not a
+        // move: it is not handed to the game.
+        Uint32 flags = SDL_GetWindowFlags(window);
+        bool visible = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+        if (visible && SdlInput::IsWakeGesture(e)) suspended = false;
+        return;
+    }
+    input.HandleEvent(e);
+}
+
+void DesktopHost::ToggleFullscreen() {
+    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        std::cerr << "mossglade: cannot change fullscreen: " << SDL_GetError() << "\n";
+    UpdateGeometry();
+}
+
+void DesktopHost::InjectScripted(std::int64_t f) {
+    Uint32 id = SDL_GetWindowID(window);
+    for (const DesktopOptions::Click& c : options.clicks) {
+        if (c.frame != f && c.frame + 1 != f) continue;
+        int x = static_cast<int>(c.percent ? c.x / 100.0f * static_cast<float>(windowWidth) : c.x);
+        int y = static_cast<int>(c.percent ? c.y / 100.0f * static_cast<float>(windowHeight) : c.y);
+        SDL_Event e{};
+        if (c.frame == f) {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = id;
+            e.motion.x = x;
+            e.motion.y = y;
+            SDL_PushEvent(&e);
+            e = SDL_Event{};
+        }
+        e.type = c.frame == f ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = c.frame == f ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    for (std::int64_t b : options.blurs) {
+        if (b != f && b + 1 != f) continue;
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = b == f ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&e);
+    }
+}
+
+void DesktopHost::RenderFrame() {
+    auto start = std::chrono::steady_clock::now();
+    Camera* camera = game.camera.Get();
+    drawList.Reset(drawableWidth, drawableHeight, camera != nullptr ? camera->backgroundColor : Rgba{0, 0, 0, 1});
+    if (camera != nullptr) WorldPass::Build(*scene, *camera, drawList, *fonts);
+    if (suspended) PauseOverlay::Add(drawList, *fonts);
+    renderer->Render(drawList, drawableWidth, drawableHeight);
+    double ms = MillisecondsSince(start);
+    renderCpuTotalMs += ms;
+    renderCpuMaxMs = std::max(renderCpuMaxMs, ms);
+    drawCallsMax = std::max(drawCallsMax, renderer->LastDrawCalls());
+    ++renderedFrames;
+}
+
+bool DesktopHost::SaveScreenshot(const std::string& path) {
+    std::vector<std::uint8_t> pixels = renderer->ReadPixels(drawableWidth, drawableHeight);
+    if (!PngWriter::Write(path, drawableWidth, drawableHeight, pixels.data())) {
+        std::cerr << "mossglade: could not write the screenshot " << path << "\n";
+        return false;
+    }
+    std::cout << "Screenshot saved to " << path << "\n";
+    return true;
+}
+
+std::string DesktopHost::NextScreenshotPath() {
+    std::filesystem::path folder = dataFolder.empty() ? std::filesystem::current_path() : dataFolder;
+    std::time_t now = std::time(nullptr);
+    char stamp[32] = "screenshot";
+    if (std::tm* t = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "screenshot-%Y%m%d-%H%M%S", t);
+    std::filesystem::path p = folder / (std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(p); ++n) p = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    return p.string();
+}
+
+void DesktopHost::AfterPresent(std::int64_t f) {
+    bool last = options.frames > 0 && f + 1 >= options.frames;
+    if (options.dumpScene && (options.dumpScene->frame == f || (options.dumpScene->frame < 0 && last))) {
+        std::ofstream out(options.dumpScene->path);
+        DumpScene(*scene, out);
+        if (!out) std::cerr << "mossglade: could not write the scene dump " << options.dumpScene->path << "\n";
+    }
+    if (last) quit = true;
+}
+
+void DesktopHost::PrintStats() {
+    std::printf("GL: %s\n", reinterpret_cast<const char*>(gl.GetString(GL_VERSION)));
+    std::printf("first frame presented after %.1f ms\n", firstFrameMs);
+    if (renderedFrames > 0)
+        std::printf("renderer CPU per frame: mean %.3f ms, max %.3f ms; draw calls max %d; frames %lld\n",
+                    renderCpuTotalMs / static_cast<double>(renderedFrames), renderCpuMaxMs, drawCallsMax,
+                    static_cast<long long>(renderedFrames));
+#if defined(__unix__)
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        std::printf("peak resident memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+#endif
+}
+
+int DesktopHost::Run() {
+    if (!OpenWindow()) return 1;
+    LoadFonts();
+    OpenPreferences();
+    OpenAudio();
+    if (options.seed) {
+        Random::InitState(*options.seed);
+        Rng::SeedDefaults(*options.seed);
+    }
+    scene = std::make_unique<Scene>();
+    game = ComposeDesktopGame(*scene, clips);
+
+    auto last = std::chrono::steady_clock::now();
+    while (!quit) {
+        Uint32 flags = SDL_GetWindowFlags(window);
+        if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, MinimisedWaitMs)) HandleEvent(e);
+            last = std::chrono::steady_clock::now();
+            continue;
+        }
+        InjectScripted(frame);
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+        if (quit) break;
+        UpdateGeometry();
+
+        auto now = std::chrono::steady_clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (!suspended) {
+            InputSnapshot snapshot;
+            input.BuildSnapshot(snapshot);
+            scene->SetInput(snapshot);
+            scene->Step(options.fixedStep > 0.0f ? options.fixedStep : dt);
+        }
+
+        RenderFrame();
+        for (const DesktopOptions::Shot& shot : options.screenshots) {
+            bool due = shot.frame == frame || (shot.frame < 0 && options.frames > 0 && frame + 1 == options.frames);
+            if (due) SaveScreenshot(shot.path);
+        }
+        if (screenshotRequested) {
+            screenshotRequested = false;
+            SaveScreenshot(NextScreenshotPath());
+        }
+        SDL_GL_SwapWindow(window);
+        if (firstFrameMs < 0.0) firstFrameMs = MillisecondsSince(processStart);
+        AfterPresent(frame);
+        ++frame;
+    }
+    if (options.stats) PrintStats();
+    return 0;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The desktop game: an SDL2 window with an OpenGL ES 2 context (or desktop GL
+// 2.1 with the same shaders when ES is missing), the scene stepped with the
+// real frame time, drawn by the shared GL renderer, with sound through the SDL
+// audio device and progress kept in a file under SDL's pref path.
+//
+// Frame: poll events -> (unless paused) input snapshot, Scene::Step(real dt)
+// -> build the draw list (world, UI, pause overlay) -> submit -> present.
+//
+// Attention and pause: losing focus, being minimised or hidden stops the scene
+// (it is not stepped) and releases held input, delivered in one zero-length
+// step so the joystick sees its finger or mouse end. When the window comes
+// back a dimmed "Paused" overlay waits for a click, tap or key; that press only
+// wakes the game. Pausing is driven by the focus-lost event, never by the lack
+// of focus: under Xvfb with no window manager a window may never be told it has
+// focus, and the game must still run there.
+//
+// Keys of the window itself: F11 or Alt+Enter toggles desktop fullscreen, F12
+// saves a screenshot into the pref folder.
+//
+// Nothing here is fatal except having no window or GL context at all: no audio
+// device is silence, a missing clip silences its cue, a missing font falls
+// back to the built-in face, an unusable data folder keeps progress in memory
+// for the session. Each says so once on stderr.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/Preferences.h"
+#include "platform/core/Scene.h"
+#include "platform/gl/DrawList.h"
+#include "platform/gl/GlApi.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/hosts/desktop/DesktopComposition.h"
+#include "platform/hosts/desktop/DesktopOptions.h"
+#include "platform/hosts/desktop/SdlInput.h"
+
+class AudioOutput;
+class FontLibrary;
+
+class DesktopHost {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    DesktopHost(DesktopOptions options, TimePoint processStart);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // Runs until the window closes or --frames is reached; the process's exit
+    // code (0, or 1 when the window or GL could not be made).
+    int Run();
+
+private:
+    bool OpenWindow();
+    bool TryContext(GlDialect dialect);
+    void OpenPreferences();
+    void OpenAudio();
+    void LoadFonts();
+    void HandleEvent(const SDL_Event& e);
+    void HandleWindowEvent(const SDL_WindowEvent& e);
+    void Suspend();
+    void UpdateGeometry();
+    void InjectScripted(std::int64_t frame);
+    void RenderFrame();
+    void AfterPresent(std::int64_t frame);
+    void ToggleFullscreen();
+    bool SaveScreenshot(const std::string& path);
+    std::string NextScreenshotPath();
+    void PrintStats();
+
+    DesktopOptions options;
+    TimePoint processStart;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool sdlReady = false;
+    GlApi gl;
+    std::unique_ptr<GlRenderer> renderer;
+    std::shared_ptr<FontLibrary> fonts;
+    std::unique_ptr<FilePreferences> preferences;
+    std::filesystem::path dataFolder;
+    std::shared_ptr<AudioOutput> audio;
+    std::shared_ptr<void> audioDevice;  // the SDL device wrapper, kept open while we run
+    SoundClips clips;
+
+    std::unique_ptr<Scene> scene;
+    DesktopGame game;
+    SdlInput input;
+    DrawList drawList;
+
+    int windowWidth = 0, windowHeight = 0;
+    int drawableWidth = 0, drawableHeight = 0;
+    bool quit = false;
+    bool suspended = false;       // not stepped: focus lost, minimised or hidden
+    bool awaitingWake = false;    // back, showing "Paused" until a press
+    bool swallowRelease = false;  // the release of the press that woke the game
+    bool screenshotRequested = false;
+    std::int64_t frame = 0;
+
+    // --stats
+    double firstFrameMs = -1.0;
+    double renderCpuTotalMs = 0.0, renderCpuMaxMs = 0.0;
+    int drawCallsMax = 0;
+    std::int64_t renderedFrames = 0;
+};

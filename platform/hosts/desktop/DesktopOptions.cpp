@@ -1,0 +1,175 @@
+#include "platform/hosts/desktop/DesktopOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+bool ParseInt(std::string_view s, std::int64_t& out) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool ParseUnsigned(std::string_view s, std::uint64_t& out) {
+    if (s.empty() || s[0] == '-') return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool ParseFloat(std::string_view s, float& out) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+}
+
+// "PATH@F" or "PATH": splits at the last '@' when what follows is a number.
+bool SplitFrame(std::string_view s, std::string& path, std::int64_t& frame, std::string& error) {
+    frame = -1;
+    auto at = s.rfind('@');
+    if (at != std::string_view::npos) {
+        std::int64_t f = 0;
+        if (ParseInt(s.substr(at + 1), f)) {
+            if (f < 0) {
+                error = "frame numbers start at 0";
+                return false;
+            }
+            frame = f;
+            s = s.substr(0, at);
+        }
+    }
+    if (s.empty()) {
+        error = "missing file path";
+        return false;
+    }
+    path = std::string(s);
+    return true;
+}
+
+bool ParseCoordinate(std::string_view s, float& value, bool& percent) {
+    percent = !s.empty() && s.back() == '%';
+    if (percent) s.remove_suffix(1);
+    return ParseFloat(s, value) && value >= 0.0f && (!percent || value <= 100.0f);
+}
+
+}  // namespace
+
+bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions& out, std::string& error) {
+    out = DesktopOptions{};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= args.size()) {
+                error = flag + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string_view v;
+        if (flag == "--help" || flag == "-h") {
+            out.help = true;
+        } else if (flag == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (flag == "--stats") {
+            out.stats = true;
+        } else if (flag == "--size") {
+            if (!value(v)) return false;
+            auto x = v.find('x');
+            std::int64_t w = 0, h = 0;
+            if (x == std::string_view::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
+                w < 1 || h < 1 || w > MaxWindowSide || h > MaxWindowSide) {
+                error = "--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(MaxWindowSide) + ", not '" +
+                        std::string(v) + "'";
+                return false;
+            }
+            out.width = static_cast<int>(w);
+            out.height = static_cast<int>(h);
+        } else if (flag == "--frames") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, out.frames) || out.frames < 1) {
+                error = "--frames wants a whole number of at least 1, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (flag == "--step") {
+            if (!value(v)) return false;
+            if (!ParseFloat(v, out.fixedStep) || out.fixedStep <= 0.0f || out.fixedStep > MaxFixedStep) {
+                error = "--step wants seconds between 0 and 1, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (flag == "--screenshot") {
+            if (!value(v)) return false;
+            Shot shot;
+            if (!SplitFrame(v, shot.path, shot.frame, error)) {
+                error = "--screenshot: " + error;
+                return false;
+            }
+            out.screenshots.push_back(shot);
+        } else if (flag == "--dump-scene") {
+            if (!value(v)) return false;
+            Shot dump;
+            if (!SplitFrame(v, dump.path, dump.frame, error)) {
+                error = "--dump-scene: " + error;
+                return false;
+            }
+            out.dumpScene = dump;
+        } else if (flag == "--click") {
+            if (!value(v)) return false;
+            Click click;
+            auto at = v.rfind('@');
+            auto comma = v.find(',');
+            bool px = false, py = false;
+            if (at == std::string_view::npos || comma == std::string_view::npos || comma > at ||
+                !ParseCoordinate(v.substr(0, comma), click.x, px) ||
+                !ParseCoordinate(v.substr(comma + 1, at - comma - 1), click.y, py) || px != py ||
+                !ParseInt(v.substr(at + 1), click.frame) || click.frame < 0) {
+                error = "--click wants X,Y@FRAME (pixels, or both as percentages), not '" + std::string(v) + "'";
+                return false;
+            }
+            click.percent = px;
+            out.clicks.push_back(click);
+        } else if (flag == "--blur") {
+            if (!value(v)) return false;
+            std::int64_t f = 0;
+            if (!ParseInt(v, f) || f < 0) {
+                error = "--blur wants a frame number, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.blurs.push_back(f);
+        } else if (flag == "--seed") {
+            if (!value(v)) return false;
+            std::uint64_t seed = 0;
+            if (!ParseUnsigned(v, seed)) {
+                error = "--seed wants a whole number of 0 or more, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.seed = seed;
+        } else if (flag == "--data-dir" || flag == "--sounds" || flag == "--font-dir") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = flag + " wants a folder";
+                return false;
+            }
+            (flag == "--data-dir" ? out.dataDir : flag == "--sounds" ? out.soundsDir : out.fontDir) = std::string(v);
+        } else {
+            error = "unknown option '" + flag + "'";
+            return false;
+        }
+    }
+    bool needsLastFrame = out.dumpScene && out.dumpScene->frame < 0;
+    for (const Shot& s : out.screenshots) needsLastFrame = needsLastFrame || s.frame < 0;
+    if (needsLastFrame && out.frames < 0) {
+        error = "a screenshot or scene dump without @FRAME needs --frames";
+        return false;
+    }
+    return true;
+}
+
+const char* DesktopOptions::Usage() {
+    return "usage: mossglade [--size WxH] [--fullscreen] [--frames N] [--step SECONDS]\n"
+           "                 [--screenshot PATH[@FRAME]]... [--click X,Y@FRAME]... [--blur FRAME]...\n"
+           "                 [--seed N] [--dump-scene PATH[@FRAME]] [--data-dir DIR] [--sounds DIR]\n"
+           "                 [--font-dir DIR] [--stats]\n"
+           "Keys: WASD or arrows move, F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot.\n";
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The desktop game's command line. A player starts `mossglade` with no flags;
+// the flags exist for automated runs (the CI smoke test under Xvfb) and for
+// trying the game in odd conditions.
+//
+//   --size WxH              window size in screen coordinates (default 1280x720)
+//   --fullscreen            start in desktop fullscreen
+//   --frames N              quit after N presented frames
+//   --step SECONDS          step the scene by this fixed delta instead of the
+//                           real frame time (repeatable automated runs)
+//   --screenshot PATH[@F]   save frame F as a PNG (default: the last frame of
+//                           --frames); repeatable
+//   --click X,Y@F           press the left mouse button at frame F and release
+//                           it at F+1, as real SDL events; X and Y are window
+//                           coordinates from the top-left, or percentages of
+//                           the window ("50%,62%"); repeatable
+//   --blur F                the window loses focus at frame F and gets it back
+//                           at F+1 (the pause overlay); repeatable
+//   --seed N                seed the shared random source and default seeds
+//   --dump-scene PATH[@F]   write the scene tree as text at frame F (default:
+//                           the last frame)
+//   --data-dir DIR          keep the saved progress in DIR instead of the
+//                           user's data folder
+//   --sounds DIR            read the sound clips from DIR instead of the
+//                           assets folder beside the program
+//   --font-dir DIR          look for the font only in DIR
+//   --stats                 print start-up time, draw calls, renderer time and
+//                           peak memory
+//   --help
+//
+// Parse() never exits or throws: a bad flag gives false and a message.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct DesktopOptions {
+    struct Shot {
+        std::string path;
+        std::int64_t frame = -1;  // -1: the last frame
+    };
+    struct Click {
+        float x = 0.0f;
+        float y = 0.0f;
+        bool percent = false;
+        std::int64_t frame = 0;
+    };
+
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::int64_t frames = -1;  // -1: run until the window closes
+    float fixedStep = 0.0f;    // 0: real frame time
+    std::vector<Shot> screenshots;
+    std::vector<Click> clicks;
+    std::vector<std::int64_t> blurs;
+    std::optional<std::uint64_t> seed;
+    std::optional<Shot> dumpScene;
+    std::string dataDir;
+    std::string soundsDir;
+    std::string fontDir;
+    bool stats = false;
+    bool help = false;
+
+    static constexpr int MaxWindowSide = 16384;
+    static constexpr float MaxFixedStep = 1.0f;
+
+    static bool Parse(const std::vector<std::string>& args, DesktopOptions& out, std::string& error);
+    static const char* Usage();
+};

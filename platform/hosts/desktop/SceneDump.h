@@ -1,0 +1,11 @@
+#pragma once
+// The scene as indented text, one object per line: name, active flag, world
+// position, and what it carries (behaviour types, sprite draw order and size,
+// world and UI texts). For automated runs (`--dump-scene`) and for looking at
+// what the game built without a debugger.
+
+#include <iosfwd>
+
+class Scene;
+
+void DumpScene(const Scene& scene, std::ostream& out);

@@ -1,0 +1,87 @@
+#pragma once
+// The desktop's input, gathered from SDL events and handed to the scene as one
+// InputSnapshot per frame.
+//
+// - Mouse: the left button and the pointer. Touch-synthesised mouse events
+//   (which == SDL_TOUCH_MOUSEID) are dropped and SDL is asked not to make them
+//   (SDL_HINT_TOUCH_MOUSE_EVENTS "0"), so a finger never doubles as the mouse.
+// - Touches: SDL finger events, ids mapped to small numbers (the lowest free),
+//   phases Began / Moved / Stationary (held and not moved this frame) / Ended /
+//   Canceled.
+// - Axes: WASD and the arrow keys by key position (scancodes, so AZERTY
+//   players get the same square of keys), and the first game controller's left
+//   stick (with a dead zone) and d-pad; the strongest of them wins per axis.
+//
+// Each finger and the mouse button report one edge per frame: a press and
+// release that arrive between two frames (a quick tap) show as a press this
+// frame and the release the next, so the widgets see both.
+//
+// Positions: SDL gives window coordinates from the top-left; the snapshot
+// wants drawable pixels from the bottom-left, so they are scaled by the
+// drawable-to-window ratio (high-DPI) and flipped.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/input/InputSnapshot.h"
+
+class SdlInput {
+public:
+    SdlInput() = default;
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
+    // The window's size in its own coordinates and in drawable pixels.
+    void SetGeometry(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+
+    // Takes an event if it is input; returns whether it was.
+    bool HandleEvent(const SDL_Event& event);
+
+    // This frame's snapshot (touch phases, mouse edges, axes, screen size).
+    void BuildSnapshot(InputSnapshot& out);
+
+    // The window lost the player's attention: every held finger is cancelled
+    // and the mouse button released in the next snapshot; queued events are
+    // dropped.
+    void ReleaseAll();
+
+    // Is this event a press that should wake a paused game (click, tap, key)?
+    static bool IsWakeGesture(const SDL_Event& event);
+
+private:
+    enum class Kind { MouseDown, MouseUp, MouseMove, FingerDown, FingerMove, FingerUp };
+    struct Raw {
+        Kind kind;
+        SDL_FingerID finger = 0;
+        Vec2 position;
+    };
+    struct Finger {
+        SDL_FingerID sdlId = 0;
+        int id = 0;
+        Vec2 position;
+        TouchPhase phase = TouchPhase::Began;
+        bool edgeThisFrame = false;
+    };
+
+    Vec2 FromWindow(float x, float y) const;
+    Vec2 FromNormalized(float x, float y) const;
+    int FreeFingerId() const;
+    Finger* FindFinger(SDL_FingerID id);
+    void ReadAxes(InputSnapshot& out) const;
+    void OpenController(int deviceIndex);
+
+    std::deque<Raw> pending;
+    std::vector<Finger> fingers;
+    Vec2 mousePosition;
+    bool mouseHeld = false;
+    bool releaseRequested = false;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    int drawableWidth = 1280, drawableHeight = 720;
+    int windowHeight = 720;
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID controllerId = -1;
+};

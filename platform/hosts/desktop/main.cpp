@@ -1,0 +1,28 @@
+// Mossglade on the desktop: parse the command line and run the host.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/hosts/desktop/DesktopHost.h"
+#include "platform/hosts/desktop/DesktopOptions.h"
+
+int main(int argc, char** argv) {
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    DesktopOptions options;
+    std::string error;
+    if (!DesktopOptions::Parse(args, options, error)) {
+        std::fprintf(stderr, "mossglade: %s\n%s", error.c_str(), DesktopOptions::Usage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(DesktopOptions::Usage(), stdout);
+        return 0;
+    }
+    DesktopHost host(std::move(options), start);
+    return host.Run();
+}
