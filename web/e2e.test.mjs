@@ -282,13 +282,13 @@ async function run() {
     await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
     await page.waitForTimeout(200);
     const back = await state(page);
-    const overlayShown = await page.evaluate(() => document.getElementById('paused').classList.contains('shown'));
-    check('coming back shows the Paused overlay', back.pausedOverlay && overlayShown && !back.stepping);
+    const overlayNoted = await page.evaluate(() => window.mossglade.paused);
+    check('coming back shows the Paused overlay', back.pausedOverlay && overlayNoted && !back.stepping);
     await page.screenshot({ path: path.join(outDir, '4-paused.png') });
     await tap(cdp, page, { x: Phone.width / 2, y: Phone.height / 2 });
     const resumed = await waitFor(page, 'resume after a tap', (s) => s.stepping);
-    const overlayGone = await page.evaluate(() => !document.getElementById('paused').classList.contains('shown'));
-    check('a tap on the overlay resumes', resumed.stepping && overlayGone);
+    const overlayGone = await page.evaluate(() => !window.mossglade.paused);
+    check('a tap on the overlay resumes', resumed.stepping && overlayGone && !resumed.pausedOverlay);
     if (game) {
       await page.waitForTimeout(200);
       const released = await state(page);

@@ -7,7 +7,9 @@
 //   Step(dt, input)  one scene step with the real frame time in seconds and
 //                    this frame's input snapshot;
 // and on every animation frame in which the canvas can be drawn:
-//   Render(w, h)     draw the current picture into the canvas's pixels.
+//   Render(w, h, paused)  draw the current picture into the canvas's pixels,
+//                         under the "Paused" overlay while the host waits
+//                         for the player's tap.
 
 #include <string>
 
@@ -17,7 +19,7 @@ class WebApp {
 public:
     virtual ~WebApp() = default;
     virtual void Step(float hostDelta, const InputSnapshot& input) = 0;
-    virtual void Render(int width, int height) = 0;
+    virtual void Render(int width, int height, bool paused) = 0;
     // A JSON object describing the game for the page's debug hook and the
     // end-to-end test: state, room, hero position, stored best room.
     virtual std::string DebugJson() const { return "{}"; }

@@ -82,7 +82,7 @@ void WebHost::Frame() {
         pause.MarkStarted();
         ++steps;
     }
-    if (app && !canvas.ContextLost()) app->Render(canvas.Width(), canvas.Height());
+    if (app && !canvas.ContextLost()) app->Render(canvas.Width(), canvas.Height(), pause.ShowsOverlay());
     RecordFrameTime(emscripten_get_now() - workStart);
 
     if (overlayShown != pause.ShowsOverlay()) {
@@ -98,7 +98,13 @@ void WebHost::Frame() {
 void WebHost::Away(bool wentAway) {
     audio->SetHidden(pause.Hidden());
     if (wentAway) {
+        // Every finger and key lets go now, in one zero-length step, so the
+        // joystick ends with its finger and the hero stops (as on the desktop).
         input.ReleaseAll();
+        if (app && steps > 0) {
+            input.BuildSnapshot(snapshot);
+            app->Step(0.0f, snapshot);
+        }
         freshClock = true;
     }
     input.Ignore(!pause.Stepping());

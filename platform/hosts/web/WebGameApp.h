@@ -1,0 +1,47 @@
+#pragma once
+// The game on the web page: the scene composed exactly as on the desktop
+// (ComposeGame), stepped by the web host and drawn by the shared OpenGL ES 2
+// renderer into the WebGL 1 canvas.
+//
+// Files it reads come from the page's preloaded data (mossglade.data), at the
+// paths the desktop reads: DejaVu Sans under /usr/share/fonts/truetype/dejavu
+// and the sound clips under SoundFolder.
+
+#include <memory>
+#include <string>
+
+#include "platform/compose/GameComposition.h"
+#include "platform/core/Scene.h"
+#include "platform/gl/DrawList.h"
+#include "platform/gl/GlApi.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/hosts/web/WebApp.h"
+
+class FontLibrary;
+
+class WebGameApp final : public WebApp {
+public:
+    static constexpr const char* SoundFolder = "/assets/sounds";
+
+    WebGameApp();
+    ~WebGameApp() override;
+
+    // Loads GL through the current WebGL context; false with a message if the
+    // renderer cannot run on it.
+    bool Init(std::string& error);
+
+    void Step(float hostDelta, const InputSnapshot& input) override;
+    void Render(int width, int height, bool paused) override;
+    std::string DebugJson() const override;
+
+    int LastDrawCalls() const { return renderer.LastDrawCalls(); }
+
+private:
+    Scene scene;
+    ComposedGame game;
+    std::shared_ptr<FontLibrary> fonts;
+    GlApi gl;
+    GlRenderer renderer;
+    DrawList drawList;
+    bool ready = false;
+};
