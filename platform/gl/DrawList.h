@@ -1,14 +1,28 @@
 #pragma once
-// One frame's drawing as plain data: a stream of textured, coloured quads in
-// screen pixels (x right, y up from the bottom-left corner) and the batches
-// that cut the stream wherever the texture changes.
+// One frame's drawing as plain data: textured, coloured quads in screen pixels
+// (x right, y up from the bottom-left corner), and the batches (runs of quads
+// sharing a texture, one draw call each) that Finish() makes of them.
 //
 // The passes (WorldPass, UiPass) fill it on the CPU and GlRenderer submits it,
-// one draw call per batch, so batching and vertex building are tested and
-// benchmarked without a GPU. Colours are stored premultiplied by their alpha,
-// as the renderer blends (ONE, ONE_MINUS_SRC_ALPHA) with premultiplied
-// textures: a half-transparent tint fades a sprite instead of brightening it,
-// and bilinear filtering never pulls dark fringes from transparent texels.
+// so batching and vertex building are tested and benchmarked without a GPU.
+//
+// Fewer draw calls, same picture:
+// - with a TexturePacker, the small sprite textures resolve to a few shared
+//   pages as quads are added, so most of the frame is one texture;
+// - Finish() may draw a quad earlier than it was added, to join a batch, but
+//   never moves it past an earlier quad of another texture whose screen box it
+//   overlaps. Each quad gets a layer: one above the highest layer among the
+//   earlier quads it overlaps, or the same layer when that quad has its
+//   texture; quads are then drawn layer by layer, grouped by texture, keeping
+//   their order within a group. Any two quads that overlap therefore keep
+//   their order, and what does not overlap cannot show a difference.
+// - Quads added between BeginGroup() and EndGroup() (a label's glyphs) are
+//   laid out as one box, which keeps the overlap tests few.
+//
+// Colours are stored premultiplied by their alpha, as the renderer blends
+// (ONE, ONE_MINUS_SRC_ALPHA) with textures premultiplied on upload: a faded
+// tint fades a sprite instead of brightening it, and bilinear filtering never
+// pulls dark fringes from transparent texels.
 //
 // A batch holds at most MaxQuadsPerBatch quads, the most a 16-bit index buffer
 // (all that GLES2 and WebGL 1 promise) can address.
@@ -19,6 +33,7 @@
 #include "platform/core/Math.h"
 
 class Texture;
+class TexturePacker;
 
 struct DrawVertex {
     float x = 0.0f;
@@ -43,8 +58,9 @@ class DrawList {
 public:
     static constexpr std::uint32_t MaxQuadsPerBatch = 65536u / 4u;
 
-    // Empties the list for a new frame, keeping its memory.
-    void Reset(int targetWidth, int targetHeight, Rgba clearColor);
+    // Empties the list for a new frame, keeping its memory. Textures resolve
+    // through `packer` when one is given (it must outlive the frame).
+    void Reset(int targetWidth, int targetHeight, Rgba clearColor, TexturePacker* packer = nullptr);
 
     // A quad with corners in order bottom-left, bottom-right, top-right,
     // top-left (after any rotation or mirroring), and the UVs of those corners
@@ -53,17 +69,48 @@ public:
     // An axis-aligned quad from (x0, y0) to (x1, y1).
     void AddRect(Texture* texture, float x0, float y0, float x1, float y1, UvRect uv, Rgba color);
 
+    void BeginGroup() { grouping = true; }
+    void EndGroup() {
+        grouping = false;
+        groupOpen = false;
+    }
+
+    // Orders the quads into batches; Vertices() and Batches() are valid after
+    // it. Adding more quads afterwards needs another Finish().
+    void Finish();
+
+    // A 1 × 1 opaque white texture, for plain coloured rectangles (the pause
+    // dimmer, images without a sprite). Process-wide; never freed.
+    static Texture* White();
+
     int TargetWidth() const { return targetWidth; }
     int TargetHeight() const { return targetHeight; }
     Rgba ClearColor() const { return clearColor; }
     const std::vector<DrawVertex>& Vertices() const { return vertices; }
     const std::vector<DrawBatch>& Batches() const { return batches; }
-    std::size_t QuadCount() const { return vertices.size() / 4u; }
+    std::size_t QuadCount() const { return added.size() / 4u; }
 
 private:
+    struct Element {
+        Texture* texture;
+        std::uint32_t firstQuad;
+        std::uint32_t quadCount;
+        float x0, y0, x1, y1;  // screen box
+        std::uint32_t layer;
+        std::uint32_t textureRank;
+    };
+
+    std::vector<DrawVertex> added;  // in the order the passes added them
+    std::vector<Element> elements;
+    std::vector<std::uint32_t> order;
+    std::vector<std::uint32_t> prefixMaxLayer;
     std::vector<DrawVertex> vertices;
     std::vector<DrawBatch> batches;
+    std::vector<Texture*> rankedTextures;
+    TexturePacker* packer = nullptr;
     int targetWidth = 0;
     int targetHeight = 0;
     Rgba clearColor{};
+    bool grouping = false;
+    bool groupOpen = false;
 };

@@ -163,9 +163,11 @@ void WorldPass::AddText(const WorldText& text, const View& view, DrawList& list,
     at = {std::round(at.x + bx * factor), std::round(at.y + by * factor)};
 
     const auto& pages = fonts.Atlas().Pages();
+    list.BeginGroup();
     for (const GlyphQuad& q : layout.glyphs) {
         if (q.page < 0 || q.page >= static_cast<int>(pages.size())) continue;
         list.AddRect(pages[static_cast<std::size_t>(q.page)].get(), at.x + q.x0 * factor, at.y + q.y0 * factor,
                      at.x + q.x1 * factor, at.y + q.y1 * factor, {q.u0, q.v0, q.u1, q.v1}, text.color);
     }
+    list.EndGroup();
 }

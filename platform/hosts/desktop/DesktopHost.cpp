@@ -277,9 +277,11 @@ void DesktopHost::InjectScripted(std::int64_t f) {
 void DesktopHost::RenderFrame() {
     auto start = std::chrono::steady_clock::now();
     Camera* camera = game.camera.Get();
-    drawList.Reset(drawableWidth, drawableHeight, camera != nullptr ? camera->backgroundColor : Rgba{0, 0, 0, 1});
+    drawList.Reset(drawableWidth, drawableHeight, camera != nullptr ? camera->backgroundColor : Rgba{0, 0, 0, 1},
+                   &packer);
     if (camera != nullptr) WorldPass::Build(*scene, *camera, drawList, *fonts);
     if (suspended) PauseOverlay::Add(drawList, *fonts);
+    drawList.Finish();
     renderer->Render(drawList, drawableWidth, drawableHeight);
     double ms = MillisecondsSince(start);
     renderCpuTotalMs += ms;

@@ -35,6 +35,7 @@
 #include "platform/gl/DrawList.h"
 #include "platform/gl/GlApi.h"
 #include "platform/gl/GlRenderer.h"
+#include "platform/gl/TexturePacker.h"
 #include "platform/hosts/desktop/DesktopComposition.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
 #include "platform/hosts/desktop/SdlInput.h"
@@ -91,6 +92,7 @@ private:
     DesktopGame game;
     SdlInput input;
     DrawList drawList;
+    TexturePacker packer;
 
     int windowWidth = 0, windowHeight = 0;
     int drawableWidth = 0, drawableHeight = 0;
