@@ -12,6 +12,7 @@
 
 #include "Scripts/MetaSave.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/Random.h"
 
 namespace fs = std::filesystem;
 
@@ -221,4 +222,32 @@ TEST_F(MetaSaveTest, StoredValuesAreShownAsTheyAreEvenIfOdd) {
     EXPECT_EQ(MetaSave::BestRoom(), -4);
     MetaSave::RecordRoom(1);
     EXPECT_EQ(MetaSave::BestRoom(), 1);
+}
+
+// The same property the fuzz target checks, over a fixed set of damaged files,
+// so every compiler's build runs it: any bytes parse or are refused, and what
+// parses survives a save and a re-read unchanged.
+TEST(FilePreferencesParse, DamagedFilesNeverCrashAndWhatParsesRoundTrips) {
+    const std::string valid = "mossglade-prefs 1\nmossglade_best_room=3\nmossglade_coins_total=120\n";
+    Rng rng(20261222);
+    int parsed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = valid;
+        int edits = 1 + rng.Next(4);
+        for (int e = 0; e < edits; ++e) {
+            std::size_t at = static_cast<std::size_t>(rng.Next(static_cast<int>(text.size()) + 1));
+            switch (rng.Next(3)) {
+                case 0: if (at < text.size()) text[at] = static_cast<char>(rng.Next(256)); break;
+                case 1: text.insert(at, 1, static_cast<char>(rng.Next(256))); break;
+                default: text = text.substr(0, at); break;
+            }
+        }
+        std::map<std::string, int, std::less<>> entries;
+        if (!FilePreferences::Parse(text, entries)) continue;
+        ++parsed;
+        std::map<std::string, int, std::less<>> again;
+        ASSERT_TRUE(FilePreferences::Parse(FilePreferences::Serialize(entries), again)) << text;
+        EXPECT_EQ(again, entries);
+    }
+    EXPECT_GT(parsed, 0) << "some edits (a digit for a digit) leave a valid file";
 }
