@@ -207,6 +207,25 @@ function transferSizes() {
 }
 
 // ---------------------------------------------------------------- the run
+// A browser that refuses storage (private mode, blocked cookies): the game
+// must still start and play, with progress kept only for the session.
+async function runWithBlockedStorage(context, url) {
+  const page = await context.newPage();
+  const problems = [];
+  watchConsole(page, problems);
+  await page.addInitScript(() => {
+    const refuse = () => { throw new DOMException('The operation is insecure.', 'SecurityError'); };
+    Object.defineProperty(window, 'localStorage', { configurable: true, get: refuse });
+  });
+  await loadPage(page, url);
+  await page.waitForTimeout(300);
+  const st = await state(page);
+  check('blocked storage: the game still starts', st && st.stepping && st.steps > 0 && st.storage === false,
+    `storage ${st && st.storage}, state ${st && st.game && st.game.state}`);
+  check('blocked storage: no console errors', problems.length === 0, problems.join(' | '));
+  await page.close();
+}
+
 async function run() {
   if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
     throw new Error(`no built page in ${siteDir}: build the web version first (tools/web/build_and_test.sh)`);
@@ -235,6 +254,7 @@ async function run() {
       `${st.width}x${st.height} @${st.pixelRatio}`);
     check('game steps while the page has focus', st.stepping && st.steps > 0, `${st.steps} steps`);
     await page.screenshot({ path: path.join(outDir, '1-title.png') });
+    const initialAudio = st.audio;
     const game = hasGame(st);
     if (!game) console.log('note: the page runs the placeholder (no composed game linked yet)');
     if (game) check('title screen up', st.game.state === 'Menu', `state ${st.game.state}`);
@@ -296,6 +316,26 @@ async function run() {
         JSON.stringify(released.game.joystickActive));
     }
 
+    // 4b. Held upright, the phone shows the "turn your phone" hint instead of a
+    // squashed game, and the game waits; turned back, "Paused" until a tap.
+    await page.setViewportSize({ width: Phone.height, height: Phone.width });
+    await page.waitForTimeout(300);
+    const upright = await state(page);
+    const hintShown = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+    check('an upright phone shows the turn hint and stops the game', hintShown && upright.covered && !upright.stepping);
+    await page.screenshot({ path: path.join(outDir, '4b-portrait.png') });
+    await page.setViewportSize({ width: Phone.width, height: Phone.height });
+    await page.waitForTimeout(300);
+    const turned = await state(page);
+    const hintGone = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none');
+    check('turned back to landscape: hint gone, Paused until a tap', hintGone && !turned.covered && turned.pausedOverlay,
+      `${turned.width}x${turned.height}`);
+    await tap(cdp, page, { x: Phone.width / 2, y: Phone.height / 2 });
+    await waitFor(page, 'resume after turning back', (s) => s.stepping);
+    const audioNow = (await state(page)).audio;
+    check('audio waits for the first touch, then runs', initialAudio === 'none' && audioNow === 'running',
+      `before ${initialAudio}, after ${audioNow}`);
+
     // 5. Frame time of a busy frame: let the room fill up and read the host's
     // own measure of its frames (step + draw on the main thread).
     if (game) await page.waitForTimeout(3000);
@@ -321,6 +361,7 @@ async function run() {
     }
 
     check('no console errors', problems.length === 0, problems.join(' | '));
+    await runWithBlockedStorage(context, url);
   } finally {
     await context.close().catch(() => {});
     server.kill();
