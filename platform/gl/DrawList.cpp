@@ -27,10 +27,12 @@ void DrawList::Reset(int width, int height, Rgba clear, TexturePacker* texturePa
     clearColor = clear;
     grouping = false;
     groupOpen = false;
+    finished = false;
 }
 
 void DrawList::AddQuad(Texture* texture, const Vec2 (&corners)[4], UvRect uv, Rgba color) {
     if (texture == nullptr) return;
+    finished = false;
     if (packer != nullptr) {
         TexturePacker::Placement place = packer->Resolve(*texture);
         texture = place.texture;
@@ -66,6 +68,7 @@ void DrawList::AddRect(Texture* texture, float x0, float y0, float x1, float y1,
 }
 
 void DrawList::Finish() {
+    finished = true;
     vertices.clear();
     batches.clear();
     const std::size_t n = elements.size();

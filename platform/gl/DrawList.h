@@ -78,6 +78,7 @@ public:
     // Orders the quads into batches; Vertices() and Batches() are valid after
     // it. Adding more quads afterwards needs another Finish().
     void Finish();
+    bool Finished() const { return finished; }
 
     // A 1 × 1 opaque white texture, for plain coloured rectangles (the pause
     // dimmer, images without a sprite). Process-wide; never freed.
@@ -113,4 +114,5 @@ private:
     Rgba clearColor{};
     bool grouping = false;
     bool groupOpen = false;
+    bool finished = false;
 };

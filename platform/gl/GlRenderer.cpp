@@ -168,7 +168,8 @@ void GlRenderer::Upload(Texture& texture) {
     texture.uploadedVersion = texture.Version();
 }
 
-void GlRenderer::Render(const DrawList& list, int viewportWidth, int viewportHeight) {
+void GlRenderer::Render(DrawList& list, int viewportWidth, int viewportHeight) {
+    if (!list.Finished()) list.Finish();
     lastDrawCalls = 0;
     lastUploads = 0;
     if (gl == nullptr || program == 0 || viewportWidth <= 0 || viewportHeight <= 0) return;

@@ -36,7 +36,8 @@ public:
 
     // Clears to the list's clear colour and draws it over a viewport of
     // viewportWidth × viewportHeight pixels (normally the list's target size).
-    void Render(const DrawList& list, int viewportWidth, int viewportHeight);
+    // A list not yet finished is finished here.
+    void Render(DrawList& list, int viewportWidth, int viewportHeight);
 
     // Draw calls issued by the last Render (a frame of the game is a handful).
     int LastDrawCalls() const { return lastDrawCalls; }

@@ -11,20 +11,17 @@
 #endif
 
 #include "platform/audio/AudioOutput.h"
-#include "platform/audio/WavFile.h"
 #include "platform/core/Random.h"
-#include "platform/gl/PauseOverlay.h"
-#include "platform/gl/WorldPass.h"
 #include "platform/hosts/desktop/SceneDump.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PngWriter.h"
 #include "platform/text/FontLibrary.h"
+#include "platform/ui/UIRoot.h"
 
 namespace {
 
 constexpr const char* WindowTitle = "Mossglade";
 constexpr const char* PreferencesFileName = "progress.prefs";
-constexpr const char* SoundCues[] = {"shoot", "hit", "enemy_down", "hurt", "draft", "win", "lose"};
 // While minimised nothing is drawn; wake up this often to look for events.
 constexpr int MinimisedWaitMs = 100;
 
@@ -150,12 +147,9 @@ void DesktopHost::OpenPreferences() {
 void DesktopHost::OpenAudio() {
     std::filesystem::path folder =
         options.soundsDir.empty() ? BaseFolder() / "assets" / "sounds" : std::filesystem::path(options.soundsDir);
-    for (const char* cue : SoundCues) {
-        std::string path = (folder / (std::string(cue) + ".wav")).string();
-        WavFile::ReadResult read = WavFile::Load(path);
-        if (!read) std::cerr << "mossglade: the \"" << cue << "\" sound is silent: " << read.error << "\n";
-        clips[cue] = read.clip;
-    }
+    std::vector<std::string> problems;
+    clips = SoundClips::LoadFolder(folder.string(), &problems);
+    for (const std::string& problem : problems) std::cerr << "mossglade: " << problem << "\n";
 }
 
 void DesktopHost::UpdateGeometry() {
@@ -276,13 +270,8 @@ void DesktopHost::InjectScripted(std::int64_t f) {
 
 void DesktopHost::RenderFrame() {
     auto start = std::chrono::steady_clock::now();
-    Camera* camera = game.camera.Get();
-    drawList.Reset(drawableWidth, drawableHeight, camera != nullptr ? camera->backgroundColor : Rgba{0, 0, 0, 1},
-                   &packer);
-    if (camera != nullptr) WorldPass::Build(*scene, *camera, drawList, *fonts);
-    if (suspended) PauseOverlay::Add(drawList, *fonts);
-    drawList.Finish();
-    renderer->Render(drawList, drawableWidth, drawableHeight);
+    sceneFrame.Build(*scene, game.camera.Get(), game.uiRoot.Get(), drawableWidth, drawableHeight, suspended, fonts.get());
+    renderer->Render(sceneFrame.List(), drawableWidth, drawableHeight);
     double ms = MillisecondsSince(start);
     renderCpuTotalMs += ms;
     renderCpuMaxMs = std::max(renderCpuMaxMs, ms);
@@ -344,7 +333,7 @@ int DesktopHost::Run() {
         Rng::SeedDefaults(*options.seed);
     }
     scene = std::make_unique<Scene>();
-    game = ComposeDesktopGame(*scene, clips);
+    game = ComposeGame(*scene, clips);
 
     auto last = std::chrono::steady_clock::now();
     while (!quit) {

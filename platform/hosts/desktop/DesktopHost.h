@@ -4,6 +4,21 @@
 // real frame time, drawn by the shared GL renderer, with sound through the SDL
 // audio device and progress kept in a file under SDL's pref path.
 //
+// The game itself is one call: ComposeGame (platform/compose) builds every
+// scene object before the first frame and hands back, among its references,
+// what the host draws with:
+// - `camera`: the world view (orthographic size, background colour, position
+//   moved by CameraFollow). Absent: the frame is cleared to black and only the
+//   UI is drawn;
+// - `uiRoot`: the screen-space UI root drawn over the world. It lays its
+//   widgets out for the drawable size in the input snapshot and dispatches the
+//   pointer in its own frame step; the host only draws it. Absent: no UI;
+// - the seven clips go in by cue (SoundClips::LoadFolder on the assets
+//   folder beside the program); a clip that could not be read is null and
+//   that cue is silent.
+// The composition never calls SDL or GL, so the web host composes the same
+// game through the same function.
+//
 // Frame: poll events -> (unless paused) input snapshot, Scene::Step(real dt)
 // -> build the draw list (world, UI, pause overlay) -> submit -> present.
 //
@@ -32,11 +47,10 @@
 
 #include "platform/core/Preferences.h"
 #include "platform/core/Scene.h"
-#include "platform/gl/DrawList.h"
 #include "platform/gl/GlApi.h"
 #include "platform/gl/GlRenderer.h"
-#include "platform/gl/TexturePacker.h"
-#include "platform/hosts/desktop/DesktopComposition.h"
+#include "platform/gl/SceneFrame.h"
+#include "platform/compose/GameComposition.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
 #include "platform/hosts/desktop/SdlInput.h"
 
@@ -89,10 +103,9 @@ private:
     SoundClips clips;
 
     std::unique_ptr<Scene> scene;
-    DesktopGame game;
+    ComposedGame game;
     SdlInput input;
-    DrawList drawList;
-    TexturePacker packer;
+    SceneFrame sceneFrame;
 
     int windowWidth = 0, windowHeight = 0;
     int drawableWidth = 0, drawableHeight = 0;
