@@ -23,20 +23,34 @@ std::string DamageNumber::FormatAmount(float amount) {
     return std::to_string(static_cast<std::int64_t>(r));
 }
 
-void DamageNumber::Spawn(Vec3 pos, float amount, Rgba color) {
-    DamageNumber* popup = nullptr;
-    for (std::size_t i = 0; i < pool.size();) {
+void DamageNumber::Compact() {
+    std::erase_if(pool, [](const Ref<DamageNumber>& r) { return !r.IsPresent(); });
+    freeSlots = {};
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        pool[i]->poolIndex = i;
+        if (!pool[i]->Object().ActiveSelf()) freeSlots.push(i);
+    }
+}
+
+DamageNumber* DamageNumber::TakeFree() {
+    // A scene that is gone takes every entry with it.
+    if (!pool.empty() && !pool.back().IsPresent()) Compact();
+    while (!freeSlots.empty()) {
+        const std::size_t i = freeSlots.top();
+        freeSlots.pop();
+        if (i >= pool.size()) continue;
         DamageNumber* entry = pool[i].Get();
         if (!entry) {
-            pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
+            Compact();
             continue;
         }
-        if (!entry->Object().ActiveSelf()) {
-            popup = entry;
-            break;
-        }
-        ++i;
+        if (!entry->Object().ActiveSelf()) return entry;  // else a stale record
     }
+    return nullptr;
+}
+
+void DamageNumber::Spawn(Vec3 pos, float amount, Rgba color) {
+    DamageNumber* popup = TakeFree();
     if (!popup) {
         Scene* scene = Scene::Active();
         if (!scene) return;
@@ -51,6 +65,7 @@ void DamageNumber::Spawn(Vec3 pos, float amount, Rgba color) {
         label->fontSize = FontSize;
         label->characterSize = CharacterSize;
         popup->mesh = label;
+        popup->poolIndex = pool.size();
         pool.push_back(popup);
     }
 
@@ -77,5 +92,8 @@ void DamageNumber::Update() {
         const float alpha = maxLife > 0.0f ? Clamp01(life / maxLife) : 0.0f;
         label->color = label->color.WithAlpha(alpha);
     }
-    if (life <= 0.0f) obj.SetActive(false);
+    if (life <= 0.0f) {
+        obj.SetActive(false);
+        freeSlots.push(poolIndex);
+    }
 }

@@ -7,6 +7,9 @@
 // at once, a hit makes no new scene object. The only caller is the enemy's
 // damage step, which picks the colour. Popups run in every game state.
 
+#include <cstddef>
+#include <functional>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,10 @@ public:
     // gone are dropped as they are met).
     static const std::vector<Ref<DamageNumber>>& Pool() { return pool; }
     // Test support: forget the pool.
-    static void ResetForTests() { pool.clear(); }
+    static void ResetForTests() {
+        pool.clear();
+        freeSlots = {};
+    }
 
     WorldText* Label() const { return mesh.Get(); }
     float Life() const { return life; }
@@ -53,7 +59,16 @@ protected:
     void Update() override;
 
 private:
+    // The free entry with the lowest index, which is the one a walk from the
+    // front would take, found without walking a pool of thousands. Popups are
+    // deactivated only by their own frame step, which records the index.
+    static DamageNumber* TakeFree();
+    static void Compact();
+
     static inline std::vector<Ref<DamageNumber>> pool;
+    static inline std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freeSlots;
+
+    std::size_t poolIndex = 0;
 
     Ref<WorldText> mesh;
     float life = 0.0f;

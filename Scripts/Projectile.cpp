@@ -23,19 +23,7 @@ Vec2 UnitXY(Vec3 d) {
 
 Projectile* Projectile::Fire(Vec3 pos, Vec2 direction, float spd, float dmg, bool playerOwned,
                              const PlayerStats* stats) {
-    Projectile* shot = nullptr;
-    for (std::size_t i = 0; i < pool.size();) {
-        Projectile* entry = pool[i].Get();
-        if (!entry) {
-            pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        if (!entry->Object().ActiveSelf()) {
-            shot = entry;
-            break;
-        }
-        ++i;
-    }
+    Projectile* shot = TakeFree();
     if (!shot) {
         Scene* scene = Scene::Active();
         if (!scene) return nullptr;
@@ -44,6 +32,7 @@ Projectile* Projectile::Fire(Vec3 pos, Vec2 direction, float spd, float dmg, boo
         SpriteRenderer* renderer = obj->AddBehaviour<SpriteRenderer>();
         renderer->sortingOrder = SortingOrder;
         shot->sr = renderer;
+        shot->poolIndex = pool.size();
         pool.push_back(shot);
     }
 
@@ -86,7 +75,40 @@ Projectile* Projectile::Fire(Vec3 pos, Vec2 direction, float spd, float dmg, boo
 
 void Projectile::ClearAll() {
     for (const Ref<Projectile>& entry : pool)
-        if (Projectile* p = entry.Get()) p->Object().SetActive(false);
+        if (Projectile* p = entry.Get()) p->Release();
+}
+
+void Projectile::Release() {
+    SceneObject& obj = Object();
+    if (!obj.ActiveSelf()) return;
+    obj.SetActive(false);
+    freeSlots.push(poolIndex);
+}
+
+void Projectile::Compact() {
+    std::erase_if(pool, [](const Ref<Projectile>& r) { return !r.IsPresent(); });
+    freeSlots = {};
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        pool[i]->poolIndex = i;
+        if (!pool[i]->Object().ActiveSelf()) freeSlots.push(i);
+    }
+}
+
+Projectile* Projectile::TakeFree() {
+    // A scene that is gone takes every entry with it.
+    if (!pool.empty() && !pool.back().IsPresent()) Compact();
+    while (!freeSlots.empty()) {
+        const std::size_t i = freeSlots.top();
+        freeSlots.pop();
+        if (i >= pool.size()) continue;
+        Projectile* entry = pool[i].Get();
+        if (!entry) {
+            Compact();
+            continue;
+        }
+        if (!entry->Object().ActiveSelf()) return entry;  // else a stale record
+    }
+    return nullptr;
 }
 
 bool Projectile::AlreadyHit(ObjectId id) const {
@@ -101,14 +123,14 @@ void Projectile::Update() {
     const float dt = DeltaTime();
     life -= dt;
     if (life <= 0.0f) {
-        obj.SetActive(false);
+        Release();
         return;
     }
     Vec3 pos = obj.Position();
     pos += Vec3{dir.x, dir.y, 0.0f} * (speed * dt);
     obj.SetPosition(pos);
     if (std::fabs(pos.x) > BoundsX || std::fabs(pos.y) > BoundsY) {
-        obj.SetActive(false);
+        Release();
         return;
     }
     if (fromPlayer)
@@ -147,7 +169,7 @@ void Projectile::CheckEnemyHits() {
             }
         }
         if (pierceLeft < 1)
-            obj.SetActive(false);
+            Release();
         else
             pierceLeft -= 1;
         // At most one enemy per frame.
@@ -180,6 +202,6 @@ void Projectile::CheckPlayerHit() {
     const float reach = hitRadius + PlayerController::BodyRadius;
     if (SqrDistance(Object().Position(), hero->Object().Position()) <= reach * reach) {
         health->TakeDamage(damage);
-        Object().SetActive(false);
+        Release();
     }
 }

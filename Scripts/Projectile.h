@@ -9,7 +9,10 @@
 // later Fire reuses it; none is destroyed. They fly and hit in every game state
 // until ClearAll.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <queue>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -54,7 +57,10 @@ public:
     // gone are dropped as they are met).
     static const std::vector<Ref<Projectile>>& Pool() { return pool; }
     // Test support: forget the pool.
-    static void ResetForTests() { pool.clear(); }
+    static void ResetForTests() {
+        pool.clear();
+        freeSlots = {};
+    }
 
     Vec2 Dir() const { return dir; }
     float LifeLeft() const { return life; }
@@ -71,8 +77,18 @@ private:
     EnemyBase* FindNextTarget(const EnemyBase* exclude) const;
     void CheckPlayerHit();
     bool AlreadyHit(ObjectId id) const;
+    // Deactivate and record the entry as free.
+    void Release();
+    // The free entry with the lowest index, which is the one a walk from the
+    // front would take, found without walking the pool. Shots are deactivated
+    // only through Release, which records the index.
+    static Projectile* TakeFree();
+    static void Compact();
 
     static inline std::vector<Ref<Projectile>> pool;
+    static inline std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freeSlots;
+
+    std::size_t poolIndex = 0;
 
     Vec2 dir{};
     float life = 0.0f;

@@ -110,6 +110,32 @@ TEST_F(DamageNumberTest, PoolGrowsToThePeakAndReusesTheEarliestFreeEntry) {
     EXPECT_NEAR(first->Object().Position().y, 4.45f, 1e-6f);
 }
 
+// The pool's quick search must pick what a walk from the front would.
+TEST_F(DamageNumberTest, PoolSearchMatchesAWalkFromTheFront) {
+    Random::InitState(4);
+    for (int round = 0; round < 300; ++round) {
+        const int hits = Random::Range(0, 5);
+        for (int k = 0; k < hits; ++k) {
+            DamageNumber* expected = nullptr;
+            for (const auto& p : DamageNumber::Pool())
+                if (!p->Object().ActiveSelf()) {
+                    expected = p.Get();
+                    break;
+                }
+            DamageNumber::Spawn({0, 0, 0}, 1.0f, Rgba::White());
+            DamageNumber* got = nullptr;
+            for (const auto& p : DamageNumber::Pool())
+                if (p->Object().ActiveSelf() && p->Life() == p->maxLife) got = p.Get();
+            if (expected) {
+                ASSERT_EQ(got, expected) << "round " << round;
+            }
+            // Vary the lives so popups fade out of creation order.
+            if (got) got->maxLife = Random::Range(0.1f, 1.0f);
+        }
+        scene.Step(Random::Range(0.0f, 0.2f));
+    }
+}
+
 TEST_F(DamageNumberTest, EntriesOfAGoneSceneAreDropped) {
     {
         Scene other;

@@ -17,6 +17,7 @@
 #include "Scripts/SpriteFactory.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/RecordingAudioOutput.h"
+#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -133,20 +134,60 @@ TEST_F(ProjectileTest, PointsAlongItsFlight) {
 }
 
 TEST_F(ProjectileTest, PoolTakesTheFirstFreeEntry) {
-    Projectile* a = Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr);
+    // a and c leave the box in the first frame, b flies on.
+    Projectile* a = Projectile::Fire({8.95f, 0, 0}, {1, 0}, 60.0f, 1.0f, true, nullptr);
     Projectile* b = Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr);
-    Projectile* c = Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr);
+    Projectile* c = Projectile::Fire({-8.95f, 0, 0}, {-1, 0}, 60.0f, 1.0f, true, nullptr);
+    Projectile* d = Projectile::Fire({}, {0, 1}, 1.0f, 1.0f, true, nullptr);
     EXPECT_NE(a, b);
     EXPECT_NE(b, c);
-    ASSERT_EQ(Projectile::Pool().size(), 3u);
-    c->Object().SetActive(false);
-    a->Object().SetActive(false);
+    ASSERT_EQ(Projectile::Pool().size(), 4u);
+    Step();
+    ASSERT_FALSE(a->Object().ActiveSelf());
+    ASSERT_FALSE(c->Object().ActiveSelf());
     EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), a);
     EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), c);
-    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr)->Object().Name(), "Projectile");
-    EXPECT_EQ(Projectile::Pool().size(), 4u);
+    Projectile* e = Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr);
+    EXPECT_EQ(e->Object().Name(), "Projectile");
+    EXPECT_EQ(Projectile::Pool().size(), 5u);
     Projectile::ClearAll();
     for (const auto& p : Projectile::Pool()) EXPECT_FALSE(p->Object().ActiveSelf());
+    // After a clear the walk order is the creation order again.
+    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), a);
+    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), b);
+    Projectile::ClearAll();
+    Projectile::ClearAll();  // twice changes nothing
+    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), a);
+    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), b);
+    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), c);
+    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), d);
+    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), e);
+    EXPECT_EQ(Projectile::Pool().size(), 5u);
+}
+
+// The pool's quick search must pick what a walk from the front would: drive a
+// pool through many random releases and launches and compare at every launch.
+TEST_F(ProjectileTest, PoolSearchMatchesAWalkFromTheFront) {
+    Random::InitState(3);
+    for (int round = 0; round < 300; ++round) {
+        const int launches = Random::Range(0, 6);
+        for (int k = 0; k < launches; ++k) {
+            Projectile* expected = nullptr;
+            for (const auto& p : Projectile::Pool())
+                if (!p->Object().ActiveSelf()) {
+                    expected = p.Get();
+                    break;
+                }
+            // Some shots leave at once, some live a few frames.
+            const float speed = Random::Range(0.0f, 1.0f) < 0.3f ? 600.0f : Random::Range(1.0f, 4.0f);
+            Projectile* got = Projectile::Fire({0, 0, 0}, {1, 0}, speed, 1.0f, true, nullptr);
+            if (expected) {
+                ASSERT_EQ(got, expected) << "round " << round;
+            }
+        }
+        Step(Random::Range(0.0f, 0.5f));
+        if (round % 97 == 96) Projectile::ClearAll();
+    }
 }
 
 TEST_F(ProjectileTest, PoolDropsShotsOfASceneThatIsGone) {
