@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -566,4 +567,65 @@ TEST_F(UiTest, ScreensFindTheirWidgetsAgainByName) {
     text->text = "Ice Seeds";
     EXPECT_EQ(panel->FindChild("DraftCard3"), nullptr);
     EXPECT_EQ(panel->FindChild("DraftCard2")->FindChild("CardTitle")->GetBehaviour<Text>()->text, "DraftCard2");
+}
+
+// ---------------------------------------------------------------- the game's screens
+
+// The UI scale rule has to keep every label of the game inside its box: one
+// line where the screen shows one, all four end-panel lines, at the desktop
+// size and on a landscape phone, with DejaVu when installed and with the
+// built-in face always.
+TEST_F(UiTest, TheGamesLabelsFitTheirBoxesAtDesktopAndPhoneSizes) {
+    struct Label {
+        const char* what;
+        Vec2 parentMin, parentMax;  // (0,0)-(1,1) for labels on a full-screen root
+        Vec2 min, max;
+        const char* text;
+        int size;
+        bool bold;
+        std::size_t lines;
+    };
+    const Vec2 full0{0, 0}, full1{1, 1};
+    const Vec2 end0{0.16f, 0.18f}, end1{0.84f, 0.82f};
+    const Vec2 card0{0.06f, 0.18f}, card1{0.355f, 0.72f};
+    const Label labels[] = {
+        {"title", full0, full1, {0.05f, 0.66f}, {0.95f, 0.88f}, "MOSSGLADE", 84, true, 1},
+        {"tagline", full0, full1, {0.08f, 0.46f}, {0.92f, 0.64f},
+         "Tobble the sprout knight defends the garden.\nMove to dodge \xE2\x80\x94 stand still to shoot!", 28, false, 2},
+        {"play", full0, full1, {0.34f, 0.26f}, {0.66f, 0.42f}, "PLAY", 44, false, 1},
+        {"record", full0, full1, {0.10f, 0.08f}, {0.90f, 0.20f}, "Best room: 10    Lifetime coins: 2147483647", 24,
+         false, 1},
+        {"health", {0.02f, 0.90f}, {0.34f, 0.965f}, full0, full1, "100 / 100", 24, false, 1},
+        {"room", full0, full1, {0.36f, 0.90f}, {0.64f, 0.97f}, "Room 10 \xE2\x80\x94 BOSS!", 34, false, 1},
+        {"coins", full0, full1, {0.66f, 0.90f}, {0.98f, 0.97f}, "Coins: 2147483647", 30, false, 1},
+        {"end title", end0, end1, {0.05f, 0.72f}, {0.95f, 0.92f}, "Tobble got mulched...", 52, false, 1},
+        {"end stats", end0, end1, {0.05f, 0.42f}, {0.95f, 0.70f},
+         "Rooms cleared: 10\nCoins earned: 99999\nBest room ever: 10\nLifetime coins: 2147483647", 30, false, 4},
+        {"play again", end0, end1, {0.10f, 0.08f}, {0.48f, 0.30f}, "Play Again", 32, false, 1},
+        {"heading", full0, full1, {0.10f, 0.78f}, {0.90f, 0.92f}, "Room cleared! Pick a power-up", 40, false, 1},
+        {"card title", card0, card1, {0.06f, 0.68f}, {0.94f, 0.95f}, "Orbiting Petals", 30, false, 1},
+    };
+    std::vector<std::shared_ptr<FontLibrary>> libraries = {FontLibrary::BuiltIn()};
+    std::ostringstream quiet;
+    if (auto system = FontLibrary::FromSystem(quiet); !system->UsingFallback()) libraries.push_back(system);
+
+    for (const auto& library : libraries) {
+        for (const Label& l : labels) {
+            SceneObject* parent = MakeWidget("Parent", screen, l.parentMin, l.parentMax);
+            Text* t = MakeLabel(parent, l.text, false);
+            Widget::Of(t->Object()).SetAnchors(l.min, l.max);
+            t->fontSize = l.size;
+            t->fontStyle = l.bold ? FontStyle::Bold : FontStyle::Normal;
+            t->font = library;
+            for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+                root->BuildDrawList(w, h);
+                const TextLayout& layout = t->LastLayout();
+                const std::string where = std::string(l.what) + " at " + std::to_string(w) + "x" +
+                                          std::to_string(h) + " with " + library->Face(FontStyle::Normal).Describe();
+                EXPECT_EQ(layout.lines.size(), l.lines) << where;
+                for (const TextLine& line : layout.lines) EXPECT_TRUE(line.drawn) << where;
+            }
+            parent->SetActive(false);
+        }
+    }
 }
