@@ -104,20 +104,27 @@ RoomManager::EnemyKind RoomManager::PickKind(int room) {
 }
 
 Vec3 RoomManager::RandomEdgePos() {
-    PlayerController* hero = PlayerController::Instance();
+    // The hero is looked up once, before the first candidate.
+    const PlayerController* hero = PlayerController::Instance();
+    if (!hero) return EdgePosAwayFrom(nullptr, MinSpawnDistance);
+    const Vec3 heroPos = hero->Object().Position();
+    return EdgePosAwayFrom(&heroPos, MinSpawnDistance);
+}
+
+Vec3 RoomManager::EdgePosAwayFrom(const Vec3* heroPos, float minDistance) {
     Vec3 candidate{};
     for (int i = 1; i <= EdgeCandidates; ++i) {
-        int side = Random::Range(0, 4);
+        const int side = Random::Range(0, 4);
         switch (side) {
             case 0: candidate = {Random::Range(-EdgeSpanX, EdgeSpanX), EdgeY, 0.0f}; break;
             case 1: candidate = {Random::Range(-EdgeSpanX, EdgeSpanX), -EdgeY, 0.0f}; break;
             case 2: candidate = {-EdgeX, Random::Range(-EdgeSpanY, EdgeSpanY), 0.0f}; break;
             default: candidate = {EdgeX, Random::Range(-EdgeSpanY, EdgeSpanY), 0.0f}; break;
         }
-        if (hero == nullptr || i == EdgeCandidates) return candidate;
-        // Not right on top of the hero, unless the hero leaves no room for it.
-        if (SqrDistance(candidate, hero->Object().Position()) >= MinSpawnDistance * MinSpawnDistance)
-            return candidate;
+        // Not right on top of the hero, unless a hero in a corner leaves the
+        // dice no better place: the last candidate is taken wherever it falls.
+        if (heroPos == nullptr || i == EdgeCandidates) return candidate;
+        if (SqrDistance(candidate, *heroPos) >= minDistance * minDistance) return candidate;
     }
     return candidate;
 }

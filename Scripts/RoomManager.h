@@ -74,6 +74,9 @@ private:
     Routine SpawnWave(int room);
     EnemyKind PickKind(int room);
     Vec3 RandomEdgePos();
+    // Up to EdgeCandidates points on the edge; the first at least minDistance
+    // from the hero (or any, without one), else the last.
+    static Vec3 EdgePosAwayFrom(const Vec3* heroPos, float minDistance);
     void SpawnEnemy(EnemyKind kind, Vec3 pos);
     void SpawnBoss(int room);
     void StopSpawnWave();
