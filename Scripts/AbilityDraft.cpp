@@ -1,9 +1,20 @@
 #include "Scripts/AbilityDraft.h"
 
+#include <string>
+
+#include "Scripts/GameManager.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/PlayerStats.h"
+#include "Scripts/SoundManager.h"
 #include "Scripts/SpriteFactory.h"
+#include "Scripts/UIHelper.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
 
 namespace {
 
@@ -119,4 +130,134 @@ std::vector<AbilityDef> AbilityDraft::BuildPool() {
     pool.emplace_back("power", "Sun Power", "+18% seed damage. Feel the photosynthesis.", PowerColor, &ApplyPower,
                       nullptr);
     return pool;
+}
+
+namespace {
+
+constexpr int PanelTexels = 128;
+constexpr float PanelCorner = 0.05f;
+constexpr int CardTexW = 128;
+constexpr int CardTexH = 160;
+constexpr float CardCorner = 0.1f;
+constexpr int HeadingSize = 40;
+constexpr int CardTitleSize = 30;
+constexpr int CardDescSize = 21;
+
+// Cards sit side by side, each 0.295 of the panel wide, 0.02 apart.
+constexpr float FirstCardX0 = 0.06f;
+constexpr float CardWidth = 0.295f;
+constexpr float CardStep = 0.315f;
+
+constexpr const char* CardName = "DraftCard";
+constexpr const char* CardTitleName = "CardTitle";
+constexpr const char* CardDescName = "CardDesc";
+
+void Place(SceneObject& obj, Vec2 min, Vec2 max) { Widget::Of(obj).SetAnchors(min, max); }
+
+std::string CardObjectName(int i) { return CardName + std::to_string(i); }
+
+}  // namespace
+
+void AbilityDraft::Awake() {
+    Build();
+    Hide();
+}
+
+void AbilityDraft::Build() {
+    using SF = SpriteFactory;
+    Widget::Of(Object()).Stretch();
+
+    SceneObject* p = GetScene().CreateObject("DraftPanel", &Object());
+    panel = p;
+    Widget::Of(*p).Stretch();
+    // Keeps its hit target flag: while the draft shows, every press on the
+    // screen goes to the panel or to a card.
+    Image* bg = p->AddBehaviour<Image>();
+    bg->sprite = SF::RoundedRect(PanelColor, PanelTexels, PanelTexels, PanelCorner);
+    bg->type = ImageType::Simple;
+
+    Text* heading =
+        UIHelper::MakeText(*p, "Room cleared! Pick a power-up", HeadingSize, SF::Cream, TextAnchor::MiddleCenter);
+    Place(heading->Object(), {0.10f, 0.78f}, {0.90f, 0.92f});
+
+    for (int i = 0; i < CardCount; ++i) {
+        SceneObject* card = GetScene().CreateObject(CardObjectName(i), p);
+        const float x0 = FirstCardX0 + CardStep * static_cast<float>(i);
+        Place(*card, {x0, 0.18f}, {x0 + CardWidth, 0.72f});
+        Image* face = card->AddBehaviour<Image>();
+        face->sprite = SF::RoundedRect(SF::Cream, CardTexW, CardTexH, CardCorner);
+        face->type = ImageType::Simple;
+        Button* button = card->AddBehaviour<Button>();
+        button->onClick.Add(this, [this, i] { Choose(i); });
+
+        Text* title = UIHelper::MakeText(*card, "", CardTitleSize, SF::InkDark, TextAnchor::MiddleCenter);
+        title->Object().SetName(CardTitleName);
+        Place(title->Object(), {0.06f, 0.68f}, {0.94f, 0.95f});
+
+        Text* desc = UIHelper::MakeText(*card, "", CardDescSize, SF::InkDark, TextAnchor::UpperCenter);
+        desc->Object().SetName(CardDescName);
+        // Long descriptions run below the box rather than losing their last line.
+        desc->verticalOverflow = VerticalOverflow::Overflow;
+        Place(desc->Object(), {0.08f, 0.08f}, {0.92f, 0.66f});
+    }
+}
+
+void AbilityDraft::Show() {
+    PlayerController* hero = PlayerController::Instance();
+    std::vector<AbilityDef> pool = BuildPool();
+
+    // Pointers into the pool, in pool order; only what this hero may still take.
+    // Without a hero there is nothing to test a one-off switch against, so only
+    // the abilities that are always available are offered.
+    std::vector<const AbilityDef*> candidates;
+    for (const AbilityDef& a : pool) {
+        const bool ok = hero ? a.IsAvailableFor(*hero) : a.available == nullptr;
+        if (ok) candidates.push_back(&a);
+    }
+
+    currentChoices.clear();
+    // A generator of the draft's own, freshly seeded: each draft draws anew and
+    // the game's shared random source is left alone.
+    Rng rng;
+    while (static_cast<int>(currentChoices.size()) < CardCount && !candidates.empty()) {
+        const int k = rng.Next(static_cast<int>(candidates.size()));
+        currentChoices.push_back(*candidates[static_cast<std::size_t>(k)]);
+        candidates.erase(candidates.begin() + k);
+    }
+
+    if (SceneObject* p = panel.Get()) {
+        for (int i = 0; i < CardCount; ++i) {
+            SceneObject* card = p->FindChild(CardObjectName(i));
+            if (!card) continue;
+            const bool offered = i < static_cast<int>(currentChoices.size());
+            card->SetActive(offered);
+            if (!offered) continue;
+            const AbilityDef& a = currentChoices[static_cast<std::size_t>(i)];
+            if (Image* face = card->GetBehaviour<Image>()) face->color = TowardsWhite(a.color, CardLighten);
+            if (SceneObject* t = card->FindChild(CardTitleName))
+                if (Text* title = t->GetBehaviour<Text>()) title->text = a.title;
+            if (SceneObject* d = card->FindChild(CardDescName))
+                if (Text* desc = d->GetBehaviour<Text>()) desc->text = a.description;
+        }
+        p->SetActive(true);
+    }
+
+    if (SoundManager* sound = SoundManager::Instance()) sound->Draft();
+}
+
+void AbilityDraft::Choose(int idx) {
+    if (idx < 0 || idx >= static_cast<int>(currentChoices.size())) return;
+    const AbilityDef& picked = currentChoices[static_cast<std::size_t>(idx)];
+    if (PlayerController* hero = PlayerController::Instance()) picked.apply(*hero);
+    Hide();
+    if (GameManager* gm = GameManager::Instance()) gm->OnDraftChosen();
+}
+
+void AbilityDraft::Hide() {
+    if (SceneObject* p = panel.Get()) p->SetActive(false);
+}
+
+bool AbilityDraft::IsShown() const {
+    const SceneObject* p = panel.Get();
+    return p && p->ActiveSelf();
 }

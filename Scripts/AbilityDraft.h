@@ -5,14 +5,22 @@
 // its Draft state and calls Show(): a dark full-screen panel with a heading and
 // three cards, each an ability the hero may still take, drawn at random without
 // repeats. Pressing a card applies its ability to the hero, hides the screen and
-// tells the game manager, which starts the next room. The panel and its three
-// cards are built once, in the creation step, below this behaviour's own widget
-// (any widget parent will do), and reused for every draft.
+// tells the game manager, which starts the next room (only while the run is
+// still in Draft: a hero killed by spit in flight has already ended it).
+//
+// The panel and its three cards are built once, in the creation step, below
+// this behaviour's own widget (stretched over whatever widget parent it has),
+// start hidden and are reused for every draft; Show() finds the cards and
+// their labels again by name and skips any that are missing.
 
 #include <vector>
 
 #include "Scripts/AbilityDef.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+class SceneObject;
 
 class AbilityDraft : public Behaviour {
 public:
@@ -20,7 +28,35 @@ public:
     using AbilityDef = ::AbilityDef;
 
     static constexpr int PoolSize = 12;
+    static constexpr int CardCount = 3;
+    // A card shows its ability's colour this far towards white.
+    static constexpr float CardLighten = 0.55f;
+    static constexpr Rgba PanelColor{0.1f, 0.16f, 0.1f, 0.72f};
 
     // The twelve power-ups in their fixed order, as fresh records on every call.
     static std::vector<AbilityDef> BuildPool();
+
+    // Draws the offer for PlayerController::Instance(), fills the cards, shows
+    // the panel and plays the draft cue.
+    void Show();
+    // Hides the panel.
+    void Hide();
+
+    SceneObject* Panel() const { return panel.Get(); }
+    bool IsShown() const;
+    // The last offer, left card first; kept until the next Show().
+    const std::vector<AbilityDef>& CurrentChoices() const { return currentChoices; }
+
+protected:
+    void Awake() override;
+
+private:
+    friend struct AbilityDraftTestAccess;
+
+    void Build();
+    // A card was pressed. An index outside the offer does nothing at all.
+    void Choose(int idx);
+
+    Ref<SceneObject> panel;
+    std::vector<AbilityDef> currentChoices;
 };

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "Scripts/AbilityDraft.h"
 #include "Scripts/EnemyBase.h"
+#include "Scripts/HUD.h"
+#include "Scripts/MainMenu.h"
 #include "Scripts/MetaSave.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
@@ -23,6 +26,8 @@ void GameManager::Start() {
     if (PlayerController* hero = player.Get()) {
         if (PlayerHealth* health = hero->Health()) health->OnDeath.Add(this, [this] { HandlePlayerDeath(); });
     }
+    if (MainMenu* menu = mainMenu.Get()) menu->Show();
+    if (HUD* overlay = hud.Get()) overlay->RefreshAll();
     GetScene().GetClock().SetTimeScale(1.0f);
 }
 
@@ -34,6 +39,12 @@ void GameManager::StartRun() {
         hero->Object().SetActive(true);
         hero->ResetForRun({SpawnX, SpawnY, 0.0f});
     }
+    if (MainMenu* menu = mainMenu.Get()) menu->Hide();
+    if (HUD* overlay = hud.Get()) {
+        overlay->HideEndPanel();
+        // The room is still 0 here; the HUD shows it as room 1.
+        overlay->RefreshAll();
+    }
     state = GameState::Playing;
     if (RoomManager* rooms = roomManager.Get()) rooms->StartRoom(1);
 }
@@ -43,6 +54,7 @@ void GameManager::OnEnemyKilled(EnemyBase& enemy) {
     const std::int64_t sum = static_cast<std::int64_t>(runCoins) + enemy.coinValue;
     runCoins = static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
                                                          std::numeric_limits<int>::max()));
+    if (HUD* overlay = hud.Get()) overlay->RefreshCoins();
 }
 
 void GameManager::OnRoomCleared() {
@@ -51,19 +63,25 @@ void GameManager::OnRoomCleared() {
     if (PlayerController* hero = player.Get()) {
         if (PlayerHealth* health = hero->Health()) health->Heal(static_cast<float>(RoomClearHeal));
     }
+    if (HUD* overlay = hud.Get()) overlay->RefreshAll();
     if (RoomManager* rooms = roomManager.Get(); rooms && rooms->CurrentRoom() >= RoomManager::FinalRoom) {
         WinRun();
         return;
     }
     state = GameState::Draft;
-    // Without a draft screen the run goes straight on into the next room.
-    OnDraftChosen();
+    if (AbilityDraft* screen = draft.Get()) {
+        screen->Show();
+    } else {
+        // Without a draft screen the run goes straight on into the next room.
+        OnDraftChosen();
+    }
 }
 
 void GameManager::OnDraftChosen() {
     if (state != GameState::Draft) return;
     state = GameState::Playing;
     if (RoomManager* rooms = roomManager.Get()) rooms->StartRoom(rooms->CurrentRoom() + 1);
+    if (HUD* overlay = hud.Get()) overlay->RefreshAll();
 }
 
 void GameManager::WinRun() {
@@ -71,6 +89,7 @@ void GameManager::WinRun() {
     MetaSave::AddCoins(runCoins);
     Projectile::ClearAll();
     if (SoundManager* sound = SoundManager::Instance()) sound->Win();
+    if (HUD* overlay = hud.Get()) overlay->ShowEndPanel(true, roomsCleared, runCoins);
 }
 
 void GameManager::HandlePlayerDeath() {
@@ -79,9 +98,14 @@ void GameManager::HandlePlayerDeath() {
     MetaSave::AddCoins(runCoins);
     Projectile::ClearAll();
     if (SoundManager* sound = SoundManager::Instance()) sound->Lose();
+    if (HUD* overlay = hud.Get()) overlay->ShowEndPanel(false, roomsCleared, runCoins);
 }
 
 void GameManager::BackToMenu() {
     if (RoomManager* rooms = roomManager.Get()) rooms->ResetRooms();
     state = GameState::Menu;
+    if (HUD* overlay = hud.Get()) overlay->HideEndPanel();
+    if (AbilityDraft* screen = draft.Get()) screen->Hide();
+    // The title screen reads the lifetime totals afresh.
+    if (MainMenu* menu = mainMenu.Get()) menu->Show();
 }

@@ -1,0 +1,210 @@
+#include "Scripts/HUD.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Scripts/EnemyBase.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/KingMushroom.h"
+#include "Scripts/MetaSave.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/PlayerHealth.h"
+#include "Scripts/RoomManager.h"
+#include "Scripts/SpriteFactory.h"
+#include "Scripts/UIHelper.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
+
+namespace {
+
+using SF = SpriteFactory;
+
+constexpr int HealthPanelW = 128;
+constexpr int HealthPanelH = 48;
+constexpr float HealthPanelCorner = 0.35f;
+constexpr int BossPanelW = 128;
+constexpr int BossPanelH = 32;
+constexpr float BossPanelCorner = 0.4f;
+constexpr int FillW = 96;
+constexpr int FillH = 32;
+constexpr float FillCorner = 0.4f;
+constexpr int EndPanelTexels = 128;
+constexpr float EndPanelCorner = 0.08f;
+
+constexpr int HealthTextSize = 24;
+constexpr int RoomTextSize = 34;
+constexpr int CoinsTextSize = 30;
+constexpr int EndTitleSize = 52;
+constexpr int EndStatsSize = 30;
+constexpr int EndButtonSize = 32;
+
+constexpr const char* BossMarker = " \u2014 BOSS!";
+
+void Place(SceneObject& obj, Vec2 min, Vec2 max) { Widget::Of(obj).SetAnchors(min, max); }
+
+// Hit points as the figure shows them: rounded up to a whole number, so a
+// hero with a sliver of health never reads 0.
+std::string WholeUp(float hp) {
+    if (std::isnan(hp)) return "0";
+    const double up = std::ceil(static_cast<double>(hp));
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    return std::to_string(static_cast<int>(up < lo ? lo : (up > hi ? hi : up)));
+}
+
+}  // namespace
+
+void HUD::Awake() { Build(); }
+
+void HUD::Stretch(Widget& rt) { rt.Stretch(); }
+
+SceneObject* HUD::MakePanel(SceneObject& parent, Vec2 aMin, Vec2 aMax, SpritePtr sprite) {
+    SceneObject* obj = GetScene().CreateObject("Panel", &parent);
+    Place(*obj, aMin, aMax);
+    Image* image = obj->AddBehaviour<Image>();
+    image->sprite = std::move(sprite);
+    image->type = ImageType::Sliced;
+    image->hitTarget = false;
+    return obj;
+}
+
+Image* HUD::MakeFill(SceneObject& parent, Rgba color) {
+    SceneObject* obj = GetScene().CreateObject("Fill", &parent);
+    Place(*obj, {0.03f, 0.18f}, {0.97f, 0.82f});
+    Image* image = obj->AddBehaviour<Image>();
+    image->sprite = SF::RoundedRect(color, FillW, FillH, FillCorner);
+    image->type = ImageType::Filled;
+    image->fillAmount = 1.0f;
+    image->hitTarget = false;
+    return image;
+}
+
+void HUD::Build() {
+    SceneObject& root = Object();
+    Stretch(Widget::Of(root));
+
+    SceneObject* healthPanel = MakePanel(root, {0.02f, 0.90f}, {0.34f, 0.965f},
+                                         SF::RoundedRect(PanelColor, HealthPanelW, HealthPanelH, HealthPanelCorner));
+    hpFill = MakeFill(*healthPanel, SF::GrassGreen);
+    Text* hp = UIHelper::MakeText(*healthPanel, "100 / 100", HealthTextSize, HealthTextColor, TextAnchor::MiddleCenter);
+    Stretch(Widget::Of(hp->Object()));
+    hpText = hp;
+
+    Text* room = UIHelper::MakeText(root, "Room 1", RoomTextSize, SF::InkDark, TextAnchor::MiddleCenter);
+    Place(room->Object(), {0.36f, 0.90f}, {0.64f, 0.97f});
+    roomText = room;
+
+    SceneObject* bossBar = MakePanel(root, {0.30f, 0.845f}, {0.70f, 0.885f},
+                                     SF::RoundedRect(PanelColor, BossPanelW, BossPanelH, BossPanelCorner));
+    bossBarRoot = bossBar;
+    bossFill = MakeFill(*bossBar, SF::ShroomRed);
+    bossBar->SetActive(false);
+
+    Text* coins = UIHelper::MakeText(root, "Coins: 0", CoinsTextSize, SF::InkDark, TextAnchor::MiddleRight);
+    Place(coins->Object(), {0.66f, 0.90f}, {0.98f, 0.97f});
+    coinsText = coins;
+
+    SceneObject* end = MakePanel(root, {0.16f, 0.18f}, {0.84f, 0.82f},
+                                 SF::RoundedRect(SF::Cream, EndPanelTexels, EndPanelTexels, EndPanelCorner));
+    // Takes every press inside it, so nothing under the panel is pressed.
+    end->GetBehaviour<Image>()->hitTarget = true;
+    endPanel = end;
+
+    Text* title = UIHelper::MakeText(*end, "", EndTitleSize, SF::InkDark, TextAnchor::MiddleCenter);
+    Place(title->Object(), {0.05f, 0.72f}, {0.95f, 0.92f});
+    endTitle = title;
+    Text* stats = UIHelper::MakeText(*end, "", EndStatsSize, SF::InkDark, TextAnchor::MiddleCenter);
+    Place(stats->Object(), {0.05f, 0.42f}, {0.95f, 0.70f});
+    endStats = stats;
+
+    Button* again = UIHelper::MakeButton(*end, "Play Again", EndButtonSize, SF::SunYellow, [] {
+        if (GameManager* gm = GameManager::Instance()) gm->StartRun();
+    });
+    Place(again->Object(), {0.10f, 0.08f}, {0.48f, 0.30f});
+    Button* menu = UIHelper::MakeButton(*end, "Main Menu", EndButtonSize, SF::PetalPink, [] {
+        if (GameManager* gm = GameManager::Instance()) gm->BackToMenu();
+    });
+    Place(menu->Object(), {0.52f, 0.08f}, {0.90f, 0.30f});
+
+    end->SetActive(false);
+}
+
+void HUD::Start() {
+    if (PlayerController* hero = PlayerController::Instance()) {
+        // Bound to this HUD: a destroyed HUD drops out of the hero's listeners.
+        if (PlayerHealth* health = hero->Health()) health->OnHealthChanged.Add(this, [this] { RefreshHealth(); });
+    }
+    RefreshAll();
+}
+
+void HUD::Update() {
+    SceneObject* bar = bossBarRoot.Get();
+    if (!bar) return;
+    // The first boss in the registry is the one the bar follows.
+    KingMushroom* boss = nullptr;
+    for (const Ref<EnemyBase>& entry : EnemyBase::All) {
+        if (auto* king = dynamic_cast<KingMushroom*>(entry.Get())) {
+            boss = king;
+            break;
+        }
+    }
+    if (boss && boss->currentHp > 0.0f) {
+        if (!bar->ActiveSelf()) bar->SetActive(true);
+        if (Image* fill = bossFill.Get())
+            fill->fillAmount = boss->maxHp > 0.0f ? Clamp01(boss->currentHp / boss->maxHp) : 0.0f;
+    } else if (bar->ActiveSelf()) {
+        bar->SetActive(false);
+    }
+}
+
+void HUD::RefreshAll() {
+    RefreshHealth();
+    RefreshRoom();
+    RefreshCoins();
+}
+
+void HUD::RefreshHealth() {
+    PlayerController* hero = PlayerController::Instance();
+    PlayerHealth* health = hero ? hero->Health() : nullptr;
+    if (!health) return;
+    if (Image* fill = hpFill.Get()) fill->fillAmount = health->Fraction();
+    if (Text* text = hpText.Get()) text->text = WholeUp(health->currentHp) + " / " + WholeUp(health->maxHp);
+}
+
+void HUD::RefreshRoom() {
+    Text* text = roomText.Get();
+    if (!text) return;
+    const RoomManager* rooms = RoomManager::Instance();
+    const int current = rooms ? rooms->CurrentRoom() : 0;
+    std::string label = "Room " + std::to_string(current > 1 ? current : 1);
+    // Before the first room starts the room number is 0, which counts as a
+    // boss room; the label shows room 1 without the marker then.
+    if (rooms && current >= 1 && rooms->IsBossRoom()) label += BossMarker;
+    text->text = label;
+}
+
+void HUD::RefreshCoins() {
+    Text* text = coinsText.Get();
+    if (!text) return;
+    const GameManager* gm = GameManager::Instance();
+    text->text = "Coins: " + std::to_string(gm ? gm->RunCoins() : 0);
+}
+
+void HUD::ShowEndPanel(bool win, int roomsCleared, int coins) {
+    SceneObject* end = endPanel.Get();
+    if (!end) return;
+    if (Text* title = endTitle.Get()) title->text = win ? "The garden is safe!" : "Tobble got mulched...";
+    if (Text* stats = endStats.Get()) {
+        stats->text = "Rooms cleared: " + std::to_string(roomsCleared) + "\nCoins earned: " + std::to_string(coins) +
+                      "\nBest room ever: " + std::to_string(MetaSave::BestRoom()) +
+                      "\nLifetime coins: " + std::to_string(MetaSave::TotalCoins());
+    }
+    end->SetActive(true);
+}
+
+void HUD::HideEndPanel() {
+    if (SceneObject* end = endPanel.Get()) end->SetActive(false);
+}

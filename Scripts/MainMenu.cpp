@@ -1,0 +1,70 @@
+#include "Scripts/MainMenu.h"
+
+#include <string>
+
+#include "Scripts/GameManager.h"
+#include "Scripts/MetaSave.h"
+#include "Scripts/SpriteFactory.h"
+#include "Scripts/UIHelper.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
+
+namespace {
+constexpr int PanelTexels = 128;
+constexpr float PanelCorner = 0.03f;
+constexpr int TitleSize = 84;
+constexpr int TaglineSize = 28;
+constexpr int PlaySize = 44;
+constexpr int RecordSize = 24;
+
+void Place(SceneObject& obj, Vec2 min, Vec2 max) { Widget::Of(obj).SetAnchors(min, max); }
+}  // namespace
+
+void MainMenu::Awake() { Build(); }
+
+void MainMenu::Build() {
+    using SF = SpriteFactory;
+    Widget::Of(Object()).Stretch();
+
+    SceneObject* p = GetScene().CreateObject("MenuPanel", &Object());
+    panel = p;
+    Widget::Of(*p).Stretch();
+    // Keeps its hit target flag: while the title shows, no press reaches the
+    // screens beneath it.
+    Image* bg = p->AddBehaviour<Image>();
+    bg->sprite = SF::RoundedRect(PanelColor, PanelTexels, PanelTexels, PanelCorner);
+    bg->type = ImageType::Simple;
+
+    Text* title = UIHelper::MakeText(*p, "MOSSGLADE", TitleSize, SF::SunYellow, TextAnchor::MiddleCenter);
+    title->fontStyle = FontStyle::Bold;
+    Place(title->Object(), {0.05f, 0.66f}, {0.95f, 0.88f});
+
+    Text* tagline = UIHelper::MakeText(
+        *p, "Tobble the sprout knight defends the garden.\nMove to dodge \u2014 stand still to shoot!", TaglineSize,
+        SF::InkDark, TextAnchor::MiddleCenter);
+    Place(tagline->Object(), {0.08f, 0.46f}, {0.92f, 0.64f});
+
+    Button* play = UIHelper::MakeButton(*p, "PLAY", PlaySize, SF::GrassGreen, [] {
+        if (GameManager* gm = GameManager::Instance()) gm->StartRun();
+    });
+    Place(play->Object(), {0.34f, 0.26f}, {0.66f, 0.42f});
+
+    Text* record = UIHelper::MakeText(*p, "", RecordSize, SF::InkDark, TextAnchor::MiddleCenter);
+    metaText = record;
+    Place(record->Object(), {0.10f, 0.08f}, {0.90f, 0.20f});
+}
+
+void MainMenu::Show() {
+    if (Text* record = metaText.Get()) {
+        record->text = "Best room: " + std::to_string(MetaSave::BestRoom()) +
+                       "    Lifetime coins: " + std::to_string(MetaSave::TotalCoins());
+    }
+    if (SceneObject* p = panel.Get()) p->SetActive(true);
+}
+
+void MainMenu::Hide() {
+    if (SceneObject* p = panel.Get()) p->SetActive(false);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The title screen: a full-screen sky-blue panel with the game's name, the
+// tagline, "PLAY" and the player's lifetime record.
+//
+// Built, and shown, in the creation step below this behaviour's own widget
+// (stretched over whatever widget parent it has), so it is on screen from the
+// first frame. The game manager shows it at start-up and on the way back from
+// the end panel, and hides it when a run starts. The record line is read from
+// the store at each Show() only, and stays empty until the first one.
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+class SceneObject;
+class Text;
+
+class MainMenu : public Behaviour {
+public:
+    static constexpr Rgba PanelColor{0.45f, 0.78f, 0.95f, 0.88f};
+
+    // Refreshes the record line and shows the panel.
+    void Show();
+    void Hide();
+
+    SceneObject* Panel() const { return panel.Get(); }
+    Text* MetaText() const { return metaText.Get(); }
+
+protected:
+    void Awake() override;
+
+private:
+    void Build();
+
+    Ref<SceneObject> panel;
+    Ref<Text> metaText;
+};

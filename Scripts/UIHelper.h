@@ -1,0 +1,38 @@
+#pragma once
+// The two builders every screen makes its labels and buttons with.
+//
+// Neither places what it returns: the caller gives the new widget its anchor
+// box right after the call (until then it has the toolkit's default placement,
+// 100 x 100 UI units centred in its parent).
+//
+// Labels never take presses, so a press on a button's label presses the
+// button. Buttons of one background colour share one cached sprite.
+
+#include <functional>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/text/TextAnchor.h"
+
+class Button;
+class SceneObject;
+class Text;
+
+class UIHelper {
+public:
+    UIHelper() = delete;
+
+    static constexpr int ButtonTexWidth = 128;
+    static constexpr int ButtonTexHeight = 64;
+    static constexpr float ButtonCorner = 0.22f;
+
+    // A label "Text", last child of `parent`, in the default font, normal
+    // style, wrapping at its width and leaving out lines below its box.
+    static Text* MakeText(SceneObject& parent, const std::string& content, int size, Rgba color, TextAnchor anchor);
+
+    // A button "Button", last child of `parent`: a rounded `bg` background
+    // (sliced), `onClick` as its first click callback when given, and an
+    // InkDark middle-centre label stretched over it.
+    static Button* MakeButton(SceneObject& parent, const std::string& label, int fontSize, Rgba bg,
+                              std::function<void()> onClick);
+};
