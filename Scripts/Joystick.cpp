@@ -1,11 +1,29 @@
 #include "Scripts/Joystick.h"
 
+#include "Scripts/SpriteFactory.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Widget.h"
 
 void Joystick::Awake() {
-    baseObj = GetScene().CreateObject("JoystickBase", &Object());
-    knobObj = GetScene().CreateObject("JoystickKnob", &Object());
+    Widget::Of(Object());
+    // The knob is made after the base, so it is drawn over it.
+    MakeDisc("JoystickBase", BaseSize, BaseFill, BaseTexels, baseRect, baseImg);
+    MakeDisc("JoystickKnob", KnobSize, KnobFill, KnobTexels, knobRect, knobImg);
     SetVisible(false);
+}
+
+void Joystick::MakeDisc(const char* name, Vec2 size, Rgba fill, int texels, Ref<Widget>& rect, Ref<Image>& img) {
+    SceneObject* obj = GetScene().CreateObject(name, &Object());
+    Widget& w = Widget::Of(*obj);
+    w.SetSize(size);
+    Image* image = obj->AddBehaviour<Image>();
+    // A corner of half the side makes the rounded square a disc.
+    image->sprite = SpriteFactory::RoundedRect(fill, texels, texels, 0.5f);
+    // Buttons under the stick keep working.
+    image->hitTarget = false;
+    rect = &w;
+    img = image;
 }
 
 void Joystick::Update() {
@@ -42,22 +60,18 @@ void Joystick::Update() {
     }
 }
 
-void Joystick::PlaceCenter(SceneObject* widget, Vec2 screenPos) {
-    if (widget) widget->SetPosition({screenPos.x, screenPos.y, 0.0f});
-}
-
 void Joystick::Begin(Vec2 p) {
     isActive = true;
     baseCenter = p;
-    PlaceCenter(baseObj.Get(), p);
-    PlaceCenter(knobObj.Get(), p);
+    if (Widget* b = baseRect.Get()) b->SetScreenCenter(p);
+    if (Widget* k = knobRect.Get()) k->SetScreenCenter(p);
     direction = {};
     SetVisible(true);
 }
 
 void Joystick::Drag(Vec2 p) {
     const Vec2 offset = (p - baseCenter).ClampMagnitude(Radius);
-    PlaceCenter(knobObj.Get(), baseCenter + offset);
+    if (Widget* k = knobRect.Get()) k->SetScreenCenter(baseCenter + offset);
     direction = offset / Radius;
     // The knob keeps showing a small offset; only the direction is cut.
     if (direction.Magnitude() < DeadZone) direction = {};
@@ -71,6 +85,6 @@ void Joystick::End() {
 }
 
 void Joystick::SetVisible(bool v) {
-    if (SceneObject* b = baseObj.Get()) b->SetActive(v);
-    if (SceneObject* k = knobObj.Get()) k->SetActive(v);
+    if (Widget* b = baseRect.Get()) b->Object().SetActive(v);
+    if (Widget* k = knobRect.Get()) k->Object().SetActive(v);
 }

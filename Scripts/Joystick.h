@@ -15,7 +15,9 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
+class Image;
 class SceneObject;
+class Widget;
 
 class Joystick : public Behaviour {
 public:
@@ -25,12 +27,20 @@ public:
     static constexpr float MouseStripHeight = 0.75f; // of the screen height
     static constexpr int NoPointer = -999;
     static constexpr int MousePointer = -1;
+    static constexpr Vec2 BaseSize{140.0f, 140.0f};  // UI units
+    static constexpr Vec2 KnobSize{64.0f, 64.0f};
+    static constexpr Rgba BaseFill{1.0f, 1.0f, 1.0f, 0.2f};
+    static constexpr Rgba KnobFill{1.0f, 1.0f, 1.0f, 0.55f};
+    static constexpr int BaseTexels = 128;
+    static constexpr int KnobTexels = 96;
 
     Vec2 Direction() const { return direction; }
     bool IsActive() const { return isActive; }
 
-    SceneObject* Base() const { return baseObj.Get(); }
-    SceneObject* Knob() const { return knobObj.Get(); }
+    Widget* BaseRect() const { return baseRect.Get(); }
+    Widget* KnobRect() const { return knobRect.Get(); }
+    Image* BaseImage() const { return baseImg.Get(); }
+    Image* KnobImage() const { return knobImg.Get(); }
 
 protected:
     void Awake() override;
@@ -41,10 +51,13 @@ private:
     void Begin(Vec2 screenPos);
     void Drag(Vec2 screenPos);
     void End();
-    void PlaceCenter(SceneObject* widget, Vec2 screenPos);
+    // A disc widget below the stick's own, with click-taking off.
+    void MakeDisc(const char* name, Vec2 size, Rgba fill, int texels, Ref<Widget>& rect, Ref<Image>& img);
 
-    Ref<SceneObject> baseObj;
-    Ref<SceneObject> knobObj;
+    Ref<Widget> baseRect;
+    Ref<Widget> knobRect;
+    Ref<Image> baseImg;
+    Ref<Image> knobImg;
     Vec2 direction{};
     bool isActive = false;
     int activePointerId = NoPointer;

@@ -1,0 +1,177 @@
+// The on-screen stick: its two discs, touch and mouse rules, the 70-pixel
+// clamp, the dead zone and hiding on release.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "Scripts/Joystick.h"
+#include "Scripts/SpriteFactory.h"
+#include "platform/core/Scene.h"
+#include "platform/hosts/headless/HeadlessHost.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/Widget.h"
+
+namespace {
+
+class JoystickTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.BaseInput().screenWidth = 1000;
+        host.BaseInput().screenHeight = 600;
+        root = scene.CreateObject("UI")->AddBehaviour<UIRoot>();
+        SceneObject* obj = scene.CreateObject("Joystick", &root->Object());
+        stick = obj->AddBehaviour<Joystick>();
+        host.Step();  // start steps
+    }
+    // One frame with exactly these touches.
+    void Touches(std::vector<Touch> touches) {
+        host.SetScript([touches](std::uint64_t, InputSnapshot& in) { in.touches = touches; });
+        host.Step();
+        host.SetScript(nullptr);
+    }
+    void Mouse(bool down, bool held, Vec2 at) {
+        host.BaseInput().mouseHeld = held;
+        host.BaseInput().mousePosition = at;
+        host.SetScript([down](std::uint64_t, InputSnapshot& in) { in.mouseDown = down; });
+        host.Step();
+        host.SetScript(nullptr);
+    }
+    bool Shown() const {
+        return stick->BaseRect()->Object().ActiveSelf() && stick->KnobRect()->Object().ActiveSelf();
+    }
+    bool Hidden() const {
+        return !stick->BaseRect()->Object().ActiveSelf() && !stick->KnobRect()->Object().ActiveSelf();
+    }
+    Vec2 KnobCenter() const { return *stick->KnobRect()->ScreenCenter(); }
+
+    Scene scene;
+    HeadlessHost host{scene, 1.0f / 60.0f};
+    UIRoot* root = nullptr;
+    Joystick* stick = nullptr;
+};
+
+}  // namespace
+
+TEST_F(JoystickTest, BuildsTwoHiddenDiscsThatTakeNoClicks) {
+    SceneObject& obj = stick->Object();
+    ASSERT_NE(obj.GetBehaviour<Widget>(), nullptr);
+    ASSERT_EQ(obj.Children().size(), 2u);
+    EXPECT_EQ(obj.Children()[0]->Name(), "JoystickBase");
+    EXPECT_EQ(obj.Children()[1]->Name(), "JoystickKnob") << "the knob comes later, drawn over the base";
+    EXPECT_EQ(stick->BaseRect()->sizeDelta, Vec2(140, 140));
+    EXPECT_EQ(stick->KnobRect()->sizeDelta, Vec2(64, 64));
+    EXPECT_EQ(stick->BaseImage()->sprite, SpriteFactory::RoundedRect({1, 1, 1, 0.2f}, 128, 128, 0.5f));
+    EXPECT_EQ(stick->KnobImage()->sprite, SpriteFactory::RoundedRect({1, 1, 1, 0.55f}, 96, 96, 0.5f));
+    EXPECT_FALSE(stick->BaseImage()->hitTarget);
+    EXPECT_FALSE(stick->KnobImage()->hitTarget);
+    EXPECT_TRUE(Hidden());
+    EXPECT_FALSE(stick->IsActive());
+    EXPECT_EQ(stick->Direction(), Vec2(0, 0));
+}
+
+TEST_F(JoystickTest, AFingerDeflectsUpTo70PixelsAndLiftingHidesIt) {
+    Touches({{3, TouchPhase::Began, {200, 300}}});
+    EXPECT_TRUE(stick->IsActive());
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(stick->Direction(), Vec2(0, 0)) << "no deflection in the touch-down frame";
+    EXPECT_EQ(*stick->BaseRect()->ScreenCenter(), Vec2(200, 300));
+    EXPECT_EQ(KnobCenter(), Vec2(200, 300));
+
+    struct Case {
+        Vec2 finger;
+        Vec2 direction;
+        Vec2 knob;
+    };
+    const Case cases[] = {
+        {{235, 300}, {0.5f, 0}, {235, 300}},   // half the radius
+        {{340, 300}, {1, 0}, {270, 300}},      // 140 px out: the knob stops at 70
+        {{200, 230}, {0, -1}, {200, 230}},     // exactly 70 down
+        {{158, 356}, {-0.6f, 0.8f}, {158, 356}},
+        {{200, 300 + 1000}, {0, 1}, {200, 370}},
+        {{208, 300}, {0, 0}, {208, 300}},      // inside the dead zone: cut, though drawn off centre
+        {{205, 305}, {0, 0}, {205, 305}},
+    };
+    for (const Case& c : cases) {
+        Touches({{3, TouchPhase::Moved, c.finger}});
+        EXPECT_NEAR(stick->Direction().x, c.direction.x, 1e-2f) << c.finger.x << "," << c.finger.y;
+        EXPECT_NEAR(stick->Direction().y, c.direction.y, 1e-2f) << c.finger.x << "," << c.finger.y;
+        EXPECT_NEAR(KnobCenter().x, c.knob.x, 0.5f);
+        EXPECT_NEAR(KnobCenter().y, c.knob.y, 0.5f);
+        EXPECT_LE(stick->Direction().Magnitude(), 1.0f + 1e-6f);
+    }
+    // 8.5 px is just outside the 8.4 px dead zone.
+    Touches({{3, TouchPhase::Stationary, {208.5f, 300}}});
+    EXPECT_NEAR(stick->Direction().x, 8.5f / 70.0f, 1e-6f);
+
+    Touches({{3, TouchPhase::Ended, {208.5f, 300}}});
+    EXPECT_TRUE(Hidden()) << "both discs go in the frame of the lift";
+    EXPECT_EQ(stick->Direction(), Vec2(0, 0));
+    EXPECT_FALSE(stick->IsActive());
+
+    // A cancelled touch ends it the same way.
+    Touches({{4, TouchPhase::Began, {100, 100}}});
+    Touches({{4, TouchPhase::Moved, {150, 100}}});
+    Touches({{4, TouchPhase::Canceled, {150, 100}}});
+    EXPECT_TRUE(Hidden());
+    EXPECT_EQ(stick->Direction(), Vec2(0, 0));
+}
+
+TEST_F(JoystickTest, OnlyAFirstFingerInTheLeft60PercentTakesIt) {
+    Touches({{1, TouchPhase::Began, {600, 100}}});  // x = 0.6 × 1000
+    EXPECT_FALSE(stick->IsActive());
+    EXPECT_TRUE(Hidden());
+    Touches({{1, TouchPhase::Moved, {300, 100}}});
+    EXPECT_FALSE(stick->IsActive()) << "a finger from the right stays ignored when it slides left";
+
+    Touches({{2, TouchPhase::Began, {599, 590}}});  // any height will do
+    EXPECT_TRUE(stick->IsActive());
+    // A second finger neither takes the stick nor moves it.
+    Touches({{2, TouchPhase::Stationary, {599, 590}}, {5, TouchPhase::Began, {100, 100}}});
+    Touches({{2, TouchPhase::Stationary, {599, 590}}, {5, TouchPhase::Moved, {160, 100}}});
+    EXPECT_EQ(*stick->BaseRect()->ScreenCenter(), Vec2(599, 590));
+    EXPECT_EQ(stick->Direction(), Vec2(0, 0));
+    Touches({{5, TouchPhase::Ended, {160, 100}}});
+    EXPECT_TRUE(stick->IsActive()) << "the other finger's lift does not end it";
+    Touches({{2, TouchPhase::Moved, {529, 590}}});
+    EXPECT_NEAR(stick->Direction().x, -1.0f, 1e-6f);
+}
+
+TEST_F(JoystickTest, TheMouseStartsItOnlyInTheLowerThreeQuartersOfTheStrip) {
+    Mouse(true, true, {100, 450});  // y = 0.75 × 600: the top quarter
+    EXPECT_FALSE(stick->IsActive());
+    Mouse(false, true, {150, 450});
+    EXPECT_FALSE(stick->IsActive()) << "holding without a fresh press does nothing";
+    Mouse(false, false, {0, 0});
+    Mouse(true, true, {700, 100});  // right 40 %
+    EXPECT_FALSE(stick->IsActive());
+    Mouse(false, false, {0, 0});
+
+    Mouse(true, true, {100, 449});
+    EXPECT_TRUE(stick->IsActive());
+    EXPECT_TRUE(Shown());
+    Mouse(false, true, {135, 449});
+    EXPECT_NEAR(stick->Direction().x, 0.5f, 1e-6f);
+    // Touches take over the frame: the mouse is not read while a finger is down.
+    Touches({{9, TouchPhase::Began, {800, 100}}});
+    EXPECT_TRUE(stick->IsActive());
+    Mouse(false, false, {135, 449});
+    EXPECT_FALSE(stick->IsActive()) << "released";
+    EXPECT_TRUE(Hidden());
+    EXPECT_EQ(stick->Direction(), Vec2(0, 0));
+}
+
+TEST_F(JoystickTest, DiscsAreLaidOutAtThePointerInScreenPixels) {
+    Touches({{1, TouchPhase::Began, {300, 200}}});
+    Touches({{1, TouchPhase::Moved, {300, 240}}});
+    root->Layout(1000, 600);
+    const float s = root->Scale();
+    EXPECT_NEAR(stick->BaseRect()->Rect().Center().x, 300.0f, 1e-3f);
+    EXPECT_NEAR(stick->BaseRect()->Rect().Center().y, 200.0f, 1e-3f);
+    EXPECT_NEAR(stick->BaseRect()->Rect().Width(), 140.0f * s, 1e-3f);
+    EXPECT_NEAR(stick->KnobRect()->Rect().Center().y, 240.0f, 1e-3f);
+    EXPECT_NEAR(stick->KnobRect()->Rect().Width(), 64.0f * s, 1e-3f);
+    // Not a hit target: nothing under the stick is blocked by it.
+    EXPECT_EQ(root->HitTest({300, 200}), nullptr);
+}
