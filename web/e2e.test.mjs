@@ -336,6 +336,26 @@ async function run() {
     check('audio waits for the first touch, then runs', initialAudio === 'none' && audioNow === 'running',
       `before ${initialAudio}, after ${audioNow}`);
 
+    // 4c. The GPU goes away and comes back (a driver reset, a phone under
+    // memory pressure): drawing stops, then everything is uploaded again.
+    const lossWarnings = [];
+    const onLossConsole = (message) => { lossWarnings.push(message.type() + ': ' + message.text()); };
+    page.on('console', onLossConsole);
+    await page.evaluate(() => {
+      window.__mgLose = window.Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context');
+      window.__mgLose.loseContext();
+    });
+    await page.waitForTimeout(200);
+    const lost = await state(page);
+    await page.evaluate(() => window.__mgLose.restoreContext());
+    await page.waitForTimeout(500);
+    const restored = await state(page);
+    page.off('console', onLossConsole);
+    await page.screenshot({ path: path.join(outDir, '4c-restored.png') });
+    check('a lost WebGL context is noticed and drawing resumes after its restore',
+      lost.contextLost && !restored.contextLost && restored.game.drawCalls > 0,
+      `draw calls ${restored.game.drawCalls}; messages: ${[...new Set(lossWarnings)].join(" | ").slice(0, 1200)}`);
+
     // 5. Frame time of a busy frame: let the room fill up and read the host's
     // own measure of its frames (step + draw on the main thread).
     if (game) await page.waitForTimeout(3000);

@@ -20,6 +20,9 @@ public:
     virtual ~WebApp() = default;
     virtual void Step(float hostDelta, const InputSnapshot& input) = 0;
     virtual void Render(int width, int height, bool paused) = 0;
+    // The browser gave back a lost WebGL context: everything uploaded before
+    // is gone and must be made again before the next Render.
+    virtual void ContextRestored() {}
     // A JSON object describing the game for the page's debug hook and the
     // end-to-end test: state, room, hero position, stored best room.
     virtual std::string DebugJson() const { return "{}"; }

@@ -71,8 +71,26 @@ WebGameApp::~WebGameApp() = default;
 bool WebGameApp::Init(std::string& error) {
     if (!gl.Load(reinterpret_cast<GlApi::ProcLoader>(&emscripten_webgl_get_proc_address), GlDialect::Es2, error))
         return false;
-    ready = renderer.Init(gl, error);
+    renderer = std::make_unique<GlRenderer>();
+    ready = renderer->Init(gl, error);
     return ready;
+}
+
+void WebGameApp::ContextRestored() {
+    // The old renderer's GL names died with the old context; deleting them on
+    // the new one is an error, so it is let go without running its destructor
+    // (a few hundred bytes, once per lost context). The textures keep their
+    // pixels; the fresh renderer sees handles it did not make and uploads
+    // every texture again under new names.
+    static_cast<void>(renderer.release());
+    // Errors the browser queued around the loss would read as the new
+    // renderer's own.
+    for (int i = 0; i < MaxQueuedErrors && gl.GetError() != GL_NO_ERROR; ++i) {
+    }
+    std::string error;
+    renderer = std::make_unique<GlRenderer>();
+    ready = renderer->Init(gl, error);
+    if (!ready) std::fprintf(stderr, "mossglade: the renderer could not start again: %s\n", error.c_str());
 }
 
 void WebGameApp::Step(float hostDelta, const InputSnapshot& input) {
@@ -86,7 +104,7 @@ void WebGameApp::Render(int width, int height, bool paused) {
     drawList.Reset(width, height, camera != nullptr ? camera->backgroundColor : Rgba{0, 0, 0, 1});
     if (camera != nullptr) WorldPass::Build(scene, *camera, drawList, *fonts);
     if (paused) PauseOverlay::Add(drawList, *fonts);
-    renderer.Render(drawList, width, height);
+    renderer->Render(drawList, width, height);
 }
 
 std::string WebGameApp::DebugJson() const {
@@ -108,7 +126,7 @@ std::string WebGameApp::DebugJson() const {
         json += "\"hero\":null,";
     }
     std::snprintf(buffer, sizeof buffer, "\"joystickActive\":%s,\"drawCalls\":%d,",
-                  stick && stick->IsActive() ? "true" : "false", renderer.LastDrawCalls());
+                  stick && stick->IsActive() ? "true" : "false", renderer ? renderer->LastDrawCalls() : 0);
     json += buffer;
 
     // Every button on screen with its label and centre (canvas pixels from the

@@ -22,6 +22,8 @@ class FontLibrary;
 class WebGameApp final : public WebApp {
 public:
     static constexpr const char* SoundFolder = "/assets/sounds";
+    // glGetError keeps one flag per kind of error; a handful covers them all.
+    static constexpr int MaxQueuedErrors = 16;
 
     WebGameApp();
     ~WebGameApp() override;
@@ -32,16 +34,16 @@ public:
 
     void Step(float hostDelta, const InputSnapshot& input) override;
     void Render(int width, int height, bool paused) override;
+    void ContextRestored() override;
     std::string DebugJson() const override;
-
-    int LastDrawCalls() const { return renderer.LastDrawCalls(); }
 
 private:
     Scene scene;
     ComposedGame game;
     std::shared_ptr<FontLibrary> fonts;
     GlApi gl;
-    GlRenderer renderer;
+    // Remade when the WebGL context comes back after a loss.
+    std::unique_ptr<GlRenderer> renderer;
     DrawList drawList;
     bool ready = false;
 };

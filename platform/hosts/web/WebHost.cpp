@@ -82,6 +82,10 @@ void WebHost::Frame() {
         pause.MarkStarted();
         ++steps;
     }
+    if (app && canvas.RestoredCount() != contextsRestored) {
+        contextsRestored = canvas.RestoredCount();
+        app->ContextRestored();
+    }
     if (app && !canvas.ContextLost()) app->Render(canvas.Width(), canvas.Height(), pause.ShowsOverlay());
     RecordFrameTime(emscripten_get_now() - workStart);
 

@@ -62,6 +62,7 @@ private:
     bool freshClock = true;
     bool announcedFirstFrame = false;
     bool overlayShown = false;
+    int contextsRestored = 0;
     unsigned long long frames = 0;
     unsigned long long steps = 0;
 
