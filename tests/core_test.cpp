@@ -44,8 +44,8 @@ using Log = std::vector<std::string>;
 }  // namespace
 
 TEST(Scene, FrameRunsStartThenUpdateThenLateThenDestroy) {
+    Log log;  // outlives the scene: destruction steps at teardown still log
     Scene scene;
-    Log log;
     auto* a = scene.CreateObject("a")->AddBehaviour<Trace>(&log, "a");
     scene.CreateObject("b")->AddBehaviour<Trace>(&log, "b");
     EXPECT_EQ(log, (Log{"a:awake", "b:awake"})) << "the creation step runs inside AddBehaviour";
@@ -62,8 +62,8 @@ TEST(Scene, FrameRunsStartThenUpdateThenLateThenDestroy) {
 }
 
 TEST(Scene, BehaviourAttachedDuringFrameStartsBeforeNextFramesUpdates) {
+    Log log;  // outlives the scene: destruction steps at teardown still log
     Scene scene;
-    Log log;
     auto* spawner = scene.CreateObject("spawner")->AddBehaviour<Trace>(&log, "s");
     bool spawned = false;
     spawner->onUpdate = [&](Trace& self) {
@@ -80,8 +80,8 @@ TEST(Scene, BehaviourAttachedDuringFrameStartsBeforeNextFramesUpdates) {
 }
 
 TEST(Scene, DestroyedObjectStaysPresentUntilEndOfFrame) {
+    Log log;  // outlives the scene: destruction steps at teardown still log
     Scene scene;
-    Log log;
     SceneObject* victim = scene.CreateObject("victim");
     auto* trace = victim->AddBehaviour<Trace>(&log, "v");
     Ref<SceneObject> objRef(victim);
@@ -104,8 +104,8 @@ TEST(Scene, DestroyedObjectStaysPresentUntilEndOfFrame) {
 }
 
 TEST(Scene, DestroyTakesChildrenAndDestructionStepsMayDestroyMore) {
+    Log log;  // outlives the scene: destruction steps at teardown still log
     Scene scene;
-    Log log;
     SceneObject* parent = scene.CreateObject("parent");
     SceneObject* child = scene.CreateObject("child", parent);
     SceneObject* other = scene.CreateObject("other");
@@ -126,8 +126,8 @@ TEST(Scene, DestroyTakesChildrenAndDestructionStepsMayDestroyMore) {
 }
 
 TEST(Scene, InactiveObjectsGetNoStepsAndStartWhenActivated) {
+    Log log;  // outlives the scene: destruction steps at teardown still log
     Scene scene;
-    Log log;
     SceneObject* parent = scene.CreateObject("parent");
     SceneObject* child = scene.CreateObject("child", parent);
     child->AddBehaviour<Trace>(&log, "c");
@@ -144,8 +144,8 @@ TEST(Scene, InactiveObjectsGetNoStepsAndStartWhenActivated) {
 }
 
 TEST(Scene, DisabledBehaviourSkipsFrameSteps) {
+    Log log;  // outlives the scene: destruction steps at teardown still log
     Scene scene;
-    Log log;
     auto* t = scene.CreateObject("o")->AddBehaviour<Trace>(&log, "t");
     scene.Step(0.1f);
     t->enabled = false;
@@ -179,8 +179,8 @@ TEST(Scene, RefsReadAbsentAfterSceneIsGone) {
 }
 
 TEST(Scene, GetBehaviourFindsDerivedTypesAndSkipsDestroyedOnes) {
+    Log log;  // outlives the scene: destruction steps at teardown still log
     Scene scene;
-    Log log;
     SceneObject* o = scene.CreateObject("o");
     auto* t = o->AddBehaviour<Trace>(&log, "t");
     EXPECT_EQ(o->GetBehaviour<Behaviour>(), t);
@@ -235,8 +235,8 @@ TEST(Routine, ResumesAfterFrameStepsWhenWaitElapses) {
 }
 
 TEST(Routine, RunsBetweenFrameStepsAndLateSteps) {
+    Log log;  // outlives the scene: destruction steps at teardown still log
     Scene scene;
-    Log log;
     struct Waiter : Behaviour {
         Log* log;
         void Start() override { StartRoutine(Go()); }
