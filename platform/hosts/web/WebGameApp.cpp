@@ -12,9 +12,6 @@
 #include "Scripts/PlayerController.h"
 #include "Scripts/RoomManager.h"
 #include "platform/core/SceneObject.h"
-#include "platform/gl/PauseOverlay.h"
-#include "platform/gl/WorldPass.h"
-#include "platform/render/Camera.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -100,11 +97,9 @@ void WebGameApp::Step(float hostDelta, const InputSnapshot& input) {
 
 void WebGameApp::Render(int width, int height, bool paused) {
     if (!ready) return;
-    Camera* camera = game.camera.Get();
-    drawList.Reset(width, height, camera != nullptr ? camera->backgroundColor : Rgba{0, 0, 0, 1});
-    if (camera != nullptr) WorldPass::Build(scene, *camera, drawList, *fonts);
-    if (paused) PauseOverlay::Add(drawList, *fonts);
-    renderer->Render(drawList, width, height);
+    // The same picture as the desktop's: world, UI, and the pause overlay.
+    frame.Build(scene, game.camera.Get(), game.uiRoot.Get(), width, height, paused, fonts.get());
+    renderer->Render(frame.List(), width, height);
 }
 
 std::string WebGameApp::DebugJson() const {

@@ -12,9 +12,9 @@
 
 #include "platform/compose/GameComposition.h"
 #include "platform/core/Scene.h"
-#include "platform/gl/DrawList.h"
 #include "platform/gl/GlApi.h"
 #include "platform/gl/GlRenderer.h"
+#include "platform/gl/SceneFrame.h"
 #include "platform/hosts/web/WebApp.h"
 
 class FontLibrary;
@@ -44,6 +44,6 @@ private:
     GlApi gl;
     // Remade when the WebGL context comes back after a loss.
     std::unique_ptr<GlRenderer> renderer;
-    DrawList drawList;
+    SceneFrame frame;
     bool ready = false;
 };
