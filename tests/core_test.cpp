@@ -216,9 +216,6 @@ TEST(Routine, ResumesAfterFrameStepsWhenWaitElapses) {
     Scene scene;
     HeadlessHost host(scene, 1.0f / 60.0f);
     auto* seq = scene.CreateObject("seq")->AddBehaviour<Sequencer>();
-    Log log;
-    auto* watcher = scene.CreateObject("w")->AddBehaviour<Trace>(&log, "w");
-    (void)watcher;
     host.Step();  // frame 1: started
     seq->Begin();  // between frames 1 and 2: body runs at once
     ASSERT_EQ(seq->marks.size(), 1u);
