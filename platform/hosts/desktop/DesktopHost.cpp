@@ -13,6 +13,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Random.h"
 #include "platform/hosts/desktop/SceneDump.h"
+#include "platform/hosts/desktop/SdlAudioDevice.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PngWriter.h"
 #include "platform/text/FontLibrary.h"
@@ -45,8 +46,6 @@ DesktopHost::~DesktopHost() {
     // The scene's behaviours may hold sounds and sprites; they go first, then
     // the device, the renderer's GL objects with their context, the window.
     scene.reset();
-    AudioOutput::SetCurrent(nullptr);
-    audio.reset();
     audioDevice.reset();
     Preferences::SetCurrent(nullptr);
     renderer.reset();
@@ -150,6 +149,8 @@ void DesktopHost::OpenAudio() {
     std::vector<std::string> problems;
     clips = SoundClips::LoadFolder(folder.string(), &problems);
     for (const std::string& problem : problems) std::cerr << "mossglade: " << problem << "\n";
+    // No device is silence: the wrapper says so and leaves the default output.
+    audioDevice = std::make_unique<SdlAudioDevice>();
 }
 
 void DesktopHost::UpdateGeometry() {
@@ -179,10 +180,17 @@ void DesktopHost::Suspend() {
 
 void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
+            if (audioDevice != nullptr) audioDevice->SetPaused(true);
             Suspend();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            Suspend();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            if (audioDevice != nullptr) audioDevice->SetPaused(false);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:

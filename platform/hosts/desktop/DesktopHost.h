@@ -54,7 +54,7 @@
 #include "platform/hosts/desktop/DesktopOptions.h"
 #include "platform/hosts/desktop/SdlInput.h"
 
-class AudioOutput;
+class SdlAudioDevice;
 class FontLibrary;
 
 class DesktopHost {
@@ -98,8 +98,7 @@ private:
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<FilePreferences> preferences;
     std::filesystem::path dataFolder;
-    std::shared_ptr<AudioOutput> audio;
-    std::shared_ptr<void> audioDevice;  // the SDL device wrapper, kept open while we run
+    std::unique_ptr<SdlAudioDevice> audioDevice;
     SoundClips clips;
 
     std::unique_ptr<Scene> scene;

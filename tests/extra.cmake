@@ -1,0 +1,23 @@
+# Tests and benchmarks that need the GL renderer's CPU side, and the desktop
+# smoke test under Xvfb.
+if(TARGET render_test AND TARGET mg_gl)
+  target_link_libraries(render_test PRIVATE mg_gl)
+endif()
+
+# bench/ is declared after tests/, so its render benchmark is linked later.
+function(mg_link_render_bench)
+  if(TARGET render_bench AND TARGET mg_gl)
+    target_link_libraries(render_bench PRIVATE mg_gl)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mg_link_render_bench)
+
+# The real game in a virtual X server with software GL: title screen, PLAY
+# through a real SDL mouse event, room 1 with the arena and the hero.
+find_program(MG_XVFB_RUN xvfb-run)
+if(TARGET mossglade AND MG_XVFB_RUN)
+  add_test(NAME desktop_smoke
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop_smoke.sh $<TARGET_FILE:mossglade>
+                   ${CMAKE_BINARY_DIR}/desktop_smoke)
+  set_tests_properties(desktop_smoke PROPERTIES LABELS "e2e;desktop" TIMEOUT 180)
+endif()

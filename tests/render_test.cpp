@@ -1,0 +1,410 @@
+// The renderer's CPU side: batching, the overlap-safe regrouping, texture
+// packing and the world pass's geometry. No GPU is involved: what GlRenderer
+// submits is exactly DrawList's batches and vertices.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/core/Scene.h"
+#include "platform/gl/DrawList.h"
+#include "platform/gl/TexturePacker.h"
+#include "platform/gl/UiPass.h"
+#include "platform/gl/WorldPass.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/WorldText.h"
+#include "platform/text/FontLibrary.h"
+
+namespace {
+
+std::shared_ptr<Texture> Solid(int w, int h, Rgba c, WrapMode wrap = WrapMode::Clamp) {
+    auto t = std::make_shared<Texture>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) t->SetPixel(x, y, c);
+    t->wrapMode = wrap;
+    t->Commit();
+    return t;
+}
+
+// Which texture each quad of the finished list samples, in drawing order.
+std::vector<Texture*> QuadTextures(const DrawList& list) {
+    std::vector<Texture*> out;
+    for (const DrawBatch& b : list.Batches())
+        for (std::uint32_t q = 0; q < b.quadCount; ++q) out.push_back(b.texture);
+    return out;
+}
+
+// The drawing position of the quad whose bottom-left corner is at (x, y).
+int DrawIndexOf(const DrawList& list, float x, float y) {
+    const auto& v = list.Vertices();
+    for (std::size_t q = 0; q * 4 < v.size(); ++q)
+        if (v[q * 4].x == x && v[q * 4].y == y) return static_cast<int>(q);
+    return -1;
+}
+
+}  // namespace
+
+// --- DrawList -------------------------------------------------------------------
+
+TEST(DrawList, BatchesBreakOnlyWhereTheTextureChanges) {
+    auto a = Solid(4, 4, Rgba::White());
+    auto b = Solid(4, 4, Rgba::White());
+    DrawList list;
+    list.Reset(100, 100, {});
+    // Stacked at one spot, so no regrouping is allowed: a a b a.
+    for (Texture* t : {a.get(), a.get(), b.get(), a.get()}) list.AddRect(t, 0, 0, 10, 10, {}, Rgba::White());
+    list.AddRect(nullptr, 0, 0, 10, 10, {}, Rgba::White());  // nothing to sample: dropped
+    list.Finish();
+    ASSERT_EQ(list.Batches().size(), 3u);
+    EXPECT_EQ(list.Batches()[0].texture, a.get());
+    EXPECT_EQ(list.Batches()[0].quadCount, 2u);
+    EXPECT_EQ(list.Batches()[1].texture, b.get());
+    EXPECT_EQ(list.Batches()[2].firstQuad, 3u);
+    EXPECT_EQ(list.Vertices().size(), 16u);
+}
+
+TEST(DrawList, ColoursArePremultipliedAndCornersCarryTheirUvs) {
+    auto t = Solid(2, 2, Rgba::White());
+    DrawList list;
+    list.Reset(10, 10, {});
+    list.AddRect(t.get(), 1, 2, 3, 4, {0.25f, 0.5f, 0.75f, 1.0f}, {1.0f, 0.5f, 0.0f, 0.5f});
+    list.Finish();
+    const auto& v = list.Vertices();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].r, 128);  // 1 * 0.5
+    EXPECT_EQ(v[0].g, 64);   // 0.5 * 0.5
+    EXPECT_EQ(v[0].b, 0);
+    EXPECT_EQ(v[0].a, 128);
+    // bottom-left, bottom-right, top-right, top-left
+    EXPECT_EQ(v[0].x, 1);
+    EXPECT_EQ(v[0].u, 0.25f);
+    EXPECT_EQ(v[0].v, 0.5f);
+    EXPECT_EQ(v[2].x, 3);
+    EXPECT_EQ(v[2].y, 4);
+    EXPECT_EQ(v[2].u, 0.75f);
+    EXPECT_EQ(v[2].v, 1.0f);
+}
+
+TEST(DrawList, BatchesNeverOutgrowSixteenBitIndices) {
+    auto t = Solid(1, 1, Rgba::White());
+    DrawList list;
+    list.Reset(100, 100, {});
+    const std::uint32_t quads = DrawList::MaxQuadsPerBatch + 10;
+    for (std::uint32_t i = 0; i < quads; ++i) list.AddRect(t.get(), 0, 0, 1, 1, {}, Rgba::White());
+    list.Finish();
+    ASSERT_EQ(list.Batches().size(), 2u);
+    EXPECT_EQ(list.Batches()[0].quadCount, DrawList::MaxQuadsPerBatch);
+    EXPECT_EQ(list.Batches()[1].quadCount, 10u);
+    EXPECT_EQ(list.Batches()[1].firstQuad, DrawList::MaxQuadsPerBatch);
+}
+
+TEST(DrawList, RegroupingMergesOnlyWhatDoesNotOverlap) {
+    auto a = Solid(4, 4, Rgba::White());
+    auto b = Solid(4, 4, Rgba::White());
+    {
+        // b sits apart from both a's: the second a may join the first.
+        DrawList list;
+        list.Reset(100, 100, {});
+        list.AddRect(a.get(), 0, 0, 10, 10, {}, Rgba::White());
+        list.AddRect(b.get(), 50, 50, 60, 60, {}, Rgba::White());
+        list.AddRect(a.get(), 5, 5, 15, 15, {}, Rgba::White());
+        list.Finish();
+        EXPECT_EQ(list.Batches().size(), 2u);
+        EXPECT_LT(DrawIndexOf(list, 0, 0), DrawIndexOf(list, 5, 5));
+    }
+    {
+        // b covers the first a and the second a covers b: a, b, a it stays.
+        DrawList list;
+        list.Reset(100, 100, {});
+        list.AddRect(a.get(), 0, 0, 10, 10, {}, Rgba::White());
+        list.AddRect(b.get(), 5, 5, 20, 20, {}, Rgba::White());
+        list.AddRect(a.get(), 15, 15, 30, 30, {}, Rgba::White());
+        list.Finish();
+        EXPECT_EQ(QuadTextures(list), (std::vector<Texture*>{a.get(), b.get(), a.get()}));
+    }
+    {
+        // Boxes that only touch along an edge do not overlap.
+        DrawList list;
+        list.Reset(100, 100, {});
+        list.AddRect(a.get(), 0, 0, 10, 10, {}, Rgba::White());
+        list.AddRect(b.get(), 10, 0, 20, 10, {}, Rgba::White());
+        list.AddRect(a.get(), 20, 0, 30, 10, {}, Rgba::White());
+        list.Finish();
+        EXPECT_EQ(list.Batches().size(), 2u);
+    }
+}
+
+TEST(DrawList, RegroupingKeepsTheOrderOfEveryOverlappingPair) {
+    // Many random quads over four textures: after Finish every pair whose boxes
+    // overlap must still be drawn in the order it was added, whatever merged.
+    std::vector<std::shared_ptr<Texture>> textures;
+    for (int i = 0; i < 4; ++i) textures.push_back(Solid(2, 2, Rgba::White()));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(0.0f, 200.0f), size(2.0f, 40.0f);
+    struct Added {
+        float x0, y0, x1, y1;
+    };
+    for (int round = 0; round < 20; ++round) {
+        DrawList list;
+        list.Reset(240, 240, {});
+        std::vector<Added> quads;
+        for (int i = 0; i < 150; ++i) {
+            // Distinct bottom-left corners, so each quad can be found again.
+            float x = std::floor(pos(rng)) + static_cast<float>(i) / 256.0f, y = std::floor(pos(rng));
+            Added q{x, y, x + size(rng), y + size(rng)};
+            quads.push_back(q);
+            list.AddRect(textures[rng() % 4].get(), q.x0, q.y0, q.x1, q.y1, {}, Rgba::White());
+        }
+        list.Finish();
+        ASSERT_EQ(list.QuadCount(), quads.size());
+        std::vector<int> drawn(quads.size());
+        for (std::size_t i = 0; i < quads.size(); ++i) drawn[i] = DrawIndexOf(list, quads[i].x0, quads[i].y0);
+        for (std::size_t i = 0; i < quads.size(); ++i)
+            for (std::size_t j = i + 1; j < quads.size(); ++j) {
+                const Added &p = quads[i], &q = quads[j];
+                bool overlap = p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1;
+                if (overlap) {
+                    ASSERT_LT(drawn[i], drawn[j]) << "round " << round << ": quads " << i << " and " << j;
+                }
+            }
+        EXPECT_LT(list.Batches().size(), quads.size() / 2) << "regrouping merged almost nothing";
+    }
+}
+
+// --- TexturePacker --------------------------------------------------------------
+
+TEST(TexturePacker, SmallPicturesShareAPageWithTheirPixelsAndAnEdgeBorder) {
+    auto red = Solid(8, 4, {1, 0, 0, 1});
+    auto blue = Solid(16, 16, {0, 0, 1, 0.5f});
+    red->SetPixel(7, 3, {0, 1, 0, 1});  // top-right corner green
+    red->Commit();
+    TexturePacker packer;
+    auto pr = packer.Resolve(*red);
+    auto pb = packer.Resolve(*blue);
+    ASSERT_NE(pr.texture, red.get());
+    EXPECT_EQ(pr.texture, pb.texture);
+    EXPECT_EQ(packer.PageCount(), 1u);
+
+    const Texture& page = *pr.texture;
+    auto texel = [&](const TexturePacker::Placement& p, float u, float v) {
+        UvRect m = p.Map({u, v, u, v});
+        return page.GetPixel(static_cast<int>(std::floor(m.u0 * page.Width())),
+                             static_cast<int>(std::floor(m.v0 * page.Height())));
+    };
+    // Texel centres of the source land on the same colours in the page.
+    EXPECT_EQ(texel(pr, 0.5f / 8, 0.5f / 4), (Rgba{1, 0, 0, 1}));
+    EXPECT_EQ(texel(pr, 7.5f / 8, 3.5f / 4), (Rgba{0, 1, 0, 1}));
+    EXPECT_EQ(texel(pb, 0.5f, 0.5f).b, 1.0f);
+    // Just outside the picture the border repeats its edge, as clamping would.
+    float texelU = 1.0f / 8, texelV = 1.0f / 4;
+    EXPECT_EQ(texel(pr, 1.0f + texelU * 0.5f, 1.0f + texelV * 0.5f), (Rgba{0, 1, 0, 1}));
+    EXPECT_EQ(texel(pr, -texelU * 0.5f, 0.5f / 4), (Rgba{1, 0, 0, 1}));
+    // The two pictures do not overlap in the page.
+    UvRect r = pr.Map({}), b = pb.Map({});
+    bool overlap = r.u0 < b.u1 && b.u0 < r.u1 && r.v0 < b.v1 && b.v0 < r.v1;
+    EXPECT_FALSE(overlap);
+}
+
+TEST(TexturePacker, RepaintedPicturesAreCopiedAgainAndTheRestDrawOnTheirOwn) {
+    TexturePacker packer;
+    auto t = Solid(4, 4, {1, 0, 0, 1});
+    auto first = packer.Resolve(*t);
+    std::uint32_t pageVersion = first.texture->Version();
+    EXPECT_EQ(packer.Resolve(*t).texture->Version(), pageVersion) << "an unchanged picture is not copied again";
+    t->SetPixel(0, 0, {0, 0, 1, 1});
+    t->Commit();
+    auto again = packer.Resolve(*t);
+    EXPECT_GT(again.texture->Version(), pageVersion);
+    UvRect m = again.Map({0, 0, 0, 0});
+    EXPECT_EQ(again.texture->GetPixel(static_cast<int>(m.u0 * 1024 + 0.5f), static_cast<int>(m.v0 * 1024 + 0.5f)),
+              (Rgba{0, 0, 1, 1}));
+
+    auto floor = Solid(256, 256, Rgba::White(), WrapMode::Repeat);
+    auto big = Solid(TexturePacker::MaxSourceSide + 1, 8, Rgba::White());
+    for (Texture* own : {floor.get(), big.get()}) {
+        auto p = packer.Resolve(*own);
+        EXPECT_EQ(p.texture, own);
+        EXPECT_EQ(p.Map({0.1f, 0.2f, 3.0f, 4.0f}).u1, 3.0f);
+    }
+
+    auto nearest = Solid(4, 4, Rgba::White());
+    auto smooth = Solid(4, 4, Rgba::White());
+    smooth->filterMode = FilterMode::Bilinear;
+    EXPECT_NE(packer.Resolve(*nearest).texture, packer.Resolve(*smooth).texture)
+        << "a nearest-filtered picture must not share a page with smoothed ones";
+}
+
+TEST(TexturePacker, AFullPageOpensAnother) {
+    TexturePacker packer;
+    std::vector<std::shared_ptr<Texture>> keep;
+    const int side = TexturePacker::MaxSourceSide;
+    const int perPage = (TexturePacker::PageSize / (side + 2 * TexturePacker::Padding));
+    for (int i = 0; i < perPage * perPage + 1; ++i) {
+        keep.push_back(Solid(side, side, Rgba::White()));
+        packer.Resolve(*keep.back());
+    }
+    EXPECT_EQ(packer.PageCount(), 2u);
+}
+
+// --- WorldPass ------------------------------------------------------------------
+
+class WorldPassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* camObj = scene.CreateObject("Camera");
+        camera = camObj->AddBehaviour<Camera>();
+        camera->orthographicSize = 5.0f;  // 10 units tall: 100 px per unit at 1000 px
+        camObj->SetPosition({0, 0, -10});
+        fonts = FontLibrary::BuiltIn();
+        list.Reset(2000, 1000, {});
+    }
+    SpriteRenderer* AddSprite(std::shared_ptr<Texture> tex, Vec3 at, int order, float ppu = 10.0f) {
+        auto* o = scene.CreateObject("Sprite");
+        o->SetPosition(at);
+        auto* r = o->AddBehaviour<SpriteRenderer>();
+        r->sprite = std::make_shared<Sprite>(std::move(tex), PixelRect{0, 0, 10, 10}, Vec2{0.5f, 0.5f}, ppu);
+        r->sortingOrder = order;
+        return r;
+    }
+    void Build() {
+        WorldPass::Build(scene, *camera, list, *fonts);
+        list.Finish();
+    }
+    Scene scene;
+    Camera* camera = nullptr;
+    std::shared_ptr<FontLibrary> fonts;
+    DrawList list;
+};
+
+TEST_F(WorldPassTest, SpritesArePlacedScaledTurnedAndMirroredThroughTheCamera) {
+    auto tex = Solid(10, 10, Rgba::White());
+    auto* plain = AddSprite(tex, {1.0f, 0.0f}, 0);  // one unit across, centred at (1, 0)
+    plain->Object().localScale = {2.0f, 1.0f, 1.0f};
+    Build();
+    const auto& v = list.Vertices();
+    ASSERT_EQ(v.size(), 4u);
+    // Screen centre (1000, 500), 100 px per unit: x 1 ± 1 unit, y ± 0.5 unit.
+    EXPECT_FLOAT_EQ(v[0].x, 1000.0f);
+    EXPECT_FLOAT_EQ(v[0].y, 450.0f);
+    EXPECT_FLOAT_EQ(v[2].x, 1200.0f);
+    EXPECT_FLOAT_EQ(v[2].y, 550.0f);
+    EXPECT_EQ(v[0].u, 0.0f);
+
+    plain->flipX = true;
+    plain->Object().localScale = {1, 1, 1};
+    plain->Object().localRotation = 90.0f;  // counter-clockwise
+    list.Reset(2000, 1000, {});
+    Build();
+    // The bottom-left corner of the picture turns to the bottom-right.
+    EXPECT_NEAR(list.Vertices()[0].x, 1150.0f, 1e-3f);
+    EXPECT_NEAR(list.Vertices()[0].y, 450.0f, 1e-3f);
+    EXPECT_EQ(list.Vertices()[0].u, 1.0f) << "mirroring swaps the UVs";
+    EXPECT_EQ(list.Vertices()[1].u, 0.0f);
+
+    // Moving the camera moves the picture the other way.
+    camera->Object().SetPosition({1.0f, 0.0f, -10.0f});
+    plain->Object().localRotation = 0.0f;
+    list.Reset(2000, 1000, {});
+    Build();
+    EXPECT_FLOAT_EQ(list.Vertices()[0].x, 950.0f);
+}
+
+TEST_F(WorldPassTest, DrawOrderWinsOverCreationOrderWhereSpritesOverlap) {
+    auto a = Solid(10, 10, Rgba::White());
+    auto b = Solid(10, 10, Rgba::White());
+    auto c = Solid(10, 10, Rgba::White());
+    AddSprite(a, {0.2f, 0.0f}, 5);
+    AddSprite(b, {0.0f, 0.0f}, -10);
+    AddSprite(c, {0.1f, 0.0f}, 5);
+    auto* hidden = AddSprite(a, {0.0f, 0.0f}, 99);
+    hidden->Object().SetActive(false);
+    Build();
+    EXPECT_EQ(QuadTextures(list), (std::vector<Texture*>{b.get(), a.get(), c.get()}));
+}
+
+TEST_F(WorldPassTest, TiledSpritesRepeatInOneQuadOrOneQuadPerTile) {
+    // A 1-unit picture tiled over 4 × 2.5 units, a tile corner at the origin.
+    auto repeat = Solid(16, 16, Rgba::White(), WrapMode::Repeat);
+    auto* floor = AddSprite(repeat, {}, -10, 16.0f);
+    floor->sprite = std::make_shared<Sprite>(repeat, PixelRect{0, 0, 16, 16}, Vec2{0.5f, 0.5f}, 16.0f);
+    floor->drawMode = SpriteDrawMode::Tiled;
+    floor->size = {4.0f, 2.5f};
+    Build();
+    ASSERT_EQ(list.QuadCount(), 1u);
+    EXPECT_FLOAT_EQ(list.Vertices()[0].u, -2.0f);
+    EXPECT_FLOAT_EQ(list.Vertices()[2].u, 2.0f);
+    EXPECT_FLOAT_EQ(list.Vertices()[0].v, -1.25f);
+    EXPECT_FLOAT_EQ(list.Vertices()[0].x, 800.0f);  // 2 units left of centre
+
+    // The same picture without repeat (or not a power of two) is cut up:
+    // 4 columns × (a quarter + 2 whole + a quarter) rows, edges cut with UVs.
+    repeat->wrapMode = WrapMode::Clamp;
+    list.Reset(2000, 1000, {});
+    Build();
+    ASSERT_EQ(list.QuadCount(), 16u);
+    const DrawVertex* lowest = &list.Vertices()[0];
+    for (const DrawVertex& v : list.Vertices()) {
+        EXPECT_GE(v.u, 0.0f);
+        EXPECT_LE(v.u, 1.0f);
+        if (v.y < lowest->y) lowest = &v;
+    }
+    EXPECT_FLOAT_EQ(lowest->y, 375.0f);  // 1.25 units below the centre
+    EXPECT_FLOAT_EQ(lowest->v, 0.75f) << "the bottom row shows the top quarter of the tile";
+}
+
+TEST_F(WorldPassTest, WorldTextIsRasterisedAtItsScreenSizeAndAnchored) {
+    auto* o = scene.CreateObject("DamageNumber");
+    o->SetPosition({-2.0f, 1.0f});
+    auto* t = o->AddBehaviour<WorldText>();
+    t->text = "12";
+    t->fontSize = 48;
+    t->characterSize = 0.22f;  // 1.056 units: 105.6 px at 100 px per unit
+    t->anchor = TextAnchor::MiddleCenter;
+    Build();
+    ASSERT_EQ(list.QuadCount(), 2u);
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const DrawVertex& v : list.Vertices()) {
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    }
+    // Centred on (800, 600) on screen; the built-in face's digits are 0.7 em tall.
+    EXPECT_NEAR((x0 + x1) * 0.5f, 800.0f, 12.0f);
+    EXPECT_NEAR((y0 + y1) * 0.5f, 600.0f, 12.0f);
+    EXPECT_NEAR(y1 - y0, 0.7f * 105.6f, 6.0f);
+    // Glyphs come from an atlas page at the size they cover: one texel per pixel.
+    const DrawVertex& a = list.Vertices()[0];
+    const DrawVertex& c = list.Vertices()[2];
+    float texels = (c.u - a.u) * static_cast<float>(list.Batches()[0].texture->Width());
+    EXPECT_NEAR(texels, c.x - a.x, 1.0f);
+
+    t->color = t->color.WithAlpha(0.0f);  // faded out: nothing drawn
+    list.Reset(2000, 1000, {});
+    Build();
+    EXPECT_EQ(list.QuadCount(), 0u);
+}
+
+// --- UiPass ---------------------------------------------------------------------
+
+TEST(UiPass, WidgetsKeepTheirColourAndPlainRectanglesUseWhite) {
+    auto tex = Solid(4, 4, Rgba::White());
+    Scene scene;
+    SceneObject* owner = scene.CreateObject("Panel");
+    UIDrawList ui;
+    ui.Reset(100, 100, 1.0f);
+    ui.BeginItem(UIDrawKind::Image, *owner, {0, 0, 50, 50}, {0, 0, 0, 0.5f});
+    ui.AddQuad({nullptr, 0, 0, 50, 50});
+    ui.BeginItem(UIDrawKind::Image, *owner, {10, 10, 20, 20}, {1, 1, 1, 1});
+    ui.AddQuad({tex.get(), 10, 10, 20, 20, 0, 0, 1, 1});
+    ui.BeginItem(UIDrawKind::Image, *owner, {0, 0, 1, 1}, {1, 1, 1, 0});  // invisible
+    ui.AddQuad({tex.get(), 0, 0, 1, 1});
+    DrawList list;
+    list.Reset(100, 100, {});
+    UiPass::Append(ui, list);
+    list.Finish();
+    EXPECT_EQ(QuadTextures(list), (std::vector<Texture*>{DrawList::White(), tex.get()}));
+    EXPECT_EQ(list.Vertices()[0].a, 128);
+    EXPECT_EQ(list.Vertices()[0].r, 0);
+}
