@@ -316,6 +316,27 @@ async function run() {
         JSON.stringify(released.game.joystickActive));
     }
 
+    // 4a. A hidden tab (another app in front, the screen off) stops the game
+    // too; shown again, it waits behind "Paused".
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await page.waitForTimeout(100);
+    const hiddenState = await state(page);
+    await page.waitForTimeout(200);
+    const hiddenLater = await state(page);
+    await setHidden(false);
+    await page.waitForTimeout(100);
+    const shownAgain = await state(page);
+    check('a hidden tab stops the game and shows Paused when back',
+      hiddenState.hidden && hiddenLater.steps === hiddenState.steps && !shownAgain.hidden && shownAgain.pausedOverlay &&
+      !shownAgain.stepping, `steps ${hiddenState.steps} -> ${hiddenLater.steps}`);
+    await tap(cdp, page, { x: Phone.width / 2, y: Phone.height / 2 });
+    await waitFor(page, 'resume after the tab is shown', (s) => s.stepping);
+
     // 4b. Held upright, the phone shows the "turn your phone" hint instead of a
     // squashed game, and the game waits; turned back, "Paused" until a tap.
     await page.setViewportSize({ width: Phone.height, height: Phone.width });

@@ -111,6 +111,9 @@ void WebHost::Away(bool wentAway) {
         }
         freshClock = true;
     }
+    // Only a tap made after the player is back wakes the game: a finger lifted
+    // while away, or in the same frame as coming back, does not.
+    input.TakeWakeGesture();
     input.Ignore(!pause.Stepping());
     // The overlay shows at once, so a player coming back sees why nothing moves
     // (the main loop is not called while the tab is hidden).
