@@ -41,13 +41,19 @@ protected:
 
 TEST_F(Composed, EveryPieceIsPresentAndWired) {
     ASSERT_TRUE(game.gameManager && game.roomManager && game.hero && game.camera && game.uiRoot &&
-                game.joystick && game.sound);
+                game.joystick && game.sound && game.hud && game.mainMenu && game.draft);
     EXPECT_EQ(GameManager::Instance(), game.gameManager.Get());
     EXPECT_EQ(RoomManager::Instance(), game.roomManager.Get());
     EXPECT_EQ(PlayerController::Instance(), game.hero.Get());
     EXPECT_EQ(SoundManager::Instance(), game.sound.Get());
     EXPECT_EQ(game.gameManager->roomManager.Get(), game.roomManager.Get());
     EXPECT_EQ(game.gameManager->player.Get(), game.hero.Get());
+    EXPECT_EQ(game.gameManager->hud.Get(), game.hud.Get());
+    EXPECT_EQ(game.gameManager->draft.Get(), game.draft.Get());
+    EXPECT_EQ(game.gameManager->mainMenu.Get(), game.mainMenu.Get());
+    std::vector<std::string> screens;
+    for (SceneObject* c : game.uiRoot->Object().Children()) screens.push_back(c->Name());
+    EXPECT_EQ(screens, (std::vector<std::string>{"HUD", "MainMenu", "AbilityDraft", "Joystick"}));
     EXPECT_EQ(game.hero->joystick.Get(), game.joystick.Get());
     EXPECT_EQ(game.gameManager->State(), GameState::Menu);
     EXPECT_FLOAT_EQ(game.camera->orthographicSize, 6.2f);
@@ -70,6 +76,8 @@ TEST_F(Composed, StartRunFromTheTitleBringsRoomOnesWave) {
     EXPECT_EQ(EnemyBase::All.size(), 1u) << "the first weed arrives at 0.6 s";
     host.RunSeconds(3.0f);
     EXPECT_GT(game.gameManager->RunCoins(), 0) << "standing still, the hero shoots the weeds down";
+    host.RunSeconds(10.0f);
+    EXPECT_EQ(game.gameManager->State(), GameState::Draft) << "room 1 cleared: the draft is open";
     Vec3 heroPos = game.hero->Object().Position();
     EXPECT_NEAR(heroPos.y, -1.5f, 1e-4f) << "no input: the hero stands at the spawn point";
 }

@@ -1,9 +1,12 @@
 #include "platform/compose/GameComposition.h"
 
+#include "Scripts/AbilityDraft.h"
 #include "Scripts/ArenaView.h"
 #include "Scripts/CameraFollow.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/HUD.h"
 #include "Scripts/Joystick.h"
+#include "Scripts/MainMenu.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/RoomManager.h"
 #include "Scripts/SoundManager.h"
@@ -62,6 +65,11 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
 
     SceneObject* uiObj = scene.CreateObject("UIRoot");
     game.uiRoot = uiObj->AddBehaviour<UIRoot>();
+    // Drawn in this order: the title screen and the draft cover the HUD, and
+    // the translucent stick shows over everything.
+    game.hud = ScreenWidget(scene, uiObj, "HUD")->AddBehaviour<HUD>();
+    game.mainMenu = ScreenWidget(scene, uiObj, "MainMenu")->AddBehaviour<MainMenu>();
+    game.draft = ScreenWidget(scene, uiObj, "AbilityDraft")->AddBehaviour<AbilityDraft>();
     SceneObject* stickObj = ScreenWidget(scene, uiObj, "Joystick");
     game.joystick = stickObj->AddBehaviour<Joystick>();
     hero->joystick = game.joystick;
@@ -78,6 +86,9 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     game.sound = sound;
 
     gm->roomManager = game.roomManager;
+    gm->hud = game.hud;
+    gm->draft = game.draft;
+    gm->mainMenu = game.mainMenu;
     gm->player = game.hero;
     return game;
 }
