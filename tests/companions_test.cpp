@@ -179,10 +179,9 @@ TEST_F(CompanionsTest, PetalsHurtInEveryStateAlsoAfterTheHerosDeath) {
 TEST_F(CompanionsTest, ANewEnemyWhereAHurtOneDiedStartsWithoutACooldown) {
     petals->orbitSpeed = 0.0f;
     stats->orbitingPetals = 1;
-    EnemyBase* first = Spawn({1.15f, 0, 0}, 5.0f);
+    Ref<EnemyBase> first = Spawn({1.15f, 0, 0}, 5.0f);
     Step();
-    ASSERT_LE(first->currentHp, 0.0f) << "killed by its first petal hit";
-    Step();  // freed at the end of this frame
+    ASSERT_FALSE(first.IsPresent()) << "killed by its first petal hit, freed at the end of that frame";
     EnemyBase* second = Spawn({1.15f, 0, 0}, 100.0f);
     Step();  // registers and is touched well within the dead one's 0.45 s
     EXPECT_FLOAT_EQ(100.0f - second->currentHp, 6.0f);

@@ -396,12 +396,11 @@ TEST_F(ProjectileTest, TwoKillingSeedsInOneFramePayOnce) {
 
 TEST_F(ProjectileTest, ANewEnemyInADeadOnesPlaceIsNotTakenForIt) {
     stats->pierceCount = 5;
-    EnemyBase* first = Spawn({2, 0, 0}, 5.0f);
+    Ref<EnemyBase> first = Spawn({2, 0, 0}, 5.0f);
     Step();
     Projectile* p = Projectile::Fire({1.5f, 0, 0}, {1, 0}, 0.3f, 10.0f, true, stats);
     Step();
-    ASSERT_LE(first->currentHp, 0.0f);
-    Step();  // the dead enemy is freed at the end of this frame
+    ASSERT_FALSE(first.IsPresent()) << "killed, and freed at the end of that frame";
     // A new enemy right where the shot still flies; it may well reuse the dead
     // one's memory, but it is a different enemy.
     EnemyBase* second = Spawn({1.6f, 0, 0});
