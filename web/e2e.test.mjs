@@ -261,7 +261,7 @@ async function run() {
 
     // 2. PLAY starts room 1.
     if (game) {
-      const play = st.game.playButton;
+      const play = st.game.buttons.find((b) => b.label === 'PLAY' && b.pressable);
       check('PLAY button known to the debug hook', !!play, JSON.stringify(play));
       if (play) {
         await tap(cdp, page, toCss(st, play.x, play.y));

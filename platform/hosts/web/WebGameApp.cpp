@@ -15,6 +15,7 @@
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
 
 namespace {
@@ -125,9 +126,11 @@ std::string WebGameApp::DebugJson() const {
     json += buffer;
 
     // Every button on screen with its label and centre (canvas pixels from the
-    // bottom-left), so a test can tap "PLAY" where the player would.
+    // bottom-left), so a test can tap "PLAY" where the player would; pressable
+    // when a press at its centre would reach it (nothing drawn over it takes it).
     json += "\"buttons\":[";
     bool first = true;
+    UIRoot* root = game.uiRoot.Get();
     scene.ForEachBehaviour<Button>([&](const Button& button) {
         const SceneObject& object = button.Object();
         const Widget* widget = object.GetBehaviour<Widget>();
@@ -138,8 +141,9 @@ std::string WebGameApp::DebugJson() const {
         first = false;
         json += "{\"label\":\"";
         if (label) AppendEscaped(json, label->text);
-        std::snprintf(buffer, sizeof buffer, "\",\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", c.x, c.y,
-                      widget->Rect().Width(), widget->Rect().Height());
+        bool pressable = root && root->ButtonAt(c) == &button;
+        std::snprintf(buffer, sizeof buffer, "\",\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f,\"pressable\":%s}",
+                      c.x, c.y, widget->Rect().Width(), widget->Rect().Height(), pressable ? "true" : "false");
         json += buffer;
     });
     json += "]}";
