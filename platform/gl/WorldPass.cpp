@@ -135,7 +135,7 @@ void WorldPass::AddText(const WorldText& text, const View& view, DrawList& list,
     if (text.text.empty() || text.color.a <= 0.0f) return;
     const SceneObject& object = text.Object();
     float scale = std::fabs(object.LossyScale().y);
-    float emWorld = static_cast<float>(text.fontSize) * text.characterSize / 10.0f * scale;
+    float emWorld = text.EmWorldSize() * scale;
     float emPx = emWorld * view.pixelsPerUnit;
     if (!(emPx >= 0.5f)) return;  // smaller than half a pixel: nothing to see
     int pixelSize = ClampPixelSize(static_cast<int>(std::lround(emPx)));

@@ -15,7 +15,7 @@
 //   with UVs beyond 1; any other is cut into one quad per tile;
 // - world text is laid out by the font library at the pixel size it covers on
 //   screen, so damage numbers are rasterised texel-for-pixel and stay crisp at
-//   any window size. Its em is fontSize × characterSize / 10 world units
+//   any window size. Its em is WorldText::EmWorldSize() world units
 //   (font size 48 at character size 0.22 is about one unit), times the scale.
 //
 // Items wholly outside the view are skipped.

@@ -1,8 +1,9 @@
 #pragma once
 // A text label in world space (damage numbers). The text is laid out with the
 // default font at fontSize pixels; its em size in world units is
-// fontSize * characterSize / 10 (so font size 48 at character size 0.22 is
-// about one world unit), times the object's scale. The anchor picks which
+// fontSize * characterSize / 20 (so font size 48 at character size 0.22 is
+// about half a world unit, a damage number a little smaller than a weed),
+// times the object's scale. The anchor picks which
 // point of the text block sits on the object's position.
 
 #include <string>
@@ -23,4 +24,7 @@ public:
     Rgba color = Rgba::White();
     int sortingOrder = 0;
     bool bold = false;
+
+    // The em size in world units before the object's scale.
+    float EmWorldSize() const { return static_cast<float>(fontSize) * characterSize / 20.0f; }
 };
