@@ -16,7 +16,7 @@
 // - world text is laid out by the font library at the pixel size it covers on
 //   screen, so damage numbers are rasterised texel-for-pixel and stay crisp at
 //   any window size. Its em is WorldText::EmWorldSize() world units
-//   (font size 48 at character size 0.22 is about one unit), times the scale.
+//   (font size 48 at character size 0.22 is about half a unit), times the scale.
 //
 // Items wholly outside the view are skipped.
 
