@@ -17,7 +17,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/PngWriter.h"
 #include "platform/text/FontLibrary.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/Widget.h"
 
 namespace {
 
@@ -244,8 +246,13 @@ void DesktopHost::ToggleFullscreen() {
 
 void DesktopHost::InjectScripted(std::int64_t f) {
     Uint32 id = SDL_GetWindowID(window);
-    for (const DesktopOptions::Click& c : options.clicks) {
+    for (DesktopOptions::Click& c : options.clicks) {
         if (c.frame != f && c.frame + 1 != f) continue;
+        if (!c.label.empty() && c.frame == f && !FindLabel(c)) {
+            std::cerr << "mossglade: --click-text: no visible label \"" << c.label << "\" at frame " << f << "\n";
+            c.label.clear();
+            c.x = c.y = -1.0f;  // clicks nothing
+        }
         int x = static_cast<int>(c.percent ? c.x / 100.0f * static_cast<float>(windowWidth) : c.x);
         int y = static_cast<int>(c.percent ? c.y / 100.0f * static_cast<float>(windowHeight) : c.y);
         SDL_Event e{};
@@ -266,6 +273,15 @@ void DesktopHost::InjectScripted(std::int64_t f) {
         e.button.y = y;
         SDL_PushEvent(&e);
     }
+    if (f >= 1 && f <= options.resizeStorm) {
+        // Tiny, huge, thin and wide, different every frame, and back at the end.
+        static constexpr int sizes[][2] = {{1, 1}, {3000, 2000}, {1, 700}, {900, 1}, {640, 360}, {17, 4000}, {2400, 1080}};
+        const auto& s = sizes[static_cast<std::size_t>(f) % std::size(sizes)];
+        if (f == options.resizeStorm)
+            SDL_SetWindowSize(window, options.width, options.height);
+        else
+            SDL_SetWindowSize(window, s[0], s[1]);
+    }
     for (std::int64_t b : options.blurs) {
         if (b != f && b + 1 != f) continue;
         SDL_Event e{};
@@ -274,6 +290,23 @@ void DesktopHost::InjectScripted(std::int64_t f) {
         e.window.event = b == f ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
         SDL_PushEvent(&e);
     }
+}
+
+bool DesktopHost::FindLabel(DesktopOptions::Click& click) const {
+    const Text* found = nullptr;
+    scene->ForEachBehaviour<Text>([&](const Text& t) {
+        if (found == nullptr && t.text == click.label && t.IsActiveAndEnabled() && t.GetWidget() != nullptr) found = &t;
+    });
+    if (found == nullptr) return false;
+    // The label's centre in drawable pixels from the bottom-left, as window
+    // coordinates from the top-left.
+    Vec2 c = found->GetWidget()->Rect().Center();
+    float sx = static_cast<float>(drawableWidth) / static_cast<float>(windowWidth);
+    float sy = static_cast<float>(drawableHeight) / static_cast<float>(windowHeight);
+    click.percent = false;
+    click.x = c.x / sx;
+    click.y = static_cast<float>(windowHeight) - c.y / sy;
+    return true;
 }
 
 void DesktopHost::RenderFrame() {

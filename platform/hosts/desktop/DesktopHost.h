@@ -81,6 +81,7 @@ private:
     void Suspend();
     void UpdateGeometry();
     void InjectScripted(std::int64_t frame);
+    bool FindLabel(DesktopOptions::Click& click) const;
     void RenderFrame();
     void AfterPresent(std::int64_t frame);
     void ToggleFullscreen();

@@ -129,6 +129,16 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
             }
             click.percent = px;
             out.clicks.push_back(click);
+        } else if (flag == "--click-text") {
+            if (!value(v)) return false;
+            Click click;
+            auto at = v.rfind('@');
+            if (at == std::string_view::npos || at == 0 || !ParseInt(v.substr(at + 1), click.frame) || click.frame < 0) {
+                error = "--click-text wants LABEL@FRAME, not '" + std::string(v) + "'";
+                return false;
+            }
+            click.label = std::string(v.substr(0, at));
+            out.clicks.push_back(click);
         } else if (flag == "--blur") {
             if (!value(v)) return false;
             std::int64_t f = 0;
@@ -137,6 +147,12 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
                 return false;
             }
             out.blurs.push_back(f);
+        } else if (flag == "--resize-storm") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, out.resizeStorm) || out.resizeStorm < 0) {
+                error = "--resize-storm wants a number of frames, not '" + std::string(v) + "'";
+                return false;
+            }
         } else if (flag == "--seed") {
             if (!value(v)) return false;
             std::uint64_t seed = 0;
@@ -168,7 +184,8 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
 
 const char* DesktopOptions::Usage() {
     return "usage: mossglade [--size WxH] [--fullscreen] [--frames N] [--step SECONDS]\n"
-           "                 [--screenshot PATH[@FRAME]]... [--click X,Y@FRAME]... [--blur FRAME]...\n"
+           "                 [--screenshot PATH[@FRAME]]... [--click X,Y@FRAME]... [--click-text LABEL@FRAME]...\n"
+           "                 [--blur FRAME]... [--resize-storm FRAMES]\n"
            "                 [--seed N] [--dump-scene PATH[@FRAME]] [--data-dir DIR] [--sounds DIR]\n"
            "                 [--font-dir DIR] [--stats]\n"
            "Keys: WASD or arrows move, F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot.\n";

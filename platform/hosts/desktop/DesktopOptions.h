@@ -14,8 +14,12 @@
 //                           it at F+1, as real SDL events; X and Y are window
 //                           coordinates from the top-left, or percentages of
 //                           the window ("50%,62%"); repeatable
+//   --click-text LABEL@F    the same click on the centre of the visible UI
+//                           label whose text is LABEL ("PLAY@40")
 //   --blur F                the window loses focus at frame F and gets it back
 //                           at F+1 (the pause overlay); repeatable
+//   --resize-storm N        resize the window every frame for N frames, to
+//                           sizes from 1x1 up (a window manager gone wild)
 //   --seed N                seed the shared random source and default seeds
 //   --dump-scene PATH[@F]   write the scene tree as text at frame F (default:
 //                           the last frame)
@@ -44,6 +48,7 @@ struct DesktopOptions {
         float x = 0.0f;
         float y = 0.0f;
         bool percent = false;
+        std::string label;  // set: click the centre of the label with this text
         std::int64_t frame = 0;
     };
 
@@ -55,6 +60,7 @@ struct DesktopOptions {
     std::vector<Shot> screenshots;
     std::vector<Click> clicks;
     std::vector<std::int64_t> blurs;
+    std::int64_t resizeStorm = 0;
     std::optional<std::uint64_t> seed;
     std::optional<Shot> dumpScene;
     std::string dataDir;

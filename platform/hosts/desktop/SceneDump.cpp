@@ -11,6 +11,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/WorldText.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void DumpObject(const SceneObject& o, int depth, std::ostream& out) {
             if (IsPresent(r->sprite)) out << " " << r->sprite->Rect().width << "x" << r->sprite->Rect().height;
         } else if (const auto* t = dynamic_cast<const WorldText*>(b.get())) {
             out << " \"" << t->text << "\"";
+        } else if (const auto* label = dynamic_cast<const Text*>(b.get())) {
+            out << " \"" << label->text << "\"";
         }
         out << "]";
     }

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The desktop game, for real, in a virtual X server with software GL (Mesa
+# llvmpipe): it must open its window, show the title screen (the sky-blue
+# panel with the yellow "MOSSGLADE" and dark text), take a click on PLAY as a
+# real SDL mouse event, and start room 1 (the panel gone, the arena and the
+# hero on screen, the first enemies in the scene).
+#
+# Then the same game in bad conditions, each of which must still run to the
+# end with a clear message: a 1x1 window, a storm of resizes, a damaged save
+# file (moved aside, not lost), a missing and a damaged sound clip, no audio
+# device, no font file.
+#
+# usage: desktop_smoke.sh PATH/TO/mossglade OUTPUT_FOLDER
+# Leaves title.png, room1.png, scene.txt and the logs in OUTPUT_FOLDER.
+set -euo pipefail
+
+game=${1:?usage: desktop_smoke.sh PATH/TO/mossglade OUTPUT_FOLDER}
+out=${2:?usage: desktop_smoke.sh PATH/TO/mossglade OUTPUT_FOLDER}
+rm -rf "$out"
+mkdir -p "$out/data"
+
+# Fixed steps of 1/60 s: frame 40 is 0.67 s in, frame 160 is two seconds into
+# room 1 (its spawn sequence places an enemy every 0.25 s).
+set +e
+XDG_DATA_HOME="$out/xdg" SDL_AUDIODRIVER=dummy \
+  xvfb-run -a -s "-screen 0 1280x720x24" \
+  "$game" --size 1280x720 --step 0.0166667 --seed 7 --data-dir "$out/data" \
+    --screenshot "$out/title.png@30" \
+    --click-text "PLAY@40" \
+    --screenshot "$out/room1.png@160" \
+    --dump-scene "$out/scene.txt" --frames 161 --stats >"$out/log.txt" 2>&1
+status=$?
+set -e
+cat "$out/log.txt"
+if [ "$status" -ne 0 ]; then
+  echo "FAIL: the game exited with status $status"
+  exit 1
+fi
+
+python3 - "$out" <<'PY'
+import struct, sys, zlib
+
+def read_png(path):
+    """RGBA8 (colour type 6) or RGB8 PNG -> (width, height, rows top-down of (r,g,b))."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG"
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), "unexpected PNG format"
+            bpp = 4 if colour == 6 else 3
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+def share(rows, box, test):
+    """Fraction of pixels inside box (fractions x0, y0, x1, y1 from the top-left) passing test."""
+    h, w = len(rows), len(rows[0])
+    x0, y0, x1, y1 = int(box[0] * w), int(box[1] * h), int(box[2] * w), int(box[3] * h)
+    hits = total = 0
+    for y in range(y0, y1, 2):
+        for x in range(x0, x1, 2):
+            total += 1
+            hits += test(rows[y][x])
+    return hits / max(total, 1)
+
+sky = lambda p: p[2] > 200 and p[0] < 150 and p[1] > 150                  # SkyBlue 115,199,242
+yellow = lambda p: p[0] > 200 and p[1] > 160 and p[2] < 120               # SunYellow 255,217,64
+ink = lambda p: p[0] < 90 and p[1] < 90 and p[2] < 90                     # InkDark 41,46,41
+grass = lambda p: p[1] > 140 and p[0] < 140 and p[2] < 130 and p[1] > p[0] + 40
+
+out = sys.argv[1]
+failures = []
+w, h, title = read_png(out + "/title.png")
+if (w, h) != (1280, 720): failures.append("title.png is %dx%d, not 1280x720" % (w, h))
+checks = [
+    ("sky-blue panel over the whole screen", share(title, (0, 0, 1, 1), sky), 0.70, None),
+    ("yellow title in the top third", share(title, (0.05, 0.12, 0.95, 0.34), yellow), 0.03, None),
+    ("dark tagline in the middle", share(title, (0.08, 0.36, 0.92, 0.54), ink), 0.01, None),
+    ("green PLAY button", share(title, (0.36, 0.60, 0.64, 0.72), grass), 0.50, None),
+]
+_, _, room = read_png(out + "/room1.png")
+checks += [
+    ("the title panel is gone from the arena", share(room, (0.3, 0.3, 0.7, 0.7), sky), None, 0.05),
+    ("grass fills the middle of the screen", share(room, (0.2, 0.2, 0.8, 0.8), grass), 0.60, None),
+    ("something dark (the hero's face, enemies) on the grass", share(room, (0.2, 0.2, 0.8, 0.8), ink), 0.0005, None),
+]
+for name, value, low, high in checks:
+    ok = (low is None or value >= low) and (high is None or value <= high)
+    print("%-58s %6.3f %s" % (name, value, "ok" if ok else "FAIL"))
+    if not ok: failures.append(name)
+
+dump = open(out + "/scene.txt").read()
+lines = dump.splitlines()
+def line_of(name):
+    return next((l for l in lines if l.strip().startswith('"%s"' % name)), "")
+if "(inactive)" not in line_of("MenuPanel"):
+    failures.append("the menu panel is still active after PLAY")
+if "(inactive)" in line_of("Player") or not line_of("Player"):
+    failures.append("no active hero")
+enemies = [l for l in lines if any(k in l for k in ("WeedChaser]", "SpitterFlower]", "ThornBeetle]", "KingMushroom]"))]
+if not enemies:
+    failures.append("no enemy in the scene two seconds into room 1")
+if '"Room 1"' not in dump:
+    failures.append('the HUD does not say "Room 1"')
+print("enemies in the scene:", len(enemies))
+if failures:
+    print("FAIL:", "; ".join(failures))
+    sys.exit(1)
+print("desktop smoke test passed")
+PY
+
+# --- bad conditions ---------------------------------------------------------------
+run_bad() {  # name, expected message (grep -E, may be empty), then the game's flags
+  local name=$1 expect=$2
+  shift 2
+  set +e
+  SDL_AUDIODRIVER=${AUDIO:-dummy} XDG_DATA_HOME="$out/xdg" \
+    xvfb-run -a -s "-screen 0 1280x720x24" "$game" --step 0.0166667 "$@" >"$out/$name.log" 2>&1
+  local rc=$?
+  set -e
+  if [ "$rc" -ne 0 ]; then
+    cat "$out/$name.log"
+    echo "FAIL: $name: exit status $rc"
+    exit 1
+  fi
+  if [ -n "$expect" ] && ! grep -Eq "$expect" "$out/$name.log"; then
+    cat "$out/$name.log"
+    echo "FAIL: $name: no message matching '$expect'"
+    exit 1
+  fi
+  echo "ok: $name"
+}
+
+run_bad tiny-window "" --size 1x1 --frames 60 --click-text PLAY@10 --data-dir "$out/tiny" \
+  --screenshot "$out/tiny.png"
+run_bad resize-storm "" --frames 90 --resize-storm 70 --click-text PLAY@75 --data-dir "$out/storm" \
+  --dump-scene "$out/storm.txt"
+grep -q '"MenuPanel" (inactive)' "$out/storm.txt" || { echo "FAIL: PLAY after the resize storm missed"; exit 1; }
+
+mkdir -p "$out/corrupt"
+printf 'not a save file\nmossglade_best_room=\n' >"$out/corrupt/progress.prefs"
+run_bad corrupt-save "damaged|malformed|corrupt" --frames 20 --data-dir "$out/corrupt"
+[ -f "$out/corrupt/progress.prefs.corrupt" ] || { echo "FAIL: the damaged save was not kept aside"; exit 1; }
+
+sounds=$(dirname "$game")/assets/sounds
+mkdir -p "$out/sounds"
+cp "$sounds"/*.wav "$out/sounds/"
+rm "$out/sounds/hit.wav"
+printf 'RIFF\x04\x00\x00\x00WAVE' >"$out/sounds/shoot.wav"
+run_bad missing-clip "hit\.wav" --frames 20 --data-dir "$out/clips" --sounds "$out/sounds"
+grep -q "shoot\.wav" "$out/missing-clip.log" || { echo "FAIL: the damaged clip was not named"; exit 1; }
+
+AUDIO=none run_bad no-audio-device "audio" --frames 20 --data-dir "$out/noaudio"
+run_bad no-font "font" --frames 20 --font-dir "$out/no-such-folder" --data-dir "$out/nofont" \
+  --screenshot "$out/nofont.png"
+
+echo "desktop bad-input runs passed"
