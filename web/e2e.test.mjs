@@ -377,9 +377,10 @@ async function run() {
       lost.contextLost && !restored.contextLost && restored.game.drawCalls > 0,
       `draw calls ${restored.game.drawCalls}; messages: ${[...new Set(lossWarnings)].join(" | ").slice(0, 1200)}`);
 
-    // 5. Frame time of a busy frame: let the room fill up and read the host's
-    // own measure of its frames (step + draw on the main thread).
-    if (game) await page.waitForTimeout(3000);
+    // 5. Frame time of a busy frame: let the room fill up, the hero standing
+    // still and shooting, for longer than the host's window of 240 frames, and
+    // read its own measure of them (step + draw on the main thread).
+    if (game) await page.waitForTimeout(4500);
     const busy = await state(page);
     figures.frameMs = busy.frameMs;
 
@@ -425,7 +426,7 @@ if (figures.transfer) {
 }
 if (figures.firstFrameMs !== undefined) console.log(`  first frame       ${figures.firstFrameMs} ms after navigation`);
 if (figures.frameMs) {
-  console.log(`  frame (host CPU)  last ${figures.frameMs.last.toFixed(2)} ms, average ${figures.frameMs.average.toFixed(2)} ms, worst ${figures.frameMs.max.toFixed(2)} ms over ${figures.frameMs.samples} frames`);
+  console.log(`  frame (host CPU)  last ${figures.frameMs.last.toFixed(2)} ms, average ${figures.frameMs.average.toFixed(2)} ms, 95th percentile ${figures.frameMs.p95.toFixed(2)} ms, worst ${figures.frameMs.max.toFixed(2)} ms over ${figures.frameMs.samples} frames`);
 }
 fs.mkdirSync(outDir, { recursive: true });
 fs.writeFileSync(path.join(outDir, 'figures.json'), JSON.stringify({ figures, results }, null, 2));

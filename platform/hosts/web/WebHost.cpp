@@ -160,6 +160,11 @@ const std::string& WebHost::DebugJson() {
         worst = std::max(worst, frameTimes[i]);
     }
     double average = frameTimeCount ? sum / static_cast<double>(frameTimeCount) : 0.0;
+    // The 95th percentile says more about a busy frame than the single worst,
+    // which may be a one-off texture upload.
+    std::array<double, FrameSamples> sorted = frameTimes;
+    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(frameTimeCount));
+    double p95 = frameTimeCount ? sorted[std::min(frameTimeCount - 1, frameTimeCount * 95 / 100)] : 0.0;
     const char* audioState = "none";
     switch (audio->ContextState()) {
         case WebAudioOutput::State::Running: audioState = "running"; break;
@@ -171,11 +176,11 @@ const std::string& WebHost::DebugJson() {
                   "{\"frames\":%llu,\"steps\":%llu,\"width\":%d,\"height\":%d,\"pixelRatio\":%.3f,"
                   "\"stepping\":%s,\"pausedOverlay\":%s,\"hidden\":%s,\"blurred\":%s,\"covered\":%s,"
                   "\"contextLost\":%s,\"audio\":\"%s\",\"clips\":%d,\"plays\":%d,\"storage\":%s,"
-                  "\"frameMs\":{\"last\":%.3f,\"average\":%.3f,\"max\":%.3f,\"samples\":%zu},\"game\":",
+                  "\"frameMs\":{\"last\":%.3f,\"average\":%.3f,\"p95\":%.3f,\"max\":%.3f,\"samples\":%zu},\"game\":",
                   frames, steps, canvas.Width(), canvas.Height(), canvas.PixelRatio(), Bool(pause.Stepping()),
                   Bool(pause.ShowsOverlay()), Bool(pause.Hidden()), Bool(pause.Blurred()), Bool(pause.Covered()),
                   Bool(canvas.ContextLost()), audioState, audio->ClipCount(), audio->PlayCount(),
-                  Bool(preferences->StorageAvailable()), lastFrameMs, average, worst, frameTimeCount);
+                  Bool(preferences->StorageAvailable()), lastFrameMs, average, p95, worst, frameTimeCount);
     debugJson = head;
     debugJson += app ? app->DebugJson() : std::string("{}");
     debugJson += '}';
