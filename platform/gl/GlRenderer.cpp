@@ -1,5 +1,6 @@
 #include "platform/gl/GlRenderer.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/gl/DrawList.h"
@@ -36,6 +37,7 @@ void main() {
 )";
 
 constexpr GLuint PositionAttribute = 0;
+constexpr std::size_t UploadStripBytes = 256u * 1024u;
 constexpr GLuint TexCoordAttribute = 1;
 constexpr GLuint ColorAttribute = 2;
 
@@ -141,23 +143,31 @@ void GlRenderer::Upload(Texture& texture) {
     ++lastUploads;
     gl->BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture.rendererHandle));
 
-    const std::uint8_t* src = texture.Data();
-    scratch.resize(texture.ByteSize());
-    for (std::size_t i = 0; i + 3 < scratch.size(); i += 4) {
-        unsigned a = src[i + 3];
-        // (c * a + 127) / 255: the rounded product, without a division per channel.
-        auto mul = [a](unsigned c) {
-            unsigned t = c * a + 128u;
-            return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
-        };
-        scratch[i] = mul(src[i]);
-        scratch[i + 1] = mul(src[i + 1]);
-        scratch[i + 2] = mul(src[i + 2]);
-        scratch[i + 3] = static_cast<std::uint8_t>(a);
-    }
+    // Premultiplied a strip of rows at a time, so a big page never needs a
+    // second full-size copy in memory on its way up.
+    const int width = texture.Width(), height = texture.Height();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
+    const int stripRows = std::max(1, static_cast<int>(UploadStripBytes / rowBytes));
     gl->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.Width(), texture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   scratch.data());
+    gl->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    for (int row = 0; row < height; row += stripRows) {
+        int rows = std::min(stripRows, height - row);
+        const std::uint8_t* src = texture.Data() + static_cast<std::size_t>(row) * rowBytes;
+        scratch.resize(static_cast<std::size_t>(rows) * rowBytes);
+        for (std::size_t i = 0; i + 3 < scratch.size(); i += 4) {
+            unsigned a = src[i + 3];
+            // (c * a + 127) / 255: the rounded product, without a division per channel.
+            auto mul = [a](unsigned c) {
+                unsigned t = c * a + 128u;
+                return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+            };
+            scratch[i] = mul(src[i]);
+            scratch[i + 1] = mul(src[i + 1]);
+            scratch[i + 2] = mul(src[i + 2]);
+            scratch[i + 3] = static_cast<std::uint8_t>(a);
+        }
+        gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+    }
     GLint filter = texture.filterMode == FilterMode::Bilinear ? GL_LINEAR : GL_NEAREST;
     bool canRepeat = IsPowerOfTwo(texture.Width()) && IsPowerOfTwo(texture.Height());
     GLint wrap = texture.wrapMode == WrapMode::Repeat && canRepeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -109,7 +109,11 @@ bool DesktopHost::OpenWindow() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         std::cerr << "mossglade: no game controller support (" << SDL_GetError() << "); keyboard, mouse and touch still work\n";
 
-    if (!TryContext(GlDialect::Es2) && !TryContext(GlDialect::Desktop21)) {
+    // MOSSGLADE_GL=desktop skips ES and goes straight to the GL 2.1 fallback
+    // (for trying that path on machines that have both).
+    const char* forced = SDL_getenv("MOSSGLADE_GL");
+    bool desktopOnly = forced != nullptr && SDL_strcmp(forced, "desktop") == 0;
+    if ((desktopOnly || !TryContext(GlDialect::Es2)) && !TryContext(GlDialect::Desktop21)) {
         std::cerr << "mossglade: cannot open a window with OpenGL ES 2 or OpenGL 2.1\n";
         return false;
     }
@@ -352,7 +356,10 @@ void DesktopHost::AfterPresent(std::int64_t f) {
 
 void DesktopHost::PrintStats() {
     std::printf("GL: %s\n", reinterpret_cast<const char*>(gl.GetString(GL_VERSION)));
-    std::printf("first frame presented after %.1f ms\n", firstFrameMs);
+    std::printf("first frame presented after %.1f ms (window and GL %.1f, fonts %.1f, saves and sound %.1f, "
+                "scene %.1f, first frame built and submitted %.1f)\n",
+                firstFrameMs, windowReadyMs, fontsReadyMs - windowReadyMs, audioReadyMs - fontsReadyMs,
+                composedMs - audioReadyMs, firstRenderMs - composedMs);
     if (renderedFrames > 0)
         std::printf("renderer CPU per frame: mean %.3f ms, max %.3f ms; draw calls max %d; frames %lld\n",
                     renderCpuTotalMs / static_cast<double>(renderedFrames), renderCpuMaxMs, drawCallsMax,
@@ -366,15 +373,19 @@ void DesktopHost::PrintStats() {
 
 int DesktopHost::Run() {
     if (!OpenWindow()) return 1;
+    windowReadyMs = MillisecondsSince(processStart);
     LoadFonts();
+    fontsReadyMs = MillisecondsSince(processStart);
     OpenPreferences();
     OpenAudio();
+    audioReadyMs = MillisecondsSince(processStart);
     if (options.seed) {
         Random::InitState(*options.seed);
         Rng::SeedDefaults(*options.seed);
     }
     scene = std::make_unique<Scene>();
     game = ComposeGame(*scene, clips);
+    composedMs = MillisecondsSince(processStart);
 
     auto last = std::chrono::steady_clock::now();
     while (!quit) {
@@ -402,6 +413,7 @@ int DesktopHost::Run() {
         }
 
         RenderFrame();
+        if (frame == 0) firstRenderMs = MillisecondsSince(processStart);
         for (const DesktopOptions::Shot& shot : options.screenshots) {
             bool due = shot.frame == frame || (shot.frame < 0 && options.frames > 0 && frame + 1 == options.frames);
             if (due) SaveScreenshot(shot.path);

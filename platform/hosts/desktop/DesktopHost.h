@@ -30,6 +30,9 @@
 // of focus: under Xvfb with no window manager a window may never be told it has
 // focus, and the game must still run there.
 //
+// MOSSGLADE_GL=desktop in the environment skips ES and takes the GL 2.1
+// fallback, to try that path on a machine that has both.
+//
 // Keys of the window itself: F11 or Alt+Enter toggles desktop fullscreen, F12
 // saves a screenshot into the pref folder.
 //
@@ -118,6 +121,7 @@ private:
 
     // --stats
     double firstFrameMs = -1.0;
+    double windowReadyMs = 0.0, fontsReadyMs = 0.0, audioReadyMs = 0.0, composedMs = 0.0, firstRenderMs = 0.0;
     double renderCpuTotalMs = 0.0, renderCpuMaxMs = 0.0;
     int drawCallsMax = 0;
     std::int64_t renderedFrames = 0;
