@@ -226,6 +226,34 @@ async function runWithBlockedStorage(context, url) {
   await page.close();
 }
 
+// The same page in a desktop browser: mouse and keyboard, pixel ratio 1.
+async function runOnDesktop(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const problems = [];
+  watchConsole(page, problems);
+  await loadPage(page, url);
+  await page.waitForTimeout(300);
+  let st = await state(page);
+  check('desktop: canvas at pixel ratio 1', st.width === 1280 && st.height === 720, `${st.width}x${st.height}`);
+  if (hasGame(st)) {
+    const play = st.game.buttons.find((b) => b.label === 'PLAY' && b.pressable);
+    const at = toCss(st, play.x, play.y);
+    await page.mouse.click(at.x, at.y);
+    st = await waitFor(page, 'room 1 by mouse', (s) => s.game.state === 'Playing' && s.game.room === 1);
+    check('desktop: a click on PLAY starts room 1', true);
+    const before = st.game.hero;
+    await page.keyboard.down('KeyD');
+    await page.waitForTimeout(500);
+    const during = await state(page);
+    await page.keyboard.up('KeyD');
+    check('desktop: holding D walks the hero right', during.game.hero.x > before.x + 0.5,
+      `x ${before.x.toFixed(2)} -> ${during.game.hero.x.toFixed(2)}`);
+  }
+  check('desktop: no console errors', problems.length === 0, problems.join(' | '));
+  await context.close();
+}
+
 async function run() {
   if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
     throw new Error(`no built page in ${siteDir}: build the web version first (tools/web/build_and_test.sh)`);
@@ -254,6 +282,16 @@ async function run() {
       `${st.width}x${st.height} @${st.pixelRatio}`);
     check('game steps while the page has focus', st.stepping && st.steps > 0, `${st.steps} steps`);
     await page.screenshot({ path: path.join(outDir, '1-title.png') });
+    const manifest = await cdp.send('Page.getAppManifest');
+    const parsed = manifest.data ? JSON.parse(manifest.data) : {};
+    check('the web-app manifest parses, landscape and full screen, with icons',
+      manifest.errors.length === 0 && parsed.display === 'fullscreen' && parsed.orientation === 'landscape' &&
+      Array.isArray(parsed.icons) && parsed.icons.length >= 2,
+      manifest.errors.map((e) => e.message).join(' | '));
+    for (const icon of parsed.icons || []) {
+      const response = await page.request.get(new URL(icon.src, manifest.url).href);
+      check(`icon ${icon.src} is served`, response.ok() && (await response.body()).length > 0, String(response.status()));
+    }
     const initialAudio = st.audio;
     const game = hasGame(st);
     if (!game) console.log('note: the page runs the placeholder (no composed game linked yet)');
@@ -383,6 +421,9 @@ async function run() {
     if (game) await page.waitForTimeout(4500);
     const busy = await state(page);
     figures.frameMs = busy.frameMs;
+    if (game) {
+      check('sound cues reach Web Audio', busy.clips > 0 && busy.plays > 0, `${busy.clips} clips, ${busy.plays} plays`);
+    }
 
     // 6. A reload keeps the best room.
     if (game) {
@@ -404,6 +445,7 @@ async function run() {
 
     check('no console errors', problems.length === 0, problems.join(' | '));
     await runWithBlockedStorage(context, url);
+    await runOnDesktop(context.browser(), url);
   } finally {
     await context.close().catch(() => {});
     server.kill();
