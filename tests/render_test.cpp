@@ -362,7 +362,8 @@ TEST_F(WorldPassTest, WorldTextIsRasterisedAtItsScreenSizeAndAnchored) {
     auto* t = o->AddBehaviour<WorldText>();
     t->text = "12";
     t->fontSize = 48;
-    t->characterSize = 0.22f;  // 1.056 units: 105.6 px at 100 px per unit
+    t->characterSize = 0.22f;
+    const float emPx = t->EmWorldSize() * 100.0f;  // 100 px per unit
     t->anchor = TextAnchor::MiddleCenter;
     Build();
     ASSERT_EQ(list.QuadCount(), 2u);
@@ -370,10 +371,11 @@ TEST_F(WorldPassTest, WorldTextIsRasterisedAtItsScreenSizeAndAnchored) {
     for (const DrawVertex& v : list.Vertices()) {
         x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
     }
-    // Centred on (800, 600) on screen; the built-in face's digits are 0.7 em tall.
-    EXPECT_NEAR((x0 + x1) * 0.5f, 800.0f, 12.0f);
-    EXPECT_NEAR((y0 + y1) * 0.5f, 600.0f, 12.0f);
-    EXPECT_NEAR(y1 - y0, 0.7f * 105.6f, 6.0f);
+    // Centred on (800, 600) on screen (within the face's side bearings and the
+    // gap between descent and the digits); built-in digits are 0.7 em tall.
+    EXPECT_NEAR((x0 + x1) * 0.5f, 800.0f, 0.15f * emPx);
+    EXPECT_NEAR((y0 + y1) * 0.5f, 600.0f, 0.15f * emPx);
+    EXPECT_NEAR(y1 - y0, 0.7f * emPx, 3.0f);
     // Glyphs come from an atlas page at the size they cover: one texel per pixel.
     const DrawVertex& a = list.Vertices()[0];
     const DrawVertex& c = list.Vertices()[2];
