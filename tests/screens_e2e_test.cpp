@@ -1,0 +1,194 @@
+// A whole session played through the real screens of the composed game, every
+// step a press at a widget's laid-out position: "PLAY" on the title screen, a
+// card on every draft, the won run's end panel and "Main Menu", a second run
+// on a landscape phone that is lost, and "Play Again". Enemies are struck down
+// by hand as soon as they arrive, so the session is about the screens, not
+// about aiming.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Scripts/AbilityDraft.h"
+#include "Scripts/EnemyBase.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/HUD.h"
+#include "Scripts/KingMushroom.h"
+#include "Scripts/MainMenu.h"
+#include "Scripts/MetaSave.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/PlayerHealth.h"
+#include "Scripts/RoomManager.h"
+#include "support/GameReset.h"
+#include "platform/compose/GameComposition.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/hosts/headless/HeadlessHost.h"
+#include "platform/text/FontLibrary.h"
+#include "platform/ui/Text.h"
+#include "tools/sim/ScreenPoints.h"
+
+namespace {
+
+class ScreensSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGameStatics();
+        Random::InitState(77);
+        Rng::SeedDefaults(77);
+        Preferences::SetCurrent(&store);
+        FontLibrary::SetDefault(FontLibrary::BuiltIn());
+        game = ComposeGame(scene);
+        host.SetScript([this](std::uint64_t, InputSnapshot& in) { tap.Fill(in); });
+        host.Step();
+    }
+    void TearDown() override { Preferences::SetCurrent(nullptr); }
+
+    GameManager& Gm() { return *game.gameManager; }
+    HUD& Hud() { return *game.hud; }
+    int Room() { return game.roomManager->CurrentRoom(); }
+
+    // Presses the point over two frames, as a finger-length click.
+    void PressAt(Vec2 p) {
+        tap.Queue(p);
+        host.Step();
+        host.Step();
+    }
+    void PressButton(const std::string& label) {
+        std::optional<Vec2> at = screens::FindButtonCenter(scene, label);
+        ASSERT_TRUE(at.has_value()) << "\"" << label << "\" cannot be pressed now";
+        PressAt(*at);
+    }
+    void StrikeDownEnemies() {
+        for (const Ref<EnemyBase>& entry : EnemyBase::All) {
+            EnemyBase* e = entry.Get();
+            if (e && e->IsAlive()) e->TakeDamage(e->currentHp + 1.0f, false, false, {});
+        }
+    }
+    // Steps until `done`, striking down every enemy that is in the arena.
+    bool PlayUntil(const std::function<bool()>& done, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            StrikeDownEnemies();
+            host.Step();
+        }
+        return done();
+    }
+
+    MemoryPreferences store;
+    Scene scene;
+    HeadlessHost host{scene};
+    ComposedGame game;
+    screens::Tapper tap;
+};
+
+}  // namespace
+
+TEST_F(ScreensSession, AWonRunAndALostRunThroughTheScreens) {
+    ASSERT_TRUE(game.hud && game.mainMenu && game.draft && game.uiRoot);
+
+    // The title screen, as at first launch.
+    EXPECT_EQ(Gm().State(), GameState::Menu);
+    EXPECT_TRUE(game.mainMenu->Panel()->ActiveInHierarchy());
+    EXPECT_EQ(game.mainMenu->MetaText()->text, "Best room: 0    Lifetime coins: 0");
+    EXPECT_EQ(Hud().HpText()->text, "100 / 100");
+    EXPECT_EQ(Hud().RoomText()->text, "Room 1");
+    EXPECT_EQ(Hud().CoinsText()->text, "Coins: 0");
+    EXPECT_FALSE(screens::FindButtonCenter(scene, "Play Again").has_value());
+
+    PressButton("PLAY");
+    ASSERT_EQ(Gm().State(), GameState::Playing);
+    EXPECT_FALSE(game.mainMenu->Panel()->ActiveSelf());
+    EXPECT_EQ(Room(), 1);
+    EXPECT_EQ(Hud().RoomText()->text, "Room 1");
+
+    bool sawBossBar = false;
+    for (int room = 1; room <= 9; ++room) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        ASSERT_EQ(Room(), room);
+        if (room == 5) {
+            EXPECT_EQ(Hud().RoomText()->text, "Room 5 \xE2\x80\x94 BOSS!");
+            // Let the boss arrive and be seen on the bar before he falls.
+            ASSERT_TRUE(host.RunUntil([] {
+                for (const Ref<EnemyBase>& e : EnemyBase::All)
+                    if (dynamic_cast<KingMushroom*>(e.Get())) return true;
+                return false;
+            }, 600));
+            host.Step();
+            sawBossBar = Hud().BossBarRoot()->ActiveSelf();
+        } else {
+            EXPECT_EQ(Hud().RoomText()->text, "Room " + std::to_string(room));
+        }
+        ASSERT_TRUE(PlayUntil([&] { return Gm().State() == GameState::Draft; }));
+        ASSERT_TRUE(game.draft->IsShown());
+        EXPECT_EQ(Gm().RoomsCleared(), room);
+        EXPECT_EQ(Hud().CoinsText()->text, "Coins: " + std::to_string(Gm().RunCoins()));
+
+        // A press beside the cards is taken by the draft and picks nothing.
+        PressAt({3.0f, 3.0f});
+        ASSERT_EQ(Gm().State(), GameState::Draft);
+
+        const std::string card = "DraftCard" + std::to_string(room % 3);
+        std::optional<Vec2> at = screens::FindNamedButtonCenter(scene, card);
+        ASSERT_TRUE(at.has_value()) << card;
+        PressAt(*at);
+        ASSERT_EQ(Gm().State(), GameState::Playing);
+        EXPECT_FALSE(game.draft->IsShown());
+        EXPECT_EQ(Room(), room + 1);
+    }
+    EXPECT_TRUE(sawBossBar) << "the boss bar showed while the king lived";
+    EXPECT_EQ(Hud().RoomText()->text, "Room 10 \xE2\x80\x94 BOSS!");
+
+    ASSERT_TRUE(PlayUntil([&] { return Gm().State() == GameState::Win; }));
+    const int coins = Gm().RunCoins();
+    EXPECT_GT(coins, 0);
+    ASSERT_TRUE(Hud().EndPanel()->ActiveSelf());
+    EXPECT_EQ(Hud().EndTitle()->text, "The garden is safe!");
+    EXPECT_EQ(Hud().EndStats()->text, "Rooms cleared: 10\nCoins earned: " + std::to_string(coins) +
+                                          "\nBest room ever: 10\nLifetime coins: " + std::to_string(coins));
+    host.Run(3);
+    EXPECT_FALSE(Hud().BossBarRoot()->ActiveSelf());
+
+    PressButton("Main Menu");
+    EXPECT_EQ(Gm().State(), GameState::Menu);
+    EXPECT_FALSE(Hud().EndPanel()->ActiveSelf());
+    EXPECT_EQ(game.mainMenu->MetaText()->text,
+              "Best room: 10    Lifetime coins: " + std::to_string(coins));
+
+    // The second run on a landscape phone: the same presses find the buttons.
+    host.BaseInput().screenWidth = 2400;
+    host.BaseInput().screenHeight = 1080;
+    host.Step();
+    PressButton("PLAY");
+    ASSERT_EQ(Gm().State(), GameState::Playing);
+    EXPECT_EQ(Hud().CoinsText()->text, "Coins: 0");
+    EXPECT_EQ(Hud().HpText()->text, "100 / 100");
+    EXPECT_EQ(Hud().RoomText()->text, "Room 1");
+
+    ASSERT_TRUE(PlayUntil([&] { return Gm().State() == GameState::Draft; }));
+    EXPECT_FALSE(screens::FindButtonCenter(scene, "PLAY").has_value()) << "the title screen is hidden";
+    std::optional<Vec2> first = screens::FindNamedButtonCenter(scene, "DraftCard0");
+    ASSERT_TRUE(first.has_value());
+    PressAt(*first);
+    ASSERT_EQ(Room(), 2);
+
+    // Spit, a charge, a careless step: the hero falls in room 2.
+    game.hero->Health()->TakeDamage(37.2f);
+    EXPECT_EQ(Hud().HpText()->text, "63 / 100");
+    game.hero->Health()->TakeDamage(1000.0f);
+    ASSERT_EQ(Gm().State(), GameState::GameOver);
+    EXPECT_EQ(Hud().EndTitle()->text, "Tobble got mulched...");
+    EXPECT_EQ(Hud().EndStats()->text, "Rooms cleared: 1\nCoins earned: " + std::to_string(Gm().RunCoins()) +
+                                          "\nBest room ever: 10\nLifetime coins: " +
+                                          std::to_string(coins + Gm().RunCoins()));
+
+    PressButton("Play Again");
+    EXPECT_EQ(Gm().State(), GameState::Playing);
+    EXPECT_FALSE(Hud().EndPanel()->ActiveSelf());
+    EXPECT_EQ(Room(), 1);
+    EXPECT_EQ(Hud().HpText()->text, "100 / 100");
+    EXPECT_EQ(Hud().CoinsText()->text, "Coins: 0");
+    EXPECT_EQ(MetaSave::BestRoom(), 10);
+}
