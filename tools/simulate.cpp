@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
         long long left = opt.frames;
         int index = 0;
         while (left > 0) {
-            game.StartRun();
+            runner.StartRun();
             ++index;
             const double start = game.Time();
             long long endedAt = -1;
@@ -355,7 +355,7 @@ int main(int argc, char** argv) {
             const GameManager* gm = game.Game();
             r.outcome = gm && gm->State() == GameState::Win      ? sim::RunOutcome::Won
                         : gm && gm->State() == GameState::GameOver ? sim::RunOutcome::Lost
-                                                                  : sim::RunOutcome::TimedOut;
+                                                                  : sim::RunOutcome::Unfinished;
             r.roomReached = game.Rooms() ? game.Rooms()->CurrentRoom() : 0;
             r.roomsCleared = gm ? gm->RoomsCleared() : 0;
             r.coins = gm ? gm->RunCoins() : 0;
@@ -381,7 +381,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    int won = 0, lost = 0, timedOut = 0;
+    int won = 0, lost = 0, timedOut = 0, unfinished = 0;
     long long coins = 0;
     double seconds = 0.0;
     std::vector<int> rooms;
@@ -390,15 +390,16 @@ int main(int argc, char** argv) {
         won += r.outcome == sim::RunOutcome::Won;
         lost += r.outcome == sim::RunOutcome::Lost;
         timedOut += r.outcome == sim::RunOutcome::TimedOut;
+        unfinished += r.outcome == sim::RunOutcome::Unfinished;
         coins += r.coins;
         seconds += r.seconds;
         rooms.push_back(r.roomReached);
         ++reached[r.roomReached];
     }
     const double n = results.empty() ? 1.0 : static_cast<double>(results.size());
-    std::fprintf(report, "seed %llu, frame time %.6f s: %zu runs, won %d (%.1f %%), lost %d, timed out %d\n",
+    std::fprintf(report, "seed %llu, frame time %.6f s: %zu runs, won %d (%.1f %%), lost %d, timed out %d, unfinished %d\n",
                  static_cast<unsigned long long>(opt.seed), opt.frameTime, results.size(), won, 100.0 * won / n,
-                 lost, timedOut);
+                 lost, timedOut, unfinished);
     std::fprintf(report, "median room reached %.1f; mean coins %.1f; game time %.1f s (%.1f s a run)\n",
                  Median(rooms), static_cast<double>(coins) / n, seconds, seconds / n);
     std::fprintf(report, "rooms reached:");
@@ -419,6 +420,12 @@ int main(int argc, char** argv) {
                      "%zu popups (peak %d); live heap %zu -> %zu bytes\n",
                      last.objects, last.behaviours, last.projectilePool, game.Probe().maxActiveProjectiles,
                      last.popupPool, game.Probe().maxActivePopups, first.liveHeapBytes, last.liveHeapBytes);
+        std::size_t firstHalf = 0, secondHalf = 0;
+        for (std::size_t i = 1; i < samples.size(); ++i)
+            (i < samples.size() / 2 ? firstHalf : secondHalf) =
+                std::max(i < samples.size() / 2 ? firstHalf : secondHalf, samples[i].liveHeapBytes);
+        std::fprintf(report, "live heap after the reset, peak of the first half %zu bytes, of the second half %zu bytes\n",
+                     firstHalf, secondHalf);
         const auto problems =
             runner.CheckMemory(game.Probe().maxActiveProjectiles, game.Probe().maxActivePopups);
         for (const std::string& p : problems) std::fprintf(report, "memory: %s\n", p.c_str());

@@ -2,7 +2,7 @@
 // The scene as a tree of JSON lines, one per object in hierarchy order: its
 // path of names, id, depth, active flags, world position, rotation and scale,
 // and what it shows: a sprite (cache key, draw order, tint, mirroring) or a
-// world text (text, draw order).
+// world text (text, draw order), or a UI label (text).
 
 #include <ostream>
 #include <string>
@@ -11,6 +11,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/WorldText.h"
+#include "platform/ui/Text.h"
 #include "tools/sim/SimTrace.h"
 
 namespace sim {
@@ -32,6 +33,8 @@ inline void DumpObject(std::ostream& out, const SceneObject& o, const std::strin
     }
     if (const auto* text = o.GetBehaviour<WorldText>())
         out << ",\"text\":\"" << JsonEscape(text->text) << "\",\"order\":" << text->sortingOrder;
+    else if (const auto* label = o.GetBehaviour<Text>())
+        out << ",\"text\":\"" << JsonEscape(label->text) << "\"";
     out << ",\"behaviours\":" << o.Behaviours().size() << "}\n";
     for (const SceneObject* child : o.Children()) DumpObject(out, *child, path, depth + 1);
 }

@@ -3,11 +3,9 @@
 // seeded random sources, a traced preferences store and audio output, and the
 // game's objects wired together.
 //
-// ComposeSimScene() is the one place that decides what the scene holds. Until
-// the game's own composition exists it builds the least a run needs: a game
-// manager, a room manager, the hero and a sound manager, with the game
-// manager's references set. When the real composition lands, call it from
-// there instead and keep the references this struct hands out.
+// The scene is the game's own (ComposeGame): the same objects, screens and
+// references a player's game has, with silent stand-in clips named after the
+// cues so the trace shows which cue sounded.
 
 #include <cstdint>
 #include <memory>
@@ -26,49 +24,27 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/compose/GameComposition.h"
 #include "platform/hosts/headless/HeadlessHost.h"
 #include "tools/sim/SimTrace.h"
 
 namespace sim {
 
-// The game's objects in one composed scene.
-struct SimRefs {
-    Ref<GameManager> game;
-    Ref<RoomManager> rooms;
-    Ref<PlayerController> hero;
-    Ref<SoundManager> sound;
-};
-
-// A short silent clip per cue, named as the cue, so the trace shows which cue
-// sounded without reading the generated sound files.
+// A short silent clip per cue, named as the cue.
 inline std::shared_ptr<const AudioClip> SilentClip(const char* name) {
     return std::make_shared<const AudioClip>(name, 8000, std::vector<float>(8, 0.0f));
 }
 
-inline SimRefs ComposeSimScene(Scene& scene) {
-    SimRefs refs;
-    SceneObject* soundObj = scene.CreateObject("SoundManager");
-    SoundManager* sound = soundObj->AddBehaviour<SoundManager>();
-    sound->shootClip = SilentClip("shoot");
-    sound->hitClip = SilentClip("hit");
-    sound->enemyDownClip = SilentClip("enemy_down");
-    sound->hurtClip = SilentClip("hurt");
-    sound->draftClip = SilentClip("draft");
-    sound->winClip = SilentClip("win");
-    sound->loseClip = SilentClip("lose");
-    refs.sound = sound;
-
-    SceneObject* heroObj = scene.CreateObject("Player");
-    heroObj->SetPosition({GameManager::SpawnX, GameManager::SpawnY, 0.0f});
-    refs.hero = heroObj->AddBehaviour<PlayerController>();
-
-    refs.rooms = scene.CreateObject("RoomManager")->AddBehaviour<RoomManager>();
-
-    GameManager* gm = scene.CreateObject("GameManager")->AddBehaviour<GameManager>();
-    gm->roomManager = refs.rooms;
-    gm->player = refs.hero;
-    refs.game = gm;
-    return refs;
+inline SoundClips SilentClips() {
+    SoundClips clips;
+    clips.shoot = SilentClip("shoot");
+    clips.hit = SilentClip("hit");
+    clips.enemyDown = SilentClip("enemy_down");
+    clips.hurt = SilentClip("hurt");
+    clips.draft = SilentClip("draft");
+    clips.win = SilentClip("win");
+    clips.lose = SilentClip("lose");
+    return clips;
 }
 
 // Forget the process-wide registries, so every simulated game starts as a
@@ -96,7 +72,7 @@ public:
         AudioOutput::SetCurrent(audio);
         scene = std::make_unique<Scene>();
         log.scene = scene.get();
-        refs = ComposeSimScene(*scene);
+        refs = ComposeGame(*scene, SilentClips());
         // Made last, so its late step sees everything the frame did.
         probe = scene->CreateObject("SimProbe")->AddBehaviour<TraceProbe>();
         probe->log = &log;
@@ -120,19 +96,20 @@ public:
     TraceProbe& Probe() { return *probe.Get(); }
     TracingPreferences& Store() { return *prefs; }
     TracingAudioOutput& Audio() { return *audio; }
-    const SimRefs& Refs() const { return refs; }
+    const ComposedGame& Refs() const { return refs; }
 
-    GameManager* Game() const { return refs.game.Get(); }
-    RoomManager* Rooms() const { return refs.rooms.Get(); }
+    GameManager* Game() const { return refs.gameManager.Get(); }
+    RoomManager* Rooms() const { return refs.roomManager.Get(); }
     PlayerController* Hero() const { return refs.hero.Get(); }
 
     double Time() const { return scene->GetClock().TimeDouble(); }
 
-    // "PLAY" / "Play Again". Looked at at once, so the trace stamps the run's
-    // first room with the moment it started.
+    // Start a run straight away, as "PLAY" / "Play Again" would. Looked at at
+    // once, so the trace stamps the run's first room with the moment it began.
+    // (SimRunner presses the buttons themselves.)
     void StartRun() {
-        if (GameManager* gm = Game()) gm->StartRun();
         probe->BeginRun();
+        if (GameManager* gm = Game()) gm->StartRun();
         probe->Observe();
     }
 
@@ -143,7 +120,7 @@ private:
     std::unique_ptr<TracingPreferences> prefs;
     std::shared_ptr<TracingAudioOutput> audio;
     std::unique_ptr<Scene> scene;
-    SimRefs refs;
+    ComposedGame refs;
     Ref<TraceProbe> probe;
     std::unique_ptr<HeadlessHost> host;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,18 +15,21 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/RoomManager.h"
+#include "Scripts/AbilityDraft.h"
+#include "tools/sim/ScreenPoints.h"
 #include "tools/sim/SimBot.h"
 #include "tools/sim/SimGame.h"
 
 namespace sim {
 
-enum class RunOutcome { Won, Lost, TimedOut };
+enum class RunOutcome { Won, Lost, TimedOut, Unfinished };
 
 inline const char* OutcomeName(RunOutcome o) {
     switch (o) {
         case RunOutcome::Won: return "won";
         case RunOutcome::Lost: return "lost";
         case RunOutcome::TimedOut: return "timeout";
+        case RunOutcome::Unfinished: return "unfinished";
     }
     return "?";
 }
@@ -61,7 +65,9 @@ using KeySource = std::function<Vec2(std::uint64_t frame)>;
 
 class SimRunner {
 public:
-    SimRunner(SimGame& simGame, Bot& simBot) : game(simGame), bot(simBot) {}
+    SimRunner(SimGame& simGame, Bot& simBot) : game(simGame), bot(simBot) {
+        game.Host().SetScript([this](std::uint64_t, InputSnapshot& input) { tapper.Fill(input); });
+    }
 
     // Keys from somewhere other than the bot (a scripted input), or nothing.
     KeySource keys;
@@ -76,7 +82,7 @@ public:
         r.index = index;
         const double start = game.Time();
         const std::uint64_t startFrame = game.GetScene().GetClock().FrameCount();
-        game.StartRun();
+        StartRun();
         // One frame lets the reset's destructions go before the sample.
         StepOnce();
         samples.push_back(Sample());
@@ -95,7 +101,7 @@ public:
                 r.outcome = RunOutcome::TimedOut;
                 break;
             }
-            if (gm->State() == GameState::Draft && bot.PickCard) bot.PickCard(game);
+            if (gm->State() == GameState::Draft) PickCard();
             StepOnce();
         }
         const GameManager* gm = game.Game();
@@ -109,6 +115,42 @@ public:
         r.kills = game.Probe().deaths;
         r.damageTaken = game.Probe().heroDamageTaken;
         return r;
+    }
+
+    // "PLAY" on the title screen or "Play Again" on the end panel, pressed
+    // through the pointer; straight to the game manager when no such button
+    // can be pressed (a scene without screens).
+    void StartRun() {
+        game.Probe().BeginRun();
+        GameManager* gm = game.Game();
+        if (!gm) return;
+        const char* label = gm->State() == GameState::Menu ? "PLAY" : "Play Again";
+        if (Press(screens::FindButtonCenter(game.GetScene(), label),
+                  [gm] { return gm->State() == GameState::Playing; }))
+            return;
+        game.StartRun();
+    }
+
+    // Take a card on the draft screen; false when no card can be pressed.
+    bool PickCard() {
+        const AbilityDraft* draft = game.Refs().draft.Get();
+        if (!draft || !draft->IsShown()) return false;
+        std::vector<std::string> ids;
+        for (const AbilityDef& a : draft->CurrentChoices()) ids.push_back(a.id);
+        if (ids.empty()) return false;
+        int pick = bot.PickCard ? bot.PickCard(ids) : 0;
+        if (pick < 0 || pick >= static_cast<int>(ids.size())) pick = 0;
+        GameManager* gm = game.Game();
+        TraceLog& log = game.Log();
+        if (log.Enabled()) {
+            std::string offered;
+            for (const std::string& id : ids) offered += (offered.empty() ? "" : ",") + id;
+            log.Begin("draft_pick").Set("picked", ids[static_cast<std::size_t>(pick)]).Set("offered", offered);
+            log.Commit();
+        }
+        const std::string card = "DraftCard" + std::to_string(pick);
+        return Press(screens::FindNamedButtonCenter(game.GetScene(), card),
+                     [gm] { return !gm || gm->State() != GameState::Draft; });
     }
 
     // Step one frame with this frame's keys.
@@ -180,8 +222,17 @@ public:
     }
 
 private:
+    // Click at `at` and step until `done` (a click takes two frames).
+    bool Press(std::optional<Vec2> at, const std::function<bool()>& done) {
+        if (!at) return false;
+        tapper.Queue(*at);
+        for (int i = 0; i < 6 && !done(); ++i) StepOnce();
+        return done();
+    }
+
     SimGame& game;
     Bot& bot;
+    screens::Tapper tapper;
     std::vector<MemorySample> samples;
 };
 
