@@ -21,3 +21,20 @@ if(TARGET mossglade AND MG_XVFB_RUN)
                    ${CMAKE_BINARY_DIR}/desktop_smoke)
   set_tests_properties(desktop_smoke PROPERTIES LABELS "e2e;desktop" TIMEOUT 180)
 endif()
+
+# --- Soak: whole runs played by the simulator's bot ------------------------------
+# 200 bot runs in one process, one after another through "Play Again", failing
+# unless memory stays flat across them (no leaked scene objects or routines, the
+# pools no bigger than their busiest moment, the live heap not climbing). Run
+# under the sanitizer build in CI: ctest -L soak.
+if(TARGET simulate)
+  add_test(NAME simulate_soak
+           COMMAND simulate --seed 20261222 --runs 200 --check-memory --quiet)
+  set_tests_properties(simulate_soak PROPERTIES LABELS "soak" TIMEOUT 1800)
+  # A session replays frame for frame: the same seed gives the same summary.
+  add_test(NAME simulate_replay
+           COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate>
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/simulate_replay.cmake)
+  set_tests_properties(simulate_replay PROPERTIES LABELS "e2e" TIMEOUT 300)
+endif()
+# --- end of soak ------------------------------------------------------------------

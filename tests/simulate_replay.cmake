@@ -1,0 +1,15 @@
+# Two sessions with the same seed must print the same trace, byte for byte.
+foreach(i 1 2)
+  execute_process(COMMAND ${SIM} --seed 77 --runs 2 --trace - --quiet
+                  OUTPUT_VARIABLE trace${i} RESULT_VARIABLE rc${i})
+  if(NOT rc${i} EQUAL 0)
+    message(FATAL_ERROR "simulate failed with ${rc${i}}")
+  endif()
+endforeach()
+if(NOT trace1 STREQUAL trace2)
+  message(FATAL_ERROR "the same seed gave two different sessions")
+endif()
+string(LENGTH "${trace1}" n)
+if(n LESS 1000)
+  message(FATAL_ERROR "the trace is suspiciously short (${n} bytes)")
+endif()
