@@ -50,6 +50,7 @@ bool WebHost::Start() {
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
         pause.SetHidden(visibility.hidden);
     pause.SetCovered(mg_page_covered() != 0);
+    input.Ignore(!pause.Stepping());
 
     if (!canvas.CreateContext()) return false;
     canvas.Resize();
@@ -89,17 +90,13 @@ void WebHost::Frame() {
     if (app && !canvas.ContextLost()) app->Render(canvas.Width(), canvas.Height(), pause.ShowsOverlay());
     RecordFrameTime(emscripten_get_now() - workStart);
 
-    if (overlayShown != pause.ShowsOverlay()) {
-        overlayShown = pause.ShowsOverlay();
-        mg_page_show_paused(overlayShown ? 1 : 0);
-    }
     if (!announcedFirstFrame) {
         announcedFirstFrame = true;
         mg_page_first_frame();
     }
 }
 
-void WebHost::Away(bool wentAway) {
+void WebHost::AttentionChanged(bool wentAway) {
     audio->SetHidden(pause.Hidden());
     if (wentAway) {
         // Every finger and key lets go now, in one zero-length step, so the
@@ -115,33 +112,33 @@ void WebHost::Away(bool wentAway) {
     // while away, or in the same frame as coming back, does not.
     input.TakeWakeGesture();
     input.Ignore(!pause.Stepping());
-    // The overlay shows at once, so a player coming back sees why nothing moves
-    // (the main loop is not called while the tab is hidden).
-    if (overlayShown != pause.ShowsOverlay()) {
-        overlayShown = pause.ShowsOverlay();
-        mg_page_show_paused(overlayShown ? 1 : 0);
-    }
+    TellPage();
+}
+
+void WebHost::TellPage() {
+    if (overlayShown == pause.ShowsOverlay()) return;
+    overlayShown = pause.ShowsOverlay();
+    mg_page_show_paused(overlayShown ? 1 : 0);
 }
 
 void WebHost::Wake() {
     if (!pause.Wake()) return;
     input.Ignore(false);
     freshClock = true;
-    overlayShown = false;
-    mg_page_show_paused(0);
+    TellPage();
 }
 
-void WebHost::SetCovered(bool covered) { Away(pause.SetCovered(covered)); }
+void WebHost::SetCovered(bool covered) { AttentionChanged(pause.SetCovered(covered)); }
 
 int WebHost::OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
     auto& self = *static_cast<WebHost*>(user);
-    self.Away(self.pause.SetHidden(event->hidden));
+    self.AttentionChanged(self.pause.SetHidden(event->hidden));
     return false;
 }
 
 int WebHost::OnFocus(int eventType, const EmscriptenFocusEvent*, void* user) {
     auto& self = *static_cast<WebHost*>(user);
-    self.Away(self.pause.SetBlurred(eventType == EMSCRIPTEN_EVENT_BLUR));
+    self.AttentionChanged(self.pause.SetBlurred(eventType == EMSCRIPTEN_EVENT_BLUR));
     return false;
 }
 

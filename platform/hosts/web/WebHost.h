@@ -36,18 +36,21 @@ public:
     // Hands the frame loop to the browser; does not return.
     void Run();
 
+    // One animation frame: measure, maybe step, draw.
     void Frame();
-    void Wake();
+    // The page shows (true) or hides the "turn your phone" hint.
     void SetCovered(bool covered);
+    // The host's and the app's state as one JSON object (the debug hook).
     const std::string& DebugJson();
-
-    WebPreferences& Preferences() { return *preferences; }
-    WebAudioOutput& Audio() { return *audio; }
 
 private:
     static int OnVisibility(int eventType, const struct EmscriptenVisibilityChangeEvent* event, void* user);
     static int OnFocus(int eventType, const struct EmscriptenFocusEvent* event, void* user);
-    void Away(bool wentAway);
+    // The pause state changed: release or take back the input, tell the page.
+    void AttentionChanged(bool wentAway);
+    void TellPage();
+    // A tap after coming back: resume stepping.
+    void Wake();
     void RecordFrameTime(double milliseconds);
 
     WebCanvas canvas{CanvasSelector};
