@@ -23,6 +23,12 @@ float Clamp1(float v) { return std::clamp(v, -1.0f, 1.0f); }
 
 bool Is(const char* code, const char* name) { return std::strcmp(code, name) == 0; }
 
+// Keyboard layout positions (KeyboardEvent.code), so WASD stays under the
+// left hand on any layout: each direction's letter, then its arrow.
+enum Direction { Left, Right, Up, Down, DirectionCount };
+constexpr const char* MovementKeys[] = {"KeyA", "KeyD", "KeyW", "KeyS",
+                                        "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"};
+
 }  // namespace
 
 WebInput::WebInput(const char* canvasSelector) : canvas(canvasSelector) {
@@ -100,20 +106,17 @@ int WebInput::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* us
 int WebInput::OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* user) {
     auto& self = *static_cast<WebInput*>(user);
     bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
-    const char* code = event->code;
-    bool* key = nullptr;
-    if (Is(code, "KeyA") || Is(code, "ArrowLeft")) key = &self.keys.left;
-    else if (Is(code, "KeyD") || Is(code, "ArrowRight")) key = &self.keys.right;
-    else if (Is(code, "KeyW") || Is(code, "ArrowUp")) key = &self.keys.up;
-    else if (Is(code, "KeyS") || Is(code, "ArrowDown")) key = &self.keys.down;
-
-    bool confirm = Is(code, "Space") || Is(code, "Enter");
-    if (down && confirm && !event->repeat) self.wakeGesture = true;
-    if (self.ignoring) return key != nullptr || confirm;
-    if (key) *key = down;
+    // The overlay says "press a key": any fresh key press wakes the game.
+    if (down && !event->repeat) self.wakeGesture = true;
+    int index = -1;
+    for (int i = 0; i < KeyCount; ++i) {
+        if (Is(event->code, MovementKeys[i])) index = i;
+    }
+    bool confirm = Is(event->code, "Space") || Is(event->code, "Enter");
+    if (!self.ignoring && index >= 0) self.keys[static_cast<std::size_t>(index)] = down;
     // Only the game's own keys are taken from the page (arrows and space would
     // scroll it); reload, devtools and the rest stay the browser's.
-    return key != nullptr || confirm;
+    return index >= 0 || confirm;
 }
 
 void WebInput::ApplyRawTouches(std::vector<RawTouch>& deferred) {
@@ -208,8 +211,10 @@ void WebInput::BuildSnapshot(InputSnapshot& out) {
     out.mousePosition = mousePosition;
     out.mousePresent = mouseSeen;
 
-    float horizontal = (keys.right ? 1.0f : 0.0f) - (keys.left ? 1.0f : 0.0f);
-    float vertical = (keys.up ? 1.0f : 0.0f) - (keys.down ? 1.0f : 0.0f);
+    // Either key of a direction holds it (A and the left arrow together count once).
+    auto held = [this](Direction d) { return keys[d] || keys[d + DirectionCount]; };
+    float horizontal = (held(Right) ? 1.0f : 0.0f) - (held(Left) ? 1.0f : 0.0f);
+    float vertical = (held(Up) ? 1.0f : 0.0f) - (held(Down) ? 1.0f : 0.0f);
     ReadGamepad(horizontal, vertical);
     out.axisHorizontal = Clamp1(horizontal);
     out.axisVertical = Clamp1(vertical);
@@ -225,7 +230,7 @@ void WebInput::ReleaseAll() {
     for (Tracked& t : tracked) t.phase = TouchPhase::Canceled;
     mouseEdges.clear();
     if (mouseHeld) mouseEdges.push_back(false);
-    keys = {};
+    keys.fill(false);
     wakeGesture = false;
 }
 

@@ -17,6 +17,7 @@
 // Positions are canvas pixels from the bottom-left, whatever the page's CSS
 // size and the device's pixel ratio.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,9 +62,7 @@ private:
         Vec2 position;
         TouchPhase phase;
     };
-    struct Keys {
-        bool left = false, right = false, up = false, down = false;
-    };
+    static constexpr int KeyCount = 8;  // WASD and the four arrows
 
     static int OnTouch(int eventType, const struct EmscriptenTouchEvent* event, void* user);
     static int OnMouse(int eventType, const struct EmscriptenMouseEvent* event, void* user);
@@ -90,6 +89,6 @@ private:
     bool mouseSeen = false;
     Vec2 mousePosition{};
 
-    Keys keys;
+    std::array<bool, KeyCount> keys{};
     bool wakeGesture = false;
 };
