@@ -1,9 +1,19 @@
-// The run's state machine on its own: every collaborator absent, so each call
-// on one is skipped and the flow of states, counters and saves shows plainly.
+// The run's state machine: first on its own, with every collaborator absent so
+// each call on one is skipped, then in the composed game.
 #include <gtest/gtest.h>
 
+#include "Scripts/AbilityDraft.h"
+#include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/HUD.h"
 #include "Scripts/MetaSave.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/PlayerHealth.h"
+#include "Scripts/RoomManager.h"
+#include "platform/compose/GameComposition.h"
+#include "platform/hosts/headless/HeadlessHost.h"
+#include "platform/ui/Button.h"
+#include "support/GameReset.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scene.h"
 
@@ -81,4 +91,128 @@ TEST_F(LoneGameManager, NothingIsSavedWhileNoRunHasEnded) {
     gm->BackToMenu();
     EXPECT_EQ(store.SaveCount(), 0);
     EXPECT_EQ(MetaSave::TotalCoins(), 0);
+}
+
+// --- the same flow in the composed game -------------------------------------------
+
+namespace {
+
+class ComposedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGameStatics();
+        Preferences::SetCurrent(&store);
+        game = ComposeGame(scene);
+        host.Step();
+        gm = game.gameManager.Get();
+    }
+    void TearDown() override { Preferences::SetCurrent(nullptr); }
+
+    PlayerHealth& Health() { return *game.hero->Health(); }
+    // Press the first draft card's button, as a tap would.
+    void PickFirstCard() {
+        SceneObject* card = game.draft->Panel()->FindChild("DraftCard0");
+        ASSERT_NE(card, nullptr);
+        card->GetBehaviour<Button>()->Click();
+    }
+    void KillHero() { Health().TakeDamage(Health().currentHp + 1.0f); }
+    // Play until the room is cleared (the hero shoots while standing still).
+    bool ClearRoom() {
+        return host.RunUntil([&] { return gm->State() != GameState::Playing; }, 60 * 120);
+    }
+
+    MemoryPreferences store;
+    Scene scene;
+    HeadlessHost host{scene};
+    ComposedGame game;
+    GameManager* gm = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ComposedRun, SecondDeathReportBanksOnceAndFillsThePanelOnce) {
+    gm->StartRun();
+    ASSERT_TRUE(ClearRoom());
+    ASSERT_EQ(gm->State(), GameState::Draft);
+    PickFirstCard();
+    ASSERT_EQ(gm->State(), GameState::Playing);
+    host.RunSeconds(3.0f);
+    const int coinsBefore = gm->RunCoins();
+    ASSERT_GT(coinsBefore, 0);
+    const int savesBefore = store.SaveCount();
+    KillHero();
+    EXPECT_EQ(gm->State(), GameState::GameOver);
+    EXPECT_EQ(MetaSave::TotalCoins(), coinsBefore);
+    EXPECT_EQ(store.SaveCount(), savesBefore + 1);
+    Health().OnDeath.Invoke();  // a second report
+    EXPECT_EQ(MetaSave::TotalCoins(), coinsBefore) << "banked once";
+    EXPECT_EQ(store.SaveCount(), savesBefore + 1);
+    EXPECT_TRUE(game.hud->EndPanel()->ActiveSelf());
+}
+
+TEST_F(ComposedRun, ZeroCoinRunLeavesTheStoreUntouched) {
+    gm->StartRun();
+    const int saves = store.SaveCount();  // room 1 was recorded as reached
+    KillHero();
+    EXPECT_EQ(gm->State(), GameState::GameOver);
+    EXPECT_EQ(gm->RunCoins(), 0);
+    EXPECT_EQ(store.SaveCount(), saves) << "no coins: no write and no save";
+    EXPECT_FALSE(store.HasKey(MetaSave::CoinsKey));
+}
+
+TEST_F(ComposedRun, DeathDuringDraftEndsTheRunAndALaterCardOnlyAppliesItself) {
+    gm->StartRun();
+    ASSERT_TRUE(ClearRoom());
+    ASSERT_EQ(gm->State(), GameState::Draft);
+    const int room = game.roomManager->CurrentRoom();
+    KillHero();  // spit still in flight can do this
+    EXPECT_EQ(gm->State(), GameState::GameOver);
+    EXPECT_TRUE(game.draft->Object().ActiveInHierarchy());
+    PickFirstCard();
+    EXPECT_EQ(gm->State(), GameState::GameOver) << "OnDraftChosen does nothing outside Draft";
+    EXPECT_EQ(game.roomManager->CurrentRoom(), room) << "no next room starts";
+}
+
+TEST_F(ComposedRun, PlayAgainAfterALossStartsCleanInRoomOne) {
+    gm->StartRun();
+    host.RunSeconds(2.0f);
+    ASSERT_FALSE(EnemyBase::All.empty());
+    game.hero->Object().SetPosition({3, 2, 0});
+    KillHero();
+    gm->StartRun();
+    EXPECT_EQ(gm->State(), GameState::Playing);
+    EXPECT_EQ(gm->RunCoins(), 0);
+    EXPECT_EQ(gm->RoomsCleared(), 0);
+    EXPECT_EQ(game.roomManager->CurrentRoom(), 1);
+    EXPECT_EQ(game.hero->Object().Position(), (Vec3{0, -1.5f, 0}));
+    EXPECT_FLOAT_EQ(Health().currentHp, Health().maxHp);
+    host.Step();
+    EXPECT_TRUE(EnemyBase::All.empty()) << "the old wave's enemies are gone";
+}
+
+TEST_F(ComposedRun, EnemyKilledAfterTheRunEndedRaisesRunCoinsButIsNotBanked) {
+    gm->StartRun();
+    host.RunSeconds(1.0f);
+    ASSERT_FALSE(EnemyBase::All.empty());
+    KillHero();
+    const int banked = MetaSave::TotalCoins();
+    EnemyBase* e = EnemyBase::All.front().Get();
+    ASSERT_NE(e, nullptr);
+    const int before = gm->RunCoins();
+    gm->OnEnemyKilled(*e);  // petals keep turning and hitting in every state
+    EXPECT_EQ(gm->RunCoins(), before + e->coinValue);
+    EXPECT_EQ(MetaSave::TotalCoins(), banked);
+}
+
+TEST_F(ComposedRun, BackToMenuResetsRoomsAndShowsTheTitle) {
+    gm->StartRun();
+    host.RunSeconds(2.0f);
+    KillHero();
+    gm->BackToMenu();
+    EXPECT_EQ(gm->State(), GameState::Menu);
+    EXPECT_EQ(game.roomManager->CurrentRoom(), 0);
+    EXPECT_FALSE(game.hud->EndPanel()->ActiveSelf());
+    EXPECT_TRUE(game.hero->Object().ActiveSelf()) << "the hero stays behind the title screen";
+    host.Step();
+    EXPECT_TRUE(EnemyBase::All.empty());
 }
