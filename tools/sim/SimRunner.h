@@ -15,6 +15,7 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/RoomManager.h"
+#include "Scripts/SpriteFactory.h"
 #include "Scripts/AbilityDraft.h"
 #include "tools/sim/ScreenPoints.h"
 #include "tools/sim/SimBot.h"

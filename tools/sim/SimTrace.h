@@ -245,6 +245,7 @@ protected:
 
 private:
     struct Seen {
+        int number = 0;  // the enemy's number in this game: 1 for the first seen
         float hp = 0.0f;
         bool dead = false;
         bool alive = true;  // still in the scene
@@ -299,10 +300,13 @@ private:
             auto it = seenEnemies.find(id);
             if (it == seenEnemies.end()) {
                 ++spawns;
+                // Object ids are never reused in a process; trace numbers
+                // restart with every game, so two games can be compared.
+                const int number = ++enemiesSeen;
                 const Vec3 p = e.Object().Position();
                 if (On()) {
                     log->Begin("spawn")
-                        .Set("id", static_cast<double>(id))
+                        .Set("id", static_cast<double>(number))
                         .Set("kind", KindOf(e))
                         .Set("x", p.x)
                         .Set("y", p.y)
@@ -312,14 +316,14 @@ private:
                         .Set("coins", static_cast<double>(e.coinValue));
                     log->Commit();
                 }
-                it = seenEnemies.emplace(id, Seen{e.currentHp, false, true}).first;
+                it = seenEnemies.emplace(id, Seen{number, e.currentHp, false, true}).first;
             }
             Seen& seen = it->second;
             seen.alive = true;
             if (e.currentHp < seen.hp && !seen.dead) {
                 if (On()) {
                     log->Begin("hit")
-                        .Set("id", static_cast<double>(id))
+                        .Set("id", static_cast<double>(seen.number))
                         .Set("kind", KindOf(e))
                         .Set("damage", seen.hp - e.currentHp)
                         .Set("hp", e.currentHp);
@@ -333,7 +337,7 @@ private:
                 if (dynamic_cast<const KingMushroom*>(&e)) ++bossesKilled;
                 if (On()) {
                     log->Begin("death")
-                        .Set("id", static_cast<double>(id))
+                        .Set("id", static_cast<double>(seen.number))
                         .Set("kind", KindOf(e))
                         .Set("coins", static_cast<double>(e.coinValue))
                         .Set("run_coins", static_cast<double>(gm ? gm->RunCoins() : 0));
@@ -347,7 +351,7 @@ private:
                 continue;
             }
             if (!it->second.dead && On()) {
-                log->Begin("removed").Set("id", static_cast<double>(it->first));
+                log->Begin("removed").Set("id", static_cast<double>(it->second.number));
                 log->Commit();
             }
             it = seenEnemies.erase(it);
@@ -384,6 +388,7 @@ private:
     }
 
     std::map<ObjectId, Seen> seenEnemies;
+    int enemiesSeen = 0;
     GameState state = GameState::Menu;
     int roomsStarted = 0;
     int roomsCleared = 0;
