@@ -6,7 +6,11 @@
 // about aiming.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <sstream>
+#include <utility>
 #include <optional>
 #include <string>
 
@@ -191,4 +195,88 @@ TEST_F(ScreensSession, AWonRunAndALostRunThroughTheScreens) {
     EXPECT_EQ(Hud().HpText()->text, "100 / 100");
     EXPECT_EQ(Hud().CoinsText()->text, "Coins: 0");
     EXPECT_EQ(MetaSave::BestRoom(), 10);
+}
+
+namespace {
+
+// Every visible label of the composed game laid out in the real game font:
+// nothing cut off at the bottom, and no label that is meant to be one line
+// wrapped onto a second. Labels with "\n" keep exactly their lines; the draft
+// card descriptions may wrap but must stay inside their card.
+class LabelFit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGameStatics();
+        Preferences::SetCurrent(&store);
+        std::ostringstream messages;
+        std::shared_ptr<FontLibrary> fonts = FontLibrary::FromSystem(messages);
+        if (fonts->UsingFallback()) GTEST_SKIP() << "the game font (DejaVu) is not installed: " << messages.str();
+        FontLibrary::SetDefault(fonts);
+        game = ComposeGame(scene);
+        host.Step();
+    }
+    void TearDown() override {
+        Preferences::SetCurrent(nullptr);
+        FontLibrary::SetDefault(FontLibrary::BuiltIn());
+    }
+
+    void CheckLabels(const std::string& where) {
+        for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768}}) {
+            UIRoot& root = *game.uiRoot;
+            root.Layout(w, h);
+            scene.ForEachBehaviour<Text>([&](Text& t) {
+                if (!t.Object().ActiveInHierarchy() || t.text.empty()) return;
+                const Widget& widget = *t.GetWidget();
+                const TextLayout& layout = t.LayoutFor(widget.Rect(), root.Scale());
+                const std::string what = where + " " + std::to_string(w) + "x" + std::to_string(h) + " \"" +
+                                         t.text + "\"";
+                const bool wraps = t.Object().Name() == "CardDesc";
+                const std::size_t breaks = static_cast<std::size_t>(std::count(t.text.begin(), t.text.end(), '\n'));
+                if (!wraps) {
+                    EXPECT_EQ(layout.lines.size(), breaks + 1) << what << " wrapped";
+                }
+                for (const TextLine& line : layout.lines) EXPECT_TRUE(line.drawn) << what << " lost a line";
+                EXPECT_LE(layout.size.y, widget.Rect().Height() + 0.5f) << what << " is taller than its box";
+                ++checked;
+            });
+        }
+    }
+
+    MemoryPreferences store;
+    Scene scene;
+    HeadlessHost host{scene};
+    ComposedGame game;
+    int checked = 0;
+};
+
+}  // namespace
+
+TEST_F(LabelFit, EveryScreensLabelsFitAtPhoneDesktopAndSquarishSizes) {
+    store.SetInt(MetaSave::BestRoomKey, 10);
+    store.SetInt(MetaSave::CoinsKey, 2147483647);
+    game.mainMenu->Show();
+    CheckLabels("title");
+
+    game.gameManager->StartRun();
+    game.hero->Health()->maxHp = 1000.0f;
+    game.hero->Health()->currentHp = 999.5f;
+    game.hud->RefreshHealth();
+    game.roomManager->StartRoom(10);
+    game.hud->RefreshRoom();
+    EXPECT_EQ(game.hud->RoomText()->text, "Room 10 \xE2\x80\x94 BOSS!");
+    game.hud->CoinsText()->text = "Coins: 999999";
+    CheckLabels("hud");
+
+    // Every ability on every card position, sooner or later.
+    for (int draw = 0; draw < 120; ++draw) {
+        game.draft->Show();
+        CheckLabels("draft");
+    }
+    game.draft->Hide();
+
+    game.hud->ShowEndPanel(false, 10, 99999);
+    CheckLabels("end panel (lost)");
+    game.hud->ShowEndPanel(true, 10, 99999);
+    CheckLabels("end panel (won)");
+    EXPECT_GT(checked, 100);
 }
