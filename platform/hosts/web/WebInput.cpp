@@ -71,19 +71,19 @@ Vec2 WebInput::ToCanvas(double clientX, double clientY) const {
 
 int WebInput::OnTouch(int eventType, const EmscriptenTouchEvent* event, void* user) {
     auto& self = *static_cast<WebInput*>(user);
-    RawKind kind = RawKind::Move;
+    TouchPhases::Kind kind = TouchPhases::Kind::Move;
     switch (eventType) {
-        case EMSCRIPTEN_EVENT_TOUCHSTART: kind = RawKind::Start; break;
-        case EMSCRIPTEN_EVENT_TOUCHEND: kind = RawKind::End; break;
-        case EMSCRIPTEN_EVENT_TOUCHCANCEL: kind = RawKind::Cancel; break;
+        case EMSCRIPTEN_EVENT_TOUCHSTART: kind = TouchPhases::Kind::Start; break;
+        case EMSCRIPTEN_EVENT_TOUCHEND: kind = TouchPhases::Kind::End; break;
+        case EMSCRIPTEN_EVENT_TOUCHCANCEL: kind = TouchPhases::Kind::Cancel; break;
         default: break;
     }
-    if (kind == RawKind::End) self.wakeGesture = true;
+    if (kind == TouchPhases::Kind::End) self.wakeGesture = true;
     if (self.ignoring) return true;
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& t = event->touches[i];
         if (!t.isChanged) continue;
-        self.raw.push_back({kind, static_cast<int>(t.identifier), self.ToCanvas(t.clientX, t.clientY)});
+        self.touches.Add(kind, static_cast<int>(t.identifier), self.ToCanvas(t.clientX, t.clientY));
     }
     return true;
 }
@@ -119,51 +119,6 @@ int WebInput::OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* u
     return index >= 0 || confirm;
 }
 
-void WebInput::ApplyRawTouches(std::vector<RawTouch>& deferred) {
-    // A finger whose next event needs a second phase this frame waits, with
-    // every later event of that finger, for the next frame.
-    std::vector<int> waiting;
-    auto find = [this](int id) {
-        return std::find_if(tracked.begin(), tracked.end(), [id](const Tracked& t) { return t.id == id; });
-    };
-    for (const RawTouch& e : raw) {
-        if (std::find(waiting.begin(), waiting.end(), e.id) != waiting.end()) {
-            deferred.push_back(e);
-            continue;
-        }
-        auto it = find(e.id);
-        switch (e.kind) {
-            case RawKind::Start:
-                if (it == tracked.end()) {
-                    tracked.push_back({e.id, e.position, TouchPhase::Began});
-                } else if (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled) {
-                    // The browser reused the id of a finger lifted this frame.
-                    waiting.push_back(e.id);
-                    deferred.push_back(e);
-                } else {
-                    it->position = e.position;
-                }
-                break;
-            case RawKind::Move:
-                if (it == tracked.end() || it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled) break;
-                it->position = e.position;
-                if (it->phase == TouchPhase::Stationary) it->phase = TouchPhase::Moved;
-                break;
-            case RawKind::End:
-            case RawKind::Cancel:
-                if (it == tracked.end()) break;  // a finger already cancelled by a pause
-                if (it->phase == TouchPhase::Began) {
-                    waiting.push_back(e.id);
-                    deferred.push_back(e);
-                    break;
-                }
-                it->position = e.position;
-                it->phase = e.kind == RawKind::End ? TouchPhase::Ended : TouchPhase::Canceled;
-                break;
-        }
-    }
-}
-
 void WebInput::ReadGamepad(float& horizontal, float& vertical) const {
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     int count = emscripten_get_num_gamepads();
@@ -186,17 +141,7 @@ void WebInput::ReadGamepad(float& horizontal, float& vertical) const {
 }
 
 void WebInput::BuildSnapshot(InputSnapshot& out) {
-    std::vector<RawTouch> deferred;
-    ApplyRawTouches(deferred);
-    raw = std::move(deferred);
-
-    out.touches.clear();
-    for (const Tracked& t : tracked) out.touches.push_back({t.id, t.phase, t.position});
-    // What ended this frame is gone next frame; the rest rests until it moves.
-    std::erase_if(tracked, [](const Tracked& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    });
-    for (Tracked& t : tracked) t.phase = TouchPhase::Stationary;
+    touches.Build(out.touches);
 
     out.mouseDown = false;
     out.mouseUp = false;
@@ -224,10 +169,7 @@ void WebInput::BuildSnapshot(InputSnapshot& out) {
 }
 
 void WebInput::ReleaseAll() {
-    // Fingers put down since the last snapshot were never seen by the game and
-    // are dropped with their events; every finger it has seen gets a cancel.
-    raw.clear();
-    for (Tracked& t : tracked) t.phase = TouchPhase::Canceled;
+    touches.CancelAll();
     mouseEdges.clear();
     if (mouseHeld) mouseEdges.push_back(false);
     keys.fill(false);

@@ -9,10 +9,9 @@
 // ends. Keys (WASD, arrows) and a gamepad's left stick and d-pad feed the two
 // movement axes.
 //
-// Per frame each finger reports one phase. Events that would need two phases in
-// one frame (a tap shorter than a frame: began and ended) are split across
-// frames: the press shows this frame, the release the next, so the widgets see
-// both.
+// Per frame each finger reports one phase (TouchPhases); the mouse button
+// reports one edge, so a click shorter than a frame is a press this frame and a
+// release the next.
 //
 // Positions are canvas pixels from the bottom-left, whatever the page's CSS
 // size and the device's pixel ratio.
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/hosts/web/TouchPhases.h"
 #include "platform/input/InputSnapshot.h"
 
 class WebInput {
@@ -51,17 +51,6 @@ public:
     bool TakeWakeGesture();
 
 private:
-    enum class RawKind { Start, Move, End, Cancel };
-    struct RawTouch {
-        RawKind kind;
-        int id;
-        Vec2 position;
-    };
-    struct Tracked {
-        int id;
-        Vec2 position;
-        TouchPhase phase;
-    };
     static constexpr int KeyCount = 8;  // WASD and the four arrows
 
     static int OnTouch(int eventType, const struct EmscriptenTouchEvent* event, void* user);
@@ -69,7 +58,6 @@ private:
     static int OnKey(int eventType, const struct EmscriptenKeyboardEvent* event, void* user);
 
     Vec2 ToCanvas(double clientX, double clientY) const;
-    void ApplyRawTouches(std::vector<RawTouch>& deferred);
     void ReadGamepad(float& horizontal, float& vertical) const;
 
     const char* canvas;
@@ -78,8 +66,7 @@ private:
     double scale = 1.0;
     bool ignoring = false;
 
-    std::vector<RawTouch> raw;
-    std::vector<Tracked> tracked;
+    TouchPhases touches;
 
     // Presses (true) and releases (false) of the primary button not yet
     // reported; one goes out per frame so a click shorter than a frame still
