@@ -25,7 +25,6 @@
 
 namespace sim {
 
-class SimGame;
 
 struct BotTuning {
     // How much room each kind is given, beyond the touch of the two bodies.
