@@ -43,7 +43,12 @@ mergeInto(LibraryManager.library, {
         if (!MgAudio.context) {
           var Context = window.AudioContext || window.webkitAudioContext;
           if (!Context) return;
-          MgAudio.context = new Context({ latencyHint: 'interactive' });
+          try {
+            MgAudio.context = new Context({ latencyHint: 'interactive' });
+          } catch (e) {
+            // Older Safari's webkitAudioContext takes no options.
+            MgAudio.context = new Context();
+          }
           MgAudio.clips.forEach(function(clip) { clip.buffer = MgAudio.makeBuffer(clip); });
         }
         var ctx = MgAudio.context;
