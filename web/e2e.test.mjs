@@ -90,7 +90,7 @@ async function startServer() {
 }
 
 // ---------------------------------------------------------------- the browser
-async function launch() {
+async function launch(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mossglade-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -101,6 +101,7 @@ async function launch() {
     // to no device); the unlock path itself is exercised by the taps.
     '--autoplay-policy=no-user-gesture-required',
   ];
+  args.push(...extraArgs);
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
@@ -446,6 +447,25 @@ async function run() {
     check('no console errors', problems.length === 0, problems.join(' | '));
     await runWithBlockedStorage(context, url);
     await runOnDesktop(context.browser(), url);
+    await context.close();
+
+    // A browser without WebGL gets a plain message, not a blank page or a crash.
+    const noGl = await launch(['--disable-3d-apis']);
+    try {
+      const page = noGl.context.pages()[0] ?? (await noGl.context.newPage());
+      const errors = [];
+      watchConsole(page, errors);
+      await page.goto(url, { waitUntil: 'load' });
+      await page.waitForFunction(() => document.getElementById('failed').classList.contains('shown'), null, {
+        timeout: StepTimeout,
+      });
+      const message = await page.evaluate(() => document.getElementById('failed').textContent);
+      check('without WebGL the page says so', /WebGL/.test(message) && errors.length === 0,
+        `${message} ${errors.join(' | ')}`);
+    } finally {
+      await noGl.context.close().catch(() => {});
+      fs.rmSync(noGl.profile, { recursive: true, force: true });
+    }
   } finally {
     await context.close().catch(() => {});
     server.kill();
