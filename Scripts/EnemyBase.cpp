@@ -68,7 +68,9 @@ void EnemyBase::Update() {
 
 void EnemyBase::TakeDamage(float amount, bool burn, bool slow, Vec2 fromDir) {
     (void)fromDir;
-    if (!IsAlive()) return;
+    // A not-a-number amount would leave the enemy neither alive nor dead, never
+    // removed and never letting the room clear; it is no hit at all.
+    if (!IsAlive() || std::isnan(amount)) return;
     if (burn) {
         burnTimer = BurnDuration;
         burnDps = std::max(burnDps, BurnRateOfHit * amount);
@@ -80,7 +82,7 @@ void EnemyBase::TakeDamage(float amount, bool burn, bool slow, Vec2 fromDir) {
 }
 
 void EnemyBase::ApplyRawDamage(float amount, Rgba popupColor, bool showPopup) {
-    if (!IsAlive()) return;
+    if (!IsAlive() || std::isnan(amount)) return;
     currentHp -= amount;
     if (showPopup) DamageNumber::Spawn(Object().Position(), amount, popupColor);
     if (currentHp <= 0.0f) Die();

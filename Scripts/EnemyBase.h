@@ -61,7 +61,7 @@ public:
     static void ResetForTests() { All.clear(); }
 
     // A hit from a seed or a petal. fromDir is accepted and has no effect: hits
-    // push nothing back.
+    // push nothing back. A not-a-number amount is ignored.
     void TakeDamage(float amount, bool burn, bool slow, Vec2 fromDir);
 
     // Read access for the HUD, tests and tools.

@@ -348,3 +348,21 @@ TEST_F(EnemyBaseTest, KeepsAComposedRenderer) {
     EXPECT_EQ(renderers, 1u);
     EXPECT_EQ(composed->sortingOrder, 2);
 }
+
+// A not-a-number hit would leave the enemy neither alive nor dead: passed over
+// by every search and hit test, yet counted by the room-cleared check for ever.
+TEST_F(EnemyBaseTest, ANotANumberHitIsNoHit) {
+    Walker* e = Spawn({0, 0, 0}, 30.0f);
+    Step();
+    e->TakeDamage(std::nanf(""), true, true, {});
+    EXPECT_EQ(e->currentHp, 30.0f);
+    EXPECT_TRUE(e->IsAlive());
+    EXPECT_LE(e->BurnTimeLeft(), 0.0f) << "no burn from a hit that did not land";
+    EXPECT_LE(e->SlowTimeLeft(), 0.0f);
+    EXPECT_TRUE(DamageNumber::Pool().empty());
+    Ref<Walker> ref = e;
+    e->TakeDamage(40.0f, false, false, {});
+    Step();
+    EXPECT_FALSE(ref.IsPresent()) << "still killable afterwards";
+    EXPECT_TRUE(EnemyBase::All.empty());
+}
