@@ -124,7 +124,8 @@ void EnemyBase::MoveToward(Vec3 target, float speed) {
     const Vec3 pos = obj.Position();
     const Vec2 d{target.x - pos.x, target.y - pos.y};
     const float sq = d.SqrMagnitude();
-    if (sq < 0.0001f) return;
+    // Also no move towards a target that is not a number.
+    if (!(sq >= 0.0001f)) return;
     const Vec2 step = d / std::sqrt(sq) * (speed * SpeedFactor() * DeltaTime());
     obj.SetPosition({pos.x + step.x, pos.y + step.y, pos.z});
     if (SpriteRenderer* renderer = sr.Get()) renderer->flipX = d.x < -0.05f;
@@ -133,7 +134,10 @@ void EnemyBase::MoveToward(Vec3 target, float speed) {
 void EnemyBase::ClampToArena() {
     SceneObject& obj = Object();
     const Vec3 pos = obj.Position();
-    const Vec3 clamped{Clamp(pos.x, -ClampX, ClampX), Clamp(pos.y, -ClampY, ClampY), pos.z};
+    // A coordinate that is not a number goes back to the arena's centre line:
+    // an enemy there could never be hit or found, and the room would not clear.
+    const auto clamp = [](float v, float limit) { return std::isnan(v) ? 0.0f : Clamp(v, -limit, limit); };
+    const Vec3 clamped{clamp(pos.x, ClampX), clamp(pos.y, ClampY), pos.z};
     if (!(clamped == pos)) obj.SetPosition(clamped);
 }
 

@@ -366,3 +366,21 @@ TEST_F(EnemyBaseTest, ANotANumberHitIsNoHit) {
     EXPECT_FALSE(ref.IsPresent()) << "still killable afterwards";
     EXPECT_TRUE(EnemyBase::All.empty());
 }
+
+// An enemy whose position became not-a-number could never be hit or found
+// again, and the room would never clear.
+TEST_F(EnemyBaseTest, ANotANumberPositionNeverStrandsAnEnemy) {
+    Walker* e = Spawn({1, 1, 0});
+    e->goal = {std::nanf(""), 0, 0};
+    e->walk = true;
+    Step();
+    EXPECT_EQ(e->Object().Position(), Vec3(1, 1, 0)) << "a target that is not a number is no target";
+
+    e->walk = false;
+    e->Object().SetPosition({std::nanf(""), 2.0f, 0});
+    Step();
+    const Vec3 p = e->Object().Position();
+    EXPECT_FALSE(std::isnan(p.x));
+    EXPECT_EQ(p.y, 2.0f);
+    EXPECT_EQ(EnemyBase::NearestTo({0, 0, 0}, 14.0f), e) << "back inside the arena, targetable";
+}
