@@ -30,6 +30,8 @@ void PlayerHealth::TakeDamage(float amount) {
 }
 
 void PlayerHealth::Heal(float amount) {
+    // fmin would drop a not-a-number sum and heal to full.
+    if (std::isnan(amount)) return;
     currentHp = std::fmin(maxHp, currentHp + amount);
     OnHealthChanged.Invoke();
 }

@@ -29,6 +29,7 @@ public:
     // leaving the hero neither alive nor dead.
     void TakeDamage(float amount);
     // Up to maxHp; raises OnHealthChanged. Does not test whether he is alive.
+    // A not-a-number amount is ignored.
     void Heal(float amount);
     // Back to the starting maximum and full hit points; raises OnHealthChanged.
     void ResetHealth();

@@ -180,6 +180,12 @@ TEST_F(PlayerTest, HealsCapAtMaxAndResetRestoresTheStartingMaximum) {
     EXPECT_EQ(health->Fraction(), 0.0f);
     health->maxHp = 50.0f;
     EXPECT_EQ(health->Fraction(), 2.0f) << "not clamped";
+
+    // Not-a-number heals nothing (a plain minimum would read it as a full heal).
+    health->ResetHealth();
+    health->TakeDamage(40.0f);
+    health->Heal(std::nanf(""));
+    EXPECT_EQ(health->currentHp, 60.0f);
 }
 
 TEST_F(PlayerTest, HitFlashTintsRedFor0_12SecondsWhateverTheComposition) {
