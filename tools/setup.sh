@@ -9,7 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libstb-dev li
           libgmock-dev libbenchmark-dev fonts-dejavu-core libgles-dev libegl-dev
           libgl1-mesa-dri xvfb xauth)
 if [[ "${1:-}" == "--web" ]]; then
-  packages+=(emscripten nodejs npm chromium python3)
+  packages+=(emscripten nodejs npm chromium python3 fonttools)
 fi
 
 missing=()
