@@ -9,6 +9,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$root"
 
+# Installs what the web build needs on Debian (or prints the command to run).
+bash "$root/tools/setup.sh" --web
+
 if ! command -v emcc >/dev/null 2>&1; then
   echo "build: emcc not found; install Debian's emscripten (apt-get install emscripten)" >&2
   exit 1
