@@ -282,6 +282,72 @@ Vec3 EdgeCandidate() {
     }
 }
 
+// The draws of one enemy's start step, in its class's order.
+void ReplayStartStep(const std::string& name) {
+    if (name == "Weed") {
+        Random::Range(0.0f, 2.0f * Pi);
+    } else if (name == "Spitter") {
+        Random::Range(0.8f, 2.3f);
+        Random::Range(0.0f, 1.0f);
+    } else if (name == "Beetle") {
+        Random::Range(0.6f, 1.6f);
+    }
+}
+
+struct Placed {
+    std::string name;
+    Vec3 pos;
+};
+
+// Steps `seconds`, noting each enemy as it appears, where it was put (it has
+// not moved yet: its start step and first frame come in the next frame).
+std::vector<Placed> WatchPlacements(SimArena& arena, double seconds) {
+    std::vector<Placed> out;
+    std::map<ObjectId, bool> seen;
+    const double end = arena.Time() + seconds;
+    while (arena.Time() < end - 1e-9) {
+        arena.Step();
+        for (EnemyBase* e : Enemies(*arena.scene))
+            if (seen.emplace(e->Object().Id(), true).second) out.push_back({e->Object().Name(), e->Object().Position()});
+    }
+    return out;
+}
+
+// A regular wave draws, for each enemy, the kind first and then its edge point;
+// each newcomer's start step draws in the next frame, before the next spawn. A
+// boss room puts the boss in, then draws the two weeds' points.
+TEST(RoomManager, WaveDrawsKindThenPlaceForEveryEnemyInTurn) {
+    for (std::uint64_t seed : {7u, 8u, 9u}) {
+        for (int room : {3, 5}) {
+            SimArena arena(WithRooms());
+            arena.PlaceHero({0.0f, -20.0f, 0.0f});  // every first candidate is far enough
+            Random::InitState(seed);
+            arena.rooms->StartRoom(room);
+            const std::vector<Placed> got = WatchPlacements(arena, 2.5);
+
+            Random::InitState(seed);
+            std::vector<Placed> want;
+            if (room % 5 == 0) {
+                want.push_back({"KingMushroom", {0.0f, 3.4f, 0.0f}});
+                want.push_back({"Weed", EdgeCandidate()});
+                want.push_back({"Weed", EdgeCandidate()});
+            } else {
+                for (int i = 0; i < room + 3; ++i) {
+                    const float v = Random::Range(0.0f, 1.0f);
+                    const std::string name = v < 0.22f ? "Spitter" : (v < 0.42f ? "Beetle" : "Weed");
+                    want.push_back({name, EdgeCandidate()});
+                    ReplayStartStep(name);
+                }
+            }
+            ASSERT_EQ(got.size(), want.size()) << "room " << room;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                EXPECT_EQ(got[i].name, want[i].name) << "room " << room << " seed " << seed << " enemy " << i;
+                EXPECT_EQ(got[i].pos, want[i].pos) << "room " << room << " seed " << seed << " enemy " << i;
+            }
+        }
+    }
+}
+
 TEST(RoomManager, EdgePointsLieOnTheInnerRectangle) {
     SimArena arena(WithRooms());
     arena.PlaceHero({0.0f, 0.0f, 0.0f});
