@@ -39,6 +39,8 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+    // The petals live at the scene root: they go with the hero.
+    void OnDestroy() override { ClearAll(); }
 
 private:
     void AddPetal();

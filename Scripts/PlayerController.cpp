@@ -128,3 +128,8 @@ void PlayerController::ResetForRun(Vec3 spawnPos) {
     if (SceneObject* obj = helper.Get()) obj->Destroy();
     helper.Reset();
 }
+
+void PlayerController::OnDestroy() {
+    if (SceneObject* obj = helper.Get()) obj->Destroy();
+    helper.Reset();
+}

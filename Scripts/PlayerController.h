@@ -53,6 +53,8 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+    // The second sprout lives at the scene root: it goes with the hero.
+    void OnDestroy() override;
 
 private:
     Vec2 ReadInput() const;

@@ -312,3 +312,24 @@ TEST_F(CompanionsTest, HeroMakesAndRemovesTheSproutWithTheFlag) {
     EXPECT_EQ(hero->Helper(), nullptr);
     EXPECT_FALSE(helper.IsPresent());
 }
+
+// Petals and the sprout live at the scene root; without this they would stay
+// frozen in the arena once their hero is gone.
+TEST_F(CompanionsTest, ADestroyedHeroTakesHisPetalsAndSproutWithHim) {
+    game->StartRun();
+    stats->orbitingPetals = 2;
+    stats->secondSprout = true;
+    Step();
+    ASSERT_EQ(petals->PetalCount(), 2u);
+    Ref<SceneObject> p0 = petals->Petal(0);
+    Ref<SceneObject> p1 = petals->Petal(1);
+    Ref<SceneObject> helper = hero->Helper();
+    ASSERT_TRUE(helper.IsPresent());
+    heroObj->Destroy();
+    Step();
+    EXPECT_FALSE(p0.IsPresent());
+    EXPECT_FALSE(p1.IsPresent());
+    EXPECT_FALSE(helper.IsPresent());
+    EXPECT_EQ(PlayerController::Instance(), nullptr);
+    Step();  // nothing left that looks for him
+}
