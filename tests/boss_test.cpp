@@ -246,19 +246,62 @@ TEST_F(Boss, WindsUpChargesStraightAndWalksAgain) {
     }
 }
 
-TEST_F(Boss, AHitDuringTheWindUpDoesNotStopIt) {
+// Frames while the boss stays in `state`, at most `limit`.
+int FramesWhile(SimArena& arena, const KingMushroom& k, std::int32_t state, int limit = 200) {
+    int n = 0;
+    while (k.ChargeState() == state && n < limit) {
+        arena.Step();
+        ++n;
+    }
+    return n;
+}
+
+TEST_F(Boss, HitsDuringTheWindUpAndTheChargeStopNeitherAndNoFanComes) {
     Place({0.0f, 3.0f, 0.0f}, {0.0f, -3.0f, 0.0f});
     Quiet();
     SetPhase(2);
     Access::ChargeTimer(*boss) = 0.0f;
     arena.Step();
     ASSERT_EQ(boss->ChargeState(), KingMushroom::WindingUp);
-    boss->TakeDamage(80.0f, false, false, {});  // into phase 3
-    arena.Step(40);
-    EXPECT_EQ(boss->ChargeState(), KingMushroom::Charging);
-    arena.Step(40);
+    Access::SpitTimer(*boss) = 0.0f;  // a fan is due the whole time
+    boss->TakeDamage(40.0f, false, false, {});  // still phase 2
+    const int windUp = 1 + FramesWhile(arena, *boss, KingMushroom::WindingUp);
+    EXPECT_NEAR(windUp * Dt, 0.6f, 1.5f * Dt) << "the wind-up runs its full time";
+    ASSERT_EQ(boss->ChargeState(), KingMushroom::Charging);
+    arena.Step();
+    boss->TakeDamage(40.0f, false, false, {});  // into phase 3 mid-charge
+    ASSERT_EQ(boss->Phase(), 3);
+    const int charge = 1 + FramesWhile(arena, *boss, KingMushroom::Charging);
+    EXPECT_NEAR(charge * Dt, 0.6f, 1.5f * Dt) << "the charge runs its full time";
+    EXPECT_TRUE(Spit().empty()) << "no fan while winding up or charging";
     EXPECT_EQ(boss->ChargeState(), KingMushroom::Walking);
-    EXPECT_NEAR(boss->ChargeTimer(), 4.0f - 0.0f, 40 * Dt) << "phase 3's shorter rest";
+    EXPECT_FLOAT_EQ(boss->ChargeTimer(), 4.0f) << "phase 3's shorter rest, set as the charge ends";
+    arena.Step();
+    EXPECT_FALSE(Spit().empty()) << "the due fan comes in the first walking frame";
+}
+
+// The wind-up shakes by (u, v) * 0.04 with u then v drawn from [-1, 1]; it
+// lasts 0.6 s even when the boss is slowed.
+TEST_F(Boss, WindUpShakesWithUThenVAndIsNotSlowed) {
+    Place({0.0f, 1.0f, 0.0f}, {0.0f, -3.0f, 0.0f});
+    Quiet();
+    SetPhase(2);
+    Access::ChargeState(*boss) = KingMushroom::WindingUp;
+    Access::ChargeStateTimer(*boss) = 0.6f;
+    boss->TakeDamage(0.0f, false, true, {});
+    for (std::uint64_t seed : {11u, 12u, 13u}) {
+        Random::InitState(seed);
+        const float u = Random::Range(-1.0f, 1.0f);
+        const float v = Random::Range(-1.0f, 1.0f);
+        Random::InitState(seed);
+        const Vec3 from = boss->Object().Position();
+        arena.Step();
+        const Vec3 moved = boss->Object().Position() - from;
+        EXPECT_NEAR(moved.x, u * 0.04f, 1e-6f) << "seed " << seed;
+        EXPECT_NEAR(moved.y, v * 0.04f, 1e-6f) << "seed " << seed;
+    }
+    ASSERT_GT(boss->SlowTimeLeft(), 0.0f);
+    EXPECT_NEAR(boss->ChargeStateTimer(), 0.6f - 3.0f * Dt, 1e-5f) << "wind-up time is not slowed";
 }
 
 TEST_F(Boss, SlowedBossWalksChargesAndReloadsAtHalfSpeedButSummonsOnTime) {
@@ -316,15 +359,12 @@ TEST_F(Boss, SummonsTwoWeedsBesideItselfKeptInsideTheArena) {
         std::vector<WeedChaser*> weeds;
         local.scene->ForEachBehaviour<WeedChaser>([&](WeedChaser& w) { weeds.push_back(&w); });
         ASSERT_EQ(weeds.size(), 2u);
-        const Vec3 at = k->Object().Position();
-        const Vec3 left{Clamp(at.x - 1.6f, -7.4f, 7.4f), Clamp(at.y - 0.6f, -4.4f, 4.4f), 0.0f};
-        const Vec3 right{Clamp(at.x + 1.6f, -7.4f, 7.4f), Clamp(at.y - 0.6f, -4.4f, 4.4f), 0.0f};
-        EXPECT_NEAR(weeds[0]->Object().Position().x, left.x, 1e-5f);
-        EXPECT_NEAR(weeds[0]->Object().Position().y, left.y, 1e-5f);
-        EXPECT_NEAR(weeds[1]->Object().Position().x, right.x, 1e-5f);
-        EXPECT_NEAR(weeds[1]->Object().Position().y, right.y, 1e-5f);
-        EXPECT_NEAR(left.x, c.left.x, 0.01f);
-        EXPECT_NEAR(right.y, c.right.y, 0.01f);
+        ASSERT_EQ(k->Object().Position(), c.boss) << "the hero stands on it: it has not walked";
+        // Left first, then right, each kept inside x 7.4 and y 4.4.
+        EXPECT_NEAR(weeds[0]->Object().Position().x, c.left.x, 1e-5f);
+        EXPECT_NEAR(weeds[0]->Object().Position().y, c.left.y, 1e-5f);
+        EXPECT_NEAR(weeds[1]->Object().Position().x, c.right.x, 1e-5f);
+        EXPECT_NEAR(weeds[1]->Object().Position().y, c.right.y, 1e-5f);
         // Ordinary weeds of the room in play.
         EXPECT_FLOAT_EQ(weeds[0]->maxHp, 30.0f * (1.0f + 4.0f * 0.22f));
         EXPECT_NEAR(k->SummonTimer(), 7.0f, 1e-6f);
