@@ -11,6 +11,9 @@
 void OrbitPetals::Awake() { stats = Object().GetBehaviour<PlayerStats>(); }
 
 void OrbitPetals::Update() {
+    // The hero's parts may be composed in any order, so a stat block added
+    // after the petals is found here.
+    if (!stats.IsPresent()) stats = Object().GetBehaviour<PlayerStats>();
     const PlayerStats* s = stats.Get();
     const std::size_t target = s && s->orbitingPetals > 0 ? static_cast<std::size_t>(s->orbitingPetals) : 0;
     while (petals.size() < target) AddPetal();

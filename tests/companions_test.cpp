@@ -333,3 +333,14 @@ TEST_F(CompanionsTest, ADestroyedHeroTakesHisPetalsAndSproutWithHim) {
     EXPECT_EQ(PlayerController::Instance(), nullptr);
     Step();  // nothing left that looks for him
 }
+
+// The hero's parts may be composed in any order: petals put on before the
+// stat block still follow it.
+TEST_F(CompanionsTest, PetalsComposedBeforeTheStatBlockStillFollowIt) {
+    SceneObject* composed = scene.CreateObject("Composed");
+    auto* early = composed->AddBehaviour<OrbitPetals>();
+    auto* pc = composed->AddBehaviour<PlayerController>();
+    pc->Stats()->orbitingPetals = 2;
+    Step();
+    EXPECT_EQ(early->PetalCount(), 2u);
+}
