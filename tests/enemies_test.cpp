@@ -102,8 +102,22 @@ TEST(WeedChaser, StandsStillOutsidePlayingAndWithoutHero) {
     arena.hero->Object().Destroy();
     arena.Step();  // the hero is gone at the end of this frame
     const Vec3 p = weed->Object().Position();
+    const float phase = weed->WobblePhase();
     arena.Step(5);
     EXPECT_EQ(weed->Object().Position(), p) << "no hero: the weed does nothing at all";
+    EXPECT_EQ(weed->WobblePhase(), phase) << "not even its weave runs on";
+
+    // After the hero's death the run is over: the weed stands where it is.
+    SimArena over;
+    auto* idle = over.Spawn<WeedChaser>({4.0f, 0.0f, 0.0f});
+    over.Step();
+    over.HeroHealth().TakeDamage(1000.0f);
+    ASSERT_EQ(over.game->State(), GameState::GameOver);
+    const Vec3 at = idle->Object().Position();
+    const float wobble = idle->WobblePhase();
+    over.Step(30);
+    EXPECT_EQ(idle->Object().Position(), at);
+    EXPECT_EQ(idle->WobblePhase(), wobble);
 }
 
 // ------------------------------------------------------------- spitter ----
@@ -166,10 +180,11 @@ TEST(SpitterFlower, FirstCirclingFrameReversesTheStartingSense) {
         auto* flower = arena.Spawn<SpitterFlower>({0.0f, 0.0f, 0.0f}, "Spitter");
         // The start step draws the spit timer, then the sense; replay the draws.
         Random::InitState(seed);
-        Random::Range(0.8f, 2.3f);
+        const float spit = Random::Range(0.8f, 2.3f);
         const float startDir = Random::Range(0.0f, 1.0f) < 0.5f ? -1.0f : 1.0f;
         Random::InitState(seed);
         arena.Step();  // start step and the first frame, in the band
+        EXPECT_NEAR(flower->SpitTimer(), spit - Dt, 1e-6f) << "the spit timer is the first draw";
         EXPECT_EQ(flower->StrafeDir(), -startDir) << "the strafe timer starts at 0";
         // +1 circles clockwise: hero to the right, tangent (-n.y, n.x) = (0, 1).
         EXPECT_NEAR(flower->Object().Position().y, flower->StrafeDir() * flower->moveSpeed * 0.55f * Dt, 1e-6f);
@@ -399,6 +414,72 @@ TEST_F(BeetleCycle, ChargeHurtsFourteenInEveryRoomWalkingHurtsTheRoomValue) {
     FramesIn(ThornBeetle::BeetleState::Charge);
     EXPECT_FLOAT_EQ(arena.HeroHealth().currentHp, hp - 14.0f) << "one hit, at charge damage";
     EXPECT_FLOAT_EQ(beetle->contactDamage, 14.76f);
+}
+
+TEST_F(BeetleCycle, SlowedTellAndRestLastAsLong) {
+    Place({-4.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f});
+    EnemyTestAccess::State(*beetle) = ThornBeetle::BeetleState::Telegraph;
+    EnemyTestAccess::StateTimer(*beetle) = 0.55f;
+    Slow(*beetle);
+    const int telegraph = FramesIn(ThornBeetle::BeetleState::Telegraph);
+    EXPECT_NEAR(telegraph * Dt, 0.55f, 1.5f * Dt);
+    FramesIn(ThornBeetle::BeetleState::Charge);
+    ASSERT_EQ(beetle->State(), ThornBeetle::BeetleState::Recover);
+    Slow(*beetle);
+    const int recover = FramesIn(ThornBeetle::BeetleState::Recover);
+    EXPECT_GT(beetle->SlowTimeLeft(), 0.0f);
+    EXPECT_NEAR(recover * Dt, 0.7f, 1.5f * Dt);
+}
+
+// The tell shakes by (u, v) * 0.03, u then v drawn from [-1, 1], and its tint
+// is written after the hit flash, so it shows through a hit. The white at the
+// end of the tell also clears a slow tint until a later flash ends.
+TEST_F(BeetleCycle, TellShakesUThenVAndItsTintWinsOverTheFlash) {
+    Place({-4.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f});
+    EnemyTestAccess::State(*beetle) = ThornBeetle::BeetleState::Telegraph;
+    EnemyTestAccess::StateTimer(*beetle) = 0.55f;
+    const auto* sr = beetle->Object().GetBehaviour<SpriteRenderer>();
+    beetle->TakeDamage(1.0f, false, false, {});  // the flash runs
+    for (std::uint64_t seed : {21u, 22u, 23u}) {
+        Random::InitState(seed);
+        const float u = Random::Range(-1.0f, 1.0f);
+        const float v = Random::Range(-1.0f, 1.0f);
+        Random::InitState(seed);
+        const Vec3 from = beetle->Object().Position();
+        arena.Step();
+        const Vec3 moved = beetle->Object().Position() - from;
+        EXPECT_NEAR(moved.x, u * 0.03f, 1e-6f) << "seed " << seed;
+        EXPECT_NEAR(moved.y, v * 0.03f, 1e-6f) << "seed " << seed;
+        EXPECT_EQ(sr->color, ThornBeetle::TelegraphTint) << "the tell's tint, not the flash";
+    }
+
+    // Slowed, with the slow tint showing once the flash is over.
+    EnemyTestAccess::State(*beetle) = ThornBeetle::BeetleState::Recover;
+    EnemyTestAccess::StateTimer(*beetle) = 10.0f;
+    Slow(*beetle);
+    arena.Step(10);
+    ASSERT_EQ(sr->color, EnemyBase::SlowTint);
+    EnemyTestAccess::State(*beetle) = ThornBeetle::BeetleState::Telegraph;
+    EnemyTestAccess::StateTimer(*beetle) = 0.5f * Dt;
+    arena.Step();
+    ASSERT_EQ(beetle->State(), ThornBeetle::BeetleState::Charge);
+    ASSERT_GT(beetle->SlowTimeLeft(), 0.0f);
+    EXPECT_EQ(sr->color, Rgba::White());
+    arena.Step(5);
+    EXPECT_EQ(sr->color, Rgba::White()) << "no flash ran since: the slow tint stays off";
+}
+
+TEST_F(BeetleCycle, DoesNothingWithoutAHero) {
+    Place({-4.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f});
+    EnemyTestAccess::State(*beetle) = ThornBeetle::BeetleState::Charge;
+    EnemyTestAccess::StateTimer(*beetle) = 0.3f;
+    arena.hero->Object().Destroy();
+    arena.scene->Step(0.0f);  // the hero goes at the end of this frame
+    const Vec3 p = beetle->Object().Position();
+    arena.Step(30);
+    EXPECT_EQ(beetle->Object().Position(), p);
+    EXPECT_EQ(beetle->State(), ThornBeetle::BeetleState::Charge);
+    EXPECT_EQ(beetle->StateTimer(), 0.3f);
 }
 
 TEST_F(BeetleCycle, NoTimerRunsOutsidePlaying) {
