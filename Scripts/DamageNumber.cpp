@@ -82,7 +82,12 @@ void DamageNumber::Spawn(Vec3 pos, float amount, Rgba color) {
 }
 
 void DamageNumber::Update() {
-    if (life <= 0.0f) return;
+    // A popup given no life to run (a lifetime tuned to 0, or not a number)
+    // would otherwise show for ever and never be reused.
+    if (!(life > 0.0f)) {
+        Release();
+        return;
+    }
     const float dt = DeltaTime();
     life -= dt;
     SceneObject& obj = Object();
@@ -92,8 +97,12 @@ void DamageNumber::Update() {
         const float alpha = maxLife > 0.0f ? Clamp01(life / maxLife) : 0.0f;
         label->color = label->color.WithAlpha(alpha);
     }
-    if (life <= 0.0f) {
-        obj.SetActive(false);
-        freeSlots.push(poolIndex);
-    }
+    if (!(life > 0.0f)) Release();
+}
+
+void DamageNumber::Release() {
+    SceneObject& obj = Object();
+    if (!obj.ActiveSelf()) return;
+    obj.SetActive(false);
+    freeSlots.push(poolIndex);
 }

@@ -59,9 +59,11 @@ protected:
     void Update() override;
 
 private:
+    // Deactivate and record the entry as free.
+    void Release();
     // The free entry with the lowest index, which is the one a walk from the
     // front would take, found without walking a pool of thousands. Popups are
-    // deactivated only by their own frame step, which records the index.
+    // deactivated only through Release, which records the index.
     static DamageNumber* TakeFree();
     static void Compact();
 

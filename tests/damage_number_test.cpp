@@ -147,3 +147,22 @@ TEST_F(DamageNumberTest, EntriesOfAGoneSceneAreDropped) {
     ASSERT_EQ(DamageNumber::Pool().size(), 1u);
     EXPECT_EQ(&DamageNumber::Pool()[0]->GetScene(), &scene);
 }
+
+// A popup with no life to run (a lifetime tuned to 0, or not a number) goes at
+// its first frame step instead of showing for ever and never being reused.
+TEST_F(DamageNumberTest, APopupWithoutLifeGoesAtItsFirstStep) {
+    for (float maxLife : {0.0f, -1.0f, std::nanf("")}) {
+        DamageNumber::ResetForTests();
+        DamageNumber::Spawn({0, 0, 0}, 5.0f, Rgba::White());
+        DamageNumber* d = DamageNumber::Pool()[0].Get();
+        for (int i = 0; i < 3; ++i) scene.Step(0.3f);
+        ASSERT_FALSE(d->Object().ActiveSelf());
+        d->maxLife = maxLife;
+        DamageNumber::Spawn({0, 0, 0}, 5.0f, Rgba::White());
+        ASSERT_TRUE(d->Object().ActiveSelf());
+        scene.Step(0.1f);
+        EXPECT_FALSE(d->Object().ActiveSelf()) << "maxLife " << maxLife;
+        DamageNumber::Spawn({0, 0, 0}, 6.0f, Rgba::White());
+        EXPECT_EQ(DamageNumber::Pool().size(), 1u) << "reused, maxLife " << maxLife;
+    }
+}
