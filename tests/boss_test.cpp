@@ -58,12 +58,7 @@ protected:
         Access::SummonTimer(*boss) = 1000.0f;
         Access::ChargeTimer(*boss) = 1000.0f;
     }
-    std::vector<const Projectile*> Spit() const {
-        std::vector<const Projectile*> shots;
-        for (const Ref<Projectile>& p : Projectile::Pool())
-            if (const Projectile* s = p.Get(); s && s->Object().ActiveSelf() && !s->fromPlayer) shots.push_back(s);
-        return shots;
-    }
+    static std::vector<const Projectile*> Spit() { return SimArena::Shots(false); }
     int Weeds() const {
         int n = 0;
         arena.scene->ForEachBehaviour<WeedChaser>([&](WeedChaser&) { ++n; });
@@ -141,9 +136,7 @@ TEST_F(Boss, FansThreeSeedsInPhasesOneAndTwoAndFiveInPhaseThree) {
         Access::ChargeTimer(*k) = 1000.0f;
         Access::SpitTimer(*k) = 0.5f * Dt;
         local.Step();
-        std::vector<const Projectile*> shots;
-        for (const Ref<Projectile>& p : Projectile::Pool())
-            if (const Projectile* s = p.Get(); s && s->Object().ActiveSelf() && !s->fromPlayer) shots.push_back(s);
+        const std::vector<const Projectile*> shots = SimArena::Shots(false);
         ASSERT_EQ(shots.size(), c.offsets.size()) << "phase " << c.phase;
         const Vec3 at = k->Object().Position();  // after this frame's walk
         const float aim = std::atan2(-1.0f - at.y, 3.0f - at.x);

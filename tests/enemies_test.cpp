@@ -30,10 +30,8 @@ constexpr float Dt = SimArena::FrameTime;
 void Slow(EnemyBase& e) { e.TakeDamage(0.0f, false, true, {}); }
 
 const Projectile* FirstShot(bool fromPlayer) {
-    for (const Ref<Projectile>& p : Projectile::Pool())
-        if (const Projectile* shot = p.Get(); shot && shot->Object().ActiveSelf() && shot->fromPlayer == fromPlayer)
-            return shot;
-    return nullptr;
+    const std::vector<const Projectile*> shots = SimArena::Shots(fromPlayer);
+    return shots.empty() ? nullptr : shots.front();
 }
 
 // ---------------------------------------------------------------- weed ----

@@ -10,19 +10,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
-#include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/RoomManager.h"
-#include "Scripts/SoundManager.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "support/GameReset.h"
 
 class SimArena {
 public:
@@ -68,13 +68,7 @@ public:
     SimArena(const SimArena&) = delete;
     SimArena& operator=(const SimArena&) = delete;
 
-    static void ResetProcessState() {
-        EnemyBase::ResetForTests();
-        Projectile::ResetForTests();
-        DamageNumber::ResetForTests();
-        PlayerController::ResetForTests();
-        SoundManager::ResetForTests();
-    }
+    static void ResetProcessState() { ResetGameStatics(); }
 
     // An enemy of kind T at pos, attached now; its start step runs in the next
     // Step(). Fields are the class defaults unless the test changes them.
@@ -94,14 +88,16 @@ public:
     Vec3 HeroPos() const { return hero->Object().Position(); }
     PlayerHealth& HeroHealth() const { return *hero->Health(); }
 
-    // Enemy spit and seeds currently flying.
-    int ActiveShots(bool fromPlayer) const {
-        int n = 0;
+    // Enemy spit (fromPlayer false) or seeds currently flying, in pool order:
+    // a fan's seeds are fired, and so listed, in order of increasing angle.
+    static std::vector<const Projectile*> Shots(bool fromPlayer) {
+        std::vector<const Projectile*> shots;
         for (const Ref<Projectile>& p : Projectile::Pool())
             if (const Projectile* shot = p.Get(); shot && shot->Object().ActiveSelf() && shot->fromPlayer == fromPlayer)
-                ++n;
-        return n;
+                shots.push_back(shot);
+        return shots;
     }
+    int ActiveShots(bool fromPlayer) const { return static_cast<int>(Shots(fromPlayer).size()); }
 
     MemoryPreferences store;
     std::unique_ptr<Scene> scene;
