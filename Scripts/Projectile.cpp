@@ -129,7 +129,8 @@ void Projectile::Update() {
     Vec3 pos = obj.Position();
     pos += Vec3{dir.x, dir.y, 0.0f} * (speed * dt);
     obj.SetPosition(pos);
-    if (std::fabs(pos.x) > BoundsX || std::fabs(pos.y) > BoundsY) {
+    // A position that is not a number counts as outside.
+    if (!(std::fabs(pos.x) <= BoundsX && std::fabs(pos.y) <= BoundsY)) {
         Release();
         return;
     }

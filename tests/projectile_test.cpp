@@ -434,3 +434,14 @@ TEST_F(ProjectileTest, SpitHurtsTheHeroInAnyStateAndPassesThroughEnemies) {
     Step();
     EXPECT_TRUE(late->Object().ActiveSelf());
 }
+
+// A shot whose flight is not a number is nowhere: it leaves at once instead of
+// taking up its pool entry for its whole life.
+TEST_F(ProjectileTest, AShotAtANotANumberPositionLeaves) {
+    const float nan = std::nanf("");
+    Projectile* badSpeed = Projectile::Fire({0, 0, 0}, {1, 0}, nan, 1.0f, true, nullptr);
+    Projectile* badPos = Projectile::Fire({nan, 0, 0}, {1, 0}, 1.0f, 1.0f, false, nullptr);
+    Step();
+    EXPECT_FALSE(badSpeed->Object().ActiveSelf());
+    EXPECT_FALSE(badPos->Object().ActiveSelf());
+}
