@@ -92,9 +92,7 @@ void KingMushroom::SpitFan(int phase) {
     spitTimer = phase == 3 ? spitInterval * Phase3SpitFactor : spitInterval;
     PlayerController* hero = PlayerController::Instance();
     const Vec3 pos = Object().Position();
-    const Vec3 toHero = hero ? hero->Object().Position() - pos : Vec3{};
-    const float dist = toHero.Magnitude();
-    const Vec2 n = dist > 1e-5f ? Vec2{toHero.x / dist, toHero.y / dist} : Vec2{};
+    const Vec2 n = hero ? (hero->Object().Position() - pos).Normalized().XY() : Vec2{};
     const float aim = std::atan2(n.y, n.x);
     const int seeds = phase == 3 ? Phase3FanSeeds : FanSeeds;
     const float spread = phase == 3 ? Phase3FanSpread : FanSpread;

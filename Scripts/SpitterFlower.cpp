@@ -25,7 +25,7 @@ void SpitterFlower::Behave() {
     const Vec3 heroPos = hero->Object().Position();
     const Vec3 d = heroPos - obj.Position();
     const float dist = d.Magnitude();
-    const Vec2 n = dist > 1e-5f ? Vec2{d.x / dist, d.y / dist} : Vec2{};
+    const Vec2 n = d.Normalized().XY();
 
     if (dist > preferredRange + ApproachMargin) {
         MoveToward(heroPos, moveSpeed);

@@ -21,9 +21,7 @@ void WeedChaser::Behave() {
     wobblePhase += WobbleRate * DeltaTime();
 
     const Vec3 heroPos = hero->Object().Position();
-    const Vec3 toHero = heroPos - Object().Position();
-    const float dist = toHero.Magnitude();
-    const Vec2 n = dist > 1e-5f ? Vec2{toHero.x / dist, toHero.y / dist} : Vec2{};
+    const Vec2 n = (heroPos - Object().Position()).Normalized().XY();
 
     // Aim at a point that swings across the line of approach, beside the hero.
     const float s = std::sin(wobblePhase);
