@@ -126,18 +126,29 @@ void Projectile::Update() {
         Release();
         return;
     }
-    Vec3 pos = obj.Position();
-    pos += Vec3{dir.x, dir.y, 0.0f} * (speed * dt);
-    obj.SetPosition(pos);
-    // A position that is not a number counts as outside.
-    if (!(std::fabs(pos.x) <= BoundsX && std::fabs(pos.y) <= BoundsY)) {
-        Release();
-        return;
+    // A stalled frame (up to a third of a second) is flown in slices, so a
+    // shot cannot jump clean over a body in its path; from 30 frames a second
+    // up a frame is a single slice.
+    const float travel = std::fabs(speed * dt);
+    int slices = 1;
+    if (travel > MaxSliceLength)
+        slices = static_cast<int>(std::min(std::ceil(travel / MaxSliceLength), static_cast<float>(MaxSlices)));
+    const float sliceDt = dt / static_cast<float>(slices);
+    for (int k = 0; k < slices; ++k) {
+        // dir is read afresh: a ricochet turns the shot mid-frame.
+        const Vec3 pos = obj.Position() + Vec3{dir.x, dir.y, 0.0f} * (speed * sliceDt);
+        obj.SetPosition(pos);
+        // A position that is not a number counts as outside.
+        if (!(std::fabs(pos.x) <= BoundsX && std::fabs(pos.y) <= BoundsY)) {
+            Release();
+            return;
+        }
+        if (fromPlayer)
+            CheckEnemyHits();
+        else
+            CheckPlayerHit();
+        if (!obj.ActiveSelf()) return;
     }
-    if (fromPlayer)
-        CheckEnemyHits();
-    else
-        CheckPlayerHit();
 }
 
 void Projectile::CheckEnemyHits() {

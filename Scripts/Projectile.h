@@ -33,6 +33,11 @@ public:
     static constexpr float BoundsX = 9.0f;  // the arena's half-width plus one unit
     static constexpr float BoundsY = 6.0f;  // the arena's half-height plus one unit
     static constexpr float RicochetReach = 4.5f;
+    // Longest flight between two hit tests, under the smallest reach of any
+    // test (spit against the hero, 0.32 + 0.42); a seed covers 0.4 units in a
+    // frame at 30 frames a second.
+    static constexpr float MaxSliceLength = 0.5f;
+    static constexpr int MaxSlices = 64;
     static constexpr Rgba FireTint{1.0f, 0.55f, 0.25f, 1.0f};
     static constexpr Rgba IceTint{0.55f, 0.85f, 1.0f, 1.0f};
 

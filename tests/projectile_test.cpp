@@ -445,3 +445,27 @@ TEST_F(ProjectileTest, AShotAtANotANumberPositionLeaves) {
     EXPECT_FALSE(badSpeed->Object().ActiveSelf());
     EXPECT_FALSE(badPos->Object().ActiveSelf());
 }
+
+// A stalled frame (the clock caps it at a third of a second) must not let a
+// shot jump clean over a body in its path: a seed covers 4 units in one.
+TEST_F(ProjectileTest, ALongFrameDoesNotCarryAShotPastABody) {
+    constexpr float Long = 1.0f / 3.0f;
+    EnemyBase* near = Spawn({2, 0, 0});
+    EnemyBase* next = Spawn({3.5f, 0, 0});
+    Step();
+    stats->pierceCount = 1;
+    Projectile* seed = Projectile::Fire({0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
+    Step(Long);
+    EXPECT_FLOAT_EQ(Damage(near), 10.0f) << "hit on the way, not stepped over";
+    EXPECT_FLOAT_EQ(Damage(next), 10.0f) << "the pierce reaches the next one in the same long frame";
+    EXPECT_FALSE(seed->Object().ActiveSelf());
+
+    SceneObject* heroObj = scene.CreateObject("Hero");
+    heroObj->SetPosition({0, 2, 0});
+    PlayerController* hero = heroObj->AddBehaviour<PlayerController>();
+    Step(0.0f);
+    Projectile* spit = Projectile::Fire({0, 0.8f, 0}, {0, 1}, 6.8f, 9.0f, false, nullptr);
+    Step(Long);
+    EXPECT_FLOAT_EQ(hero->Health()->currentHp, 91.0f);
+    EXPECT_FALSE(spit->Object().ActiveSelf());
+}
