@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Scripts/AbilityDraft.h"
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
@@ -20,6 +21,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/WorldText.h"
+#include "platform/ui/UIRoot.h"
 
 namespace {
 
@@ -161,19 +163,27 @@ TEST_F(CompanionsTest, PetalReachIsHitRadiusPlus0_35Inclusive) {
 }
 
 TEST_F(CompanionsTest, PetalsHurtInEveryStateAlsoAfterTheHerosDeath) {
+    SceneObject* ui = scene.CreateObject("UI");
+    ui->AddBehaviour<UIRoot>();
+    AbilityDraft* draft = scene.CreateObject("AbilityDraft", ui)->AddBehaviour<AbilityDraft>();
     petals->orbitSpeed = 0.0f;
-    stats->orbitingPetals = 1;
-    Step();
-    game->StartRun();  // resets the hero: set the petal again
-    stats->orbitingPetals = 1;
-    hero->Health()->TakeDamage(1000.0f);
-    ASSERT_EQ(game->State(), GameState::GameOver);
-    EnemyBase* e = Spawn(heroObj->Position() + Vec3{1.15f, 0.2f, 0}, 100.0f);
-    e->coinValue = 4;
-    for (int i = 0; i < 20; ++i) Step(0.1f);
-    // Hits at about 0.1, 0.55, 1.0, 1.45, 1.9 s after it registered.
-    EXPECT_NEAR(100.0f - e->currentHp, 30.0f, 6.5f);
-    EXPECT_GT(100.0f - e->currentHp, 20.0f);
+    for (GameState wanted : {GameState::Draft, GameState::GameOver}) {
+        game->draft = wanted == GameState::Draft ? draft : nullptr;
+        game->StartRun();  // resets the hero and the cooldowns: set the petal again
+        stats->orbitingPetals = 1;
+        if (wanted == GameState::Draft)
+            game->OnRoomCleared();
+        else
+            hero->Health()->TakeDamage(1000.0f);
+        ASSERT_EQ(game->State(), wanted);
+        EnemyBase* e = Spawn(heroObj->Position() + Vec3{1.15f, 0.2f, 0}, 100.0f);
+        for (int i = 0; i < 20; ++i) Step(0.1f);
+        // Hurt in the frame it registers, then in every fifth frame of 0.1 s:
+        // the first one after its 0.45 s cooldown. Two seconds hold four hits.
+        EXPECT_FLOAT_EQ(100.0f - e->currentHp, 24.0f) << "state " << static_cast<int>(wanted);
+        e->Object().Destroy();
+        Step(0.0f);
+    }
 }
 
 TEST_F(CompanionsTest, ANewEnemyWhereAHurtOneDiedStartsWithoutACooldown) {

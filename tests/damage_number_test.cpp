@@ -122,12 +122,17 @@ TEST_F(DamageNumberTest, PoolSearchMatchesAWalkFromTheFront) {
                     expected = p.Get();
                     break;
                 }
+            const std::size_t before = DamageNumber::Pool().size();
             DamageNumber::Spawn({0, 0, 0}, 1.0f, Rgba::White());
             DamageNumber* got = nullptr;
             for (const auto& p : DamageNumber::Pool())
                 if (p->Object().ActiveSelf() && p->Life() == p->maxLife) got = p.Get();
             if (expected) {
                 ASSERT_EQ(got, expected) << "round " << round;
+                ASSERT_EQ(DamageNumber::Pool().size(), before);
+            } else {
+                ASSERT_EQ(DamageNumber::Pool().size(), before + 1) << "round " << round;
+                ASSERT_EQ(got, DamageNumber::Pool().back().Get());
             }
             // Vary the lives so popups fade out of creation order.
             if (got) got->maxLife = Random::Range(0.1f, 1.0f);

@@ -153,9 +153,12 @@ TEST_F(JoystickTest, TheMouseStartsItOnlyInTheLowerThreeQuartersOfTheStrip) {
     EXPECT_TRUE(Shown());
     Mouse(false, true, {135, 449});
     EXPECT_NEAR(stick->Direction().x, 0.5f, 1e-6f);
-    // Touches take over the frame: the mouse is not read while a finger is down.
+    // Touches take over the frame: the mouse is not read while a finger is
+    // down, so its release is not seen until the finger is gone.
+    host.BaseInput().mouseHeld = false;
     Touches({{9, TouchPhase::Began, {800, 100}}});
     EXPECT_TRUE(stick->IsActive());
+    EXPECT_NEAR(stick->Direction().x, 0.5f, 1e-6f);
     Mouse(false, false, {135, 449});
     EXPECT_FALSE(stick->IsActive()) << "released";
     EXPECT_TRUE(Hidden());

@@ -180,9 +180,14 @@ TEST_F(ProjectileTest, PoolSearchMatchesAWalkFromTheFront) {
                 }
             // Some shots leave at once, some live a few frames.
             const float speed = Random::Range(0.0f, 1.0f) < 0.3f ? 600.0f : Random::Range(1.0f, 4.0f);
+            const std::size_t before = Projectile::Pool().size();
             Projectile* got = Projectile::Fire({0, 0, 0}, {1, 0}, speed, 1.0f, true, nullptr);
             if (expected) {
                 ASSERT_EQ(got, expected) << "round " << round;
+                ASSERT_EQ(Projectile::Pool().size(), before);
+            } else {
+                ASSERT_EQ(Projectile::Pool().size(), before + 1) << "round " << round;
+                ASSERT_EQ(got, Projectile::Pool().back().Get());
             }
         }
         Step(Random::Range(0.0f, 0.5f));

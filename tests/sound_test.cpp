@@ -145,20 +145,27 @@ TEST_F(SoundTest, RandomPitchesAreDrawnEvenWithoutAClip) {
     Random::InitState(77);
     const float p1 = Random::Range(0.92f, 1.08f);
     const float p2 = Random::Range(0.92f, 1.08f);
-    const float p3 = Random::Range(0.95f, 1.05f);
+    Random::Range(0.95f, 1.05f);  // the silent hit's draw
+    const float p4 = Random::Range(0.95f, 1.05f);
     const float after = Random::Value();
     EXPECT_NE(p1, p2);
     Random::InitState(77);
     sm->Shoot();
     sm->Shoot();
+    const auto clip = sm->hitClip;
     sm->hitClip = nullptr;
     sm->Hit();  // silent, but consumes its draw
     ASSERT_EQ(audio->Plays().size(), 2u);
     EXPECT_EQ(audio->Plays()[0].pitch, p1);
     EXPECT_EQ(audio->Plays()[1].pitch, p2);
-    (void)p3;
-    EXPECT_EQ(Random::Value(), after);
     EXPECT_EQ(sm->Voice()->pitch, p2);
+    // The hit's own range, drawn after the silent one.
+    sm->hitClip = clip;
+    sm->Hit();
+    ASSERT_EQ(audio->Plays().size(), 3u);
+    EXPECT_EQ(audio->Plays()[2].clipName, "hit");
+    EXPECT_EQ(audio->Plays()[2].pitch, p4);
+    EXPECT_EQ(Random::Value(), after);
 }
 
 TEST_F(SoundTest, WithoutASoundManagerThereIsNoInstance) {
