@@ -9,7 +9,12 @@ packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libstb-dev li
           libgmock-dev libbenchmark-dev fonts-dejavu-core libgles-dev libegl-dev
           libgl1-mesa-dri xvfb xauth)
 if [[ "${1:-}" == "--web" ]]; then
-  packages+=(emscripten nodejs npm chromium python3 fonttools)
+  packages+=(emscripten chromium fonttools)
+  # Node.js and npm may come from elsewhere than Debian (a newer npm conflicts
+  # with Debian's package): only ask for them when the commands are missing.
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+  command -v python3 >/dev/null 2>&1 || packages+=(python3)
 fi
 
 missing=()
