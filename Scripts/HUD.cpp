@@ -153,8 +153,12 @@ void HUD::Update() {
     }
     if (boss && boss->currentHp > 0.0f) {
         if (!bar->ActiveSelf()) bar->SetActive(true);
-        if (Image* fill = bossFill.Get())
-            fill->fillAmount = boss->maxHp > 0.0f ? Clamp01(boss->currentHp / boss->maxHp) : 0.0f;
+        if (Image* fill = bossFill.Get()) {
+            // A living boss without a maximum divides to infinity and shows a
+            // full bar; only a not-a-number maximum is kept off the fill.
+            const float fraction = boss->currentHp / boss->maxHp;
+            fill->fillAmount = std::isnan(fraction) ? 0.0f : Clamp01(fraction);
+        }
     } else if (bar->ActiveSelf()) {
         bar->SetActive(false);
     }

@@ -3,6 +3,7 @@
 // the end panel with its two buttons pressed through the pointer.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,9 @@ TEST_F(HudTest, BuildsTheOverlayInItsOrderWithTheEndPanelLastAndHidden) {
     EXPECT_EQ(endKids[2]->Children()[0]->GetBehaviour<Text>()->fontSize, 32);
     ExpectImage(*endKids[2], SF::RoundedRect(SF::SunYellow, 128, 64, 0.22f), ImageType::Sliced, true);
     ExpectAnchors(*endKids[2], {0.10f, 0.08f}, {0.48f, 0.30f});
+    EXPECT_EQ(endKids[3]->Name(), "Button");
     EXPECT_EQ(ButtonLabel(*endKids[3]), "Main Menu");
+    EXPECT_EQ(endKids[3]->Children()[0]->GetBehaviour<Text>()->fontSize, 32);
     ExpectImage(*endKids[3], SF::RoundedRect(SF::PetalPink, 128, 64, 0.22f), ImageType::Sliced, true);
     ExpectAnchors(*endKids[3], {0.52f, 0.08f}, {0.90f, 0.30f});
 }
@@ -244,6 +247,26 @@ TEST_F(HudTest, BossBarShowsWhileTheFirstRegisteredBossLives) {
     second->Object().Destroy();
     s.host.Run(2);
     EXPECT_FALSE(hud->BossBarRoot()->ActiveSelf());
+}
+
+TEST_F(HudTest, ALivingBossWithABrokenMaximumFillsTheBarWithinItsBounds) {
+    // A boss the spawner gave no maximum still lives while his hit points last:
+    // his share of "nothing" is held at a full bar, a negative maximum at an
+    // empty one, and a not-a-number maximum never reaches the fill.
+    KingMushroom* boss = AddBoss(320.0f);
+    s.host.Step();
+    struct Case {
+        float maxHp, currentHp, fill;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : {Case{0.0f, 40.0f, 1.0f}, Case{-10.0f, 40.0f, 0.0f}, Case{nan, 40.0f, 0.0f},
+                          Case{320.0f, 80.0f, 0.25f}}) {
+        boss->maxHp = c.maxHp;
+        boss->currentHp = c.currentHp;
+        s.host.Step();
+        EXPECT_TRUE(hud->BossBarRoot()->ActiveSelf()) << c.maxHp;
+        EXPECT_FLOAT_EQ(hud->BossFill()->fillAmount, c.fill) << c.maxHp;
+    }
 }
 
 TEST_F(HudTest, EndPanelAnnouncesTheOutcomeWithFourLinesOfFigures) {
