@@ -23,34 +23,8 @@ std::string DamageNumber::FormatAmount(float amount) {
     return std::to_string(static_cast<std::int64_t>(r));
 }
 
-void DamageNumber::Compact() {
-    std::erase_if(pool, [](const Ref<DamageNumber>& r) { return !r.IsPresent(); });
-    freeSlots = {};
-    for (std::size_t i = 0; i < pool.size(); ++i) {
-        pool[i]->poolIndex = i;
-        if (!pool[i]->Object().ActiveSelf()) freeSlots.push(i);
-    }
-}
-
-DamageNumber* DamageNumber::TakeFree() {
-    // A scene that is gone takes every entry with it.
-    if (!pool.empty() && !pool.back().IsPresent()) Compact();
-    while (!freeSlots.empty()) {
-        const std::size_t i = freeSlots.top();
-        freeSlots.pop();
-        if (i >= pool.size()) continue;
-        DamageNumber* entry = pool[i].Get();
-        if (!entry) {
-            Compact();
-            continue;
-        }
-        if (!entry->Object().ActiveSelf()) return entry;  // else a stale record
-    }
-    return nullptr;
-}
-
 void DamageNumber::Spawn(Vec3 pos, float amount, Rgba color) {
-    DamageNumber* popup = TakeFree();
+    DamageNumber* popup = pool.TakeFree();
     if (!popup) {
         Scene* scene = Scene::Active();
         if (!scene) return;
@@ -65,8 +39,7 @@ void DamageNumber::Spawn(Vec3 pos, float amount, Rgba color) {
         label->fontSize = FontSize;
         label->characterSize = CharacterSize;
         popup->mesh = label;
-        popup->poolIndex = pool.size();
-        pool.push_back(popup);
+        pool.Add(popup);
     }
 
     const float jx = Random::Range(-JitterX, JitterX);
@@ -98,11 +71,4 @@ void DamageNumber::Update() {
         label->color = label->color.WithAlpha(alpha);
     }
     if (!(life > 0.0f)) Release();
-}
-
-void DamageNumber::Release() {
-    SceneObject& obj = Object();
-    if (!obj.ActiveSelf()) return;
-    obj.SetActive(false);
-    freeSlots.push(poolIndex);
 }

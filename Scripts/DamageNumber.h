@@ -8,11 +8,10 @@
 // damage step, which picks the colour. Popups run in every game state.
 
 #include <cstddef>
-#include <functional>
-#include <queue>
 #include <string>
 #include <vector>
 
+#include "Scripts/ObjectPool.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -44,12 +43,9 @@ public:
 
     // Every popup ever made, in order of creation (entries of a scene that is
     // gone are dropped as they are met).
-    static const std::vector<Ref<DamageNumber>>& Pool() { return pool; }
+    static const std::vector<Ref<DamageNumber>>& Pool() { return pool.Entries(); }
     // Test support: forget the pool.
-    static void ResetForTests() {
-        pool.clear();
-        freeSlots = {};
-    }
+    static void ResetForTests() { pool.Clear(); }
 
     WorldText* Label() const { return mesh.Get(); }
     float Life() const { return life; }
@@ -59,17 +55,11 @@ protected:
     void Update() override;
 
 private:
-    // Deactivate and record the entry as free.
-    void Release();
-    // The free entry with the lowest index, which is the one a walk from the
-    // front would take, found without walking a pool of thousands. Popups are
-    // deactivated only through Release, which records the index.
-    static DamageNumber* TakeFree();
-    static void Compact();
+    friend class ObjectPool<DamageNumber>;
+    // A popup is freed only here, by its own frame step.
+    void Release() { pool.Release(*this); }
 
-    static inline std::vector<Ref<DamageNumber>> pool;
-    static inline std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freeSlots;
-
+    static inline ObjectPool<DamageNumber> pool;
     std::size_t poolIndex = 0;
 
     Ref<WorldText> mesh;

@@ -23,7 +23,7 @@ Vec2 UnitXY(Vec3 d) {
 
 Projectile* Projectile::Fire(Vec3 pos, Vec2 direction, float spd, float dmg, bool playerOwned,
                              const PlayerStats* stats) {
-    Projectile* shot = TakeFree();
+    Projectile* shot = pool.TakeFree();
     if (!shot) {
         Scene* scene = Scene::Active();
         if (!scene) return nullptr;
@@ -32,8 +32,7 @@ Projectile* Projectile::Fire(Vec3 pos, Vec2 direction, float spd, float dmg, boo
         SpriteRenderer* renderer = obj->AddBehaviour<SpriteRenderer>();
         renderer->sortingOrder = SortingOrder;
         shot->sr = renderer;
-        shot->poolIndex = pool.size();
-        pool.push_back(shot);
+        pool.Add(shot);
     }
 
     SceneObject& obj = shot->Object();
@@ -74,41 +73,8 @@ Projectile* Projectile::Fire(Vec3 pos, Vec2 direction, float spd, float dmg, boo
 }
 
 void Projectile::ClearAll() {
-    for (const Ref<Projectile>& entry : pool)
+    for (const Ref<Projectile>& entry : pool.Entries())
         if (Projectile* p = entry.Get()) p->Release();
-}
-
-void Projectile::Release() {
-    SceneObject& obj = Object();
-    if (!obj.ActiveSelf()) return;
-    obj.SetActive(false);
-    freeSlots.push(poolIndex);
-}
-
-void Projectile::Compact() {
-    std::erase_if(pool, [](const Ref<Projectile>& r) { return !r.IsPresent(); });
-    freeSlots = {};
-    for (std::size_t i = 0; i < pool.size(); ++i) {
-        pool[i]->poolIndex = i;
-        if (!pool[i]->Object().ActiveSelf()) freeSlots.push(i);
-    }
-}
-
-Projectile* Projectile::TakeFree() {
-    // A scene that is gone takes every entry with it.
-    if (!pool.empty() && !pool.back().IsPresent()) Compact();
-    while (!freeSlots.empty()) {
-        const std::size_t i = freeSlots.top();
-        freeSlots.pop();
-        if (i >= pool.size()) continue;
-        Projectile* entry = pool[i].Get();
-        if (!entry) {
-            Compact();
-            continue;
-        }
-        if (!entry->Object().ActiveSelf()) return entry;  // else a stale record
-    }
-    return nullptr;
 }
 
 bool Projectile::AlreadyHit(ObjectId id) const {

@@ -11,10 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <queue>
 #include <vector>
 
+#include "Scripts/ObjectPool.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Life.h"
 #include "platform/core/Math.h"
@@ -60,12 +59,9 @@ public:
 
     // Every shot ever made, in order of creation (entries of a scene that is
     // gone are dropped as they are met).
-    static const std::vector<Ref<Projectile>>& Pool() { return pool; }
+    static const std::vector<Ref<Projectile>>& Pool() { return pool.Entries(); }
     // Test support: forget the pool.
-    static void ResetForTests() {
-        pool.clear();
-        freeSlots = {};
-    }
+    static void ResetForTests() { pool.Clear(); }
 
     Vec2 Dir() const { return dir; }
     float LifeLeft() const { return life; }
@@ -82,17 +78,11 @@ private:
     EnemyBase* FindNextTarget(const EnemyBase* exclude) const;
     void CheckPlayerHit();
     bool AlreadyHit(ObjectId id) const;
-    // Deactivate and record the entry as free.
-    void Release();
-    // The free entry with the lowest index, which is the one a walk from the
-    // front would take, found without walking the pool. Shots are deactivated
-    // only through Release, which records the index.
-    static Projectile* TakeFree();
-    static void Compact();
+    // Every shot is freed through here.
+    void Release() { pool.Release(*this); }
 
-    static inline std::vector<Ref<Projectile>> pool;
-    static inline std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freeSlots;
-
+    friend class ObjectPool<Projectile>;
+    static inline ObjectPool<Projectile> pool;
     std::size_t poolIndex = 0;
 
     Vec2 dir{};
