@@ -5,6 +5,8 @@
 # real SDL mouse event, and start room 1 (the panel gone, the arena and the
 # hero on screen, the first enemies in the scene).
 #
+# A held key walks the hero, and is let go when the window loses focus.
+#
 # Then the same game in bad conditions, each of which must still run to the
 # end with a clear message: a 1x1 window, a storm of resizes, a damaged save
 # file (moved aside, not lost), a missing and a damaged sound clip, no audio
@@ -131,6 +133,49 @@ if failures:
     print("FAIL:", "; ".join(failures))
     sys.exit(1)
 print("desktop smoke test passed")
+PY
+
+# --- the keyboard, and letting go of it when the window loses focus ---------------
+# A held "a" walks the hero left through real SDL key events; the window loses
+# focus while the key is still down (its release is never seen, as when the
+# player alt-tabs away holding it), a click brings the game back, and the hero
+# must stand where the pause found him instead of walking on by himself.
+set +e
+SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" xvfb-run -a -s "-screen 0 1280x720x24" \
+  "$game" --size 1280x720 --step 0.0166667 --seed 7 --data-dir "$out/keys" \
+    --click-text "PLAY@40" --keys "a@60-200" --blur 100 --click "50%,50%@130" \
+    --dump-scene "$out/keys-walk.txt@99" --frames 100 >"$out/keys-walk.log" 2>&1
+walk=$?
+SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" xvfb-run -a -s "-screen 0 1280x720x24" \
+  "$game" --size 1280x720 --step 0.0166667 --seed 7 --data-dir "$out/keys2" \
+    --click-text "PLAY@40" --keys "a@60-200" --blur 100 --click "50%,50%@130" \
+    --dump-scene "$out/keys-after.txt@240" --frames 241 >"$out/keys-after.log" 2>&1
+after=$?
+set -e
+if [ "$walk" -ne 0 ] || [ "$after" -ne 0 ]; then
+  cat "$out/keys-walk.log" "$out/keys-after.log"
+  echo "FAIL: the keyboard runs exited with $walk and $after"
+  exit 1
+fi
+python3 - "$out" <<'PY'
+import re, sys
+out = sys.argv[1]
+def hero(path):
+    line = next((l for l in open(path) if l.startswith('"Player"')), "")
+    m = re.search(r"at \(([-0-9.e]+), ([-0-9.e]+)\)", line)
+    assert m, "no hero in " + path
+    return float(m.group(1)), float(m.group(2)), line
+x_walk, y_walk, walking = hero(out + "/keys-walk.txt")
+x_after, y_after, _ = hero(out + "/keys-after.txt")
+print("hero x while walking left: %.3f, after the pause: %.3f" % (x_walk, x_after))
+failures = []
+if not x_walk < -2.0: failures.append("holding 'a' did not walk the hero left (x %.3f)" % x_walk)
+if "flipX" not in walking: failures.append("the hero walking left does not face left (no flipX)")
+if abs(x_after - x_walk) > 0.1 or abs(y_after - y_walk) > 1e-3:
+    failures.append("the hero kept walking after focus loss (x %.3f -> %.3f)" % (x_walk, x_after))
+if failures:
+    print("FAIL:", "; ".join(failures)); sys.exit(1)
+print("keyboard and focus-loss runs passed")
 PY
 
 # --- bad conditions ---------------------------------------------------------------

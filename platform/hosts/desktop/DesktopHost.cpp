@@ -248,8 +248,32 @@ void DesktopHost::ToggleFullscreen() {
     UpdateGeometry();
 }
 
+bool DesktopHost::ResolveKeys() {
+    keyCodes.clear();
+    for (const DesktopOptions::KeyHold& hold : options.keys) {
+        SDL_Scancode code = SDL_GetScancodeFromName(hold.key.c_str());
+        if (code == SDL_SCANCODE_UNKNOWN) {
+            std::cerr << "mossglade: --keys: no key named \"" << hold.key << "\" (SDL key names: w, Left, Space, F11...)\n";
+            return false;
+        }
+        keyCodes.push_back(code);
+    }
+    return true;
+}
+
 void DesktopHost::InjectScripted(std::int64_t f) {
     Uint32 id = SDL_GetWindowID(window);
+    for (std::size_t i = 0; i < options.keys.size(); ++i) {
+        const DesktopOptions::KeyHold& hold = options.keys[i];
+        if (hold.down != f && hold.up != f) continue;
+        SDL_Event e{};
+        e.type = hold.down == f ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = id;
+        e.key.state = hold.down == f ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = keyCodes[i];
+        e.key.keysym.sym = SDL_GetKeyFromScancode(keyCodes[i]);
+        SDL_PushEvent(&e);
+    }
     for (DesktopOptions::Click& c : options.clicks) {
         if (c.frame != f && c.frame + 1 != f) continue;
         if (!c.label.empty() && c.frame == f && !FindLabel(c)) {
@@ -372,6 +396,7 @@ void DesktopHost::PrintStats() {
 }
 
 int DesktopHost::Run() {
+    if (!ResolveKeys()) return 2;
     if (!OpenWindow()) return 1;
     windowReadyMs = MillisecondsSince(processStart);
     LoadFonts();

@@ -83,6 +83,7 @@ private:
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void Suspend();
     void UpdateGeometry();
+    bool ResolveKeys();
     void InjectScripted(std::int64_t frame);
     bool FindLabel(DesktopOptions::Click& click) const;
     void RenderFrame();
@@ -109,6 +110,7 @@ private:
     ComposedGame game;
     SdlInput input;
     SceneFrame sceneFrame;
+    std::vector<SDL_Scancode> keyCodes;  // of options.keys, in order
 
     int windowWidth = 0, windowHeight = 0;
     int drawableWidth = 0, drawableHeight = 0;

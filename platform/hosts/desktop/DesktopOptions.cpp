@@ -53,6 +53,26 @@ bool ParseCoordinate(std::string_view s, float& value, bool& percent) {
     return ParseFloat(s, value) && value >= 0.0f && (!percent || value <= 100.0f);
 }
 
+// "d@100-160,Left@200-230": each key held from the first frame, let go at the second.
+bool ParseKeyHolds(std::string_view s, std::vector<DesktopOptions::KeyHold>& out) {
+    while (true) {
+        auto comma = s.find(',');
+        std::string_view item = s.substr(0, comma);
+        auto at = item.rfind('@');
+        if (at == std::string_view::npos || at == 0) return false;
+        std::string_view frames = item.substr(at + 1);
+        auto dash = frames.find('-');
+        DesktopOptions::KeyHold hold;
+        hold.key = std::string(item.substr(0, at));
+        if (dash == std::string_view::npos || !ParseInt(frames.substr(0, dash), hold.down) ||
+            !ParseInt(frames.substr(dash + 1), hold.up) || hold.down < 0 || hold.up <= hold.down)
+            return false;
+        out.push_back(hold);
+        if (comma == std::string_view::npos) return true;
+        s = s.substr(comma + 1);
+    }
+}
+
 }  // namespace
 
 bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions& out, std::string& error) {
@@ -139,6 +159,12 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
             }
             click.label = std::string(v.substr(0, at));
             out.clicks.push_back(click);
+        } else if (flag == "--keys") {
+            if (!value(v)) return false;
+            if (!ParseKeyHolds(v, out.keys)) {
+                error = "--keys wants KEY@FROM-TO[,KEY@FROM-TO...] with FROM before TO, not '" + std::string(v) + "'";
+                return false;
+            }
         } else if (flag == "--blur") {
             if (!value(v)) return false;
             std::int64_t f = 0;
@@ -185,7 +211,7 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
 const char* DesktopOptions::Usage() {
     return "usage: mossglade [--size WxH] [--fullscreen] [--frames N] [--step SECONDS]\n"
            "                 [--screenshot PATH[@FRAME]]... [--click X,Y@FRAME]... [--click-text LABEL@FRAME]...\n"
-           "                 [--blur FRAME]... [--resize-storm FRAMES]\n"
+           "                 [--keys KEY@FROM-TO,...]... [--blur FRAME]... [--resize-storm FRAMES]\n"
            "                 [--seed N] [--dump-scene PATH[@FRAME]] [--data-dir DIR] [--sounds DIR]\n"
            "                 [--font-dir DIR] [--stats]\n"
            "Keys: WASD or arrows move, F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot.\n";

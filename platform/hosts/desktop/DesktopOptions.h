@@ -16,6 +16,9 @@
 //                           the window ("50%,62%"); repeatable
 //   --click-text LABEL@F    the same click on the centre of the visible UI
 //                           label whose text is LABEL ("PLAY@40")
+//   --keys KEY@F-G,...      hold KEY from frame F and let go at frame G, as
+//                           real SDL key events; KEY is an SDL key name ("d",
+//                           "Left", "Space", "F11"); repeatable
 //   --blur F                the window loses focus at frame F and gets it back
 //                           at F+1 (the pause overlay); repeatable
 //   --resize-storm N        resize the window every frame for N frames, to
@@ -52,6 +55,12 @@ struct DesktopOptions {
         std::int64_t frame = 0;
     };
 
+    struct KeyHold {
+        std::string key;  // an SDL key name, resolved by the host
+        std::int64_t down = 0;
+        std::int64_t up = 1;  // after down
+    };
+
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
@@ -59,6 +68,7 @@ struct DesktopOptions {
     float fixedStep = 0.0f;    // 0: real frame time
     std::vector<Shot> screenshots;
     std::vector<Click> clicks;
+    std::vector<KeyHold> keys;
     std::vector<std::int64_t> blurs;
     std::int64_t resizeStorm = 0;
     std::optional<std::uint64_t> seed;

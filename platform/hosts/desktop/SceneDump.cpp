@@ -31,6 +31,7 @@ void DumpObject(const SceneObject& o, int depth, std::ostream& out) {
         if (const auto* r = dynamic_cast<const SpriteRenderer*>(b.get())) {
             out << " order " << r->sortingOrder;
             if (IsPresent(r->sprite)) out << " " << r->sprite->Rect().width << "x" << r->sprite->Rect().height;
+            if (r->flipX) out << " flipX";
         } else if (const auto* t = dynamic_cast<const WorldText*>(b.get())) {
             out << " \"" << t->text << "\"";
         } else if (const auto* label = dynamic_cast<const Text*>(b.get())) {

@@ -18,7 +18,20 @@ float StickValue(Sint16 raw) {
     return v < 0.0f ? -scaled : scaled;
 }
 
-float Strongest(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+// The eight movement keys by position, so AZERTY players get the same square.
+bool MoveKeyOf(SDL_Scancode code, MoveAxes::Key& key) {
+    switch (code) {
+        case SDL_SCANCODE_W: key = MoveAxes::Key::W; return true;
+        case SDL_SCANCODE_A: key = MoveAxes::Key::A; return true;
+        case SDL_SCANCODE_S: key = MoveAxes::Key::S; return true;
+        case SDL_SCANCODE_D: key = MoveAxes::Key::D; return true;
+        case SDL_SCANCODE_UP: key = MoveAxes::Key::Up; return true;
+        case SDL_SCANCODE_LEFT: key = MoveAxes::Key::Left; return true;
+        case SDL_SCANCODE_DOWN: key = MoveAxes::Key::Down; return true;
+        case SDL_SCANCODE_RIGHT: key = MoveAxes::Key::Right; return true;
+        default: return false;
+    }
+}
 
 }  // namespace
 
@@ -63,6 +76,13 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
             pending.push_back({k, e.tfinger.fingerId, FromNormalized(e.tfinger.x, e.tfinger.y)});
             return true;
         }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            MoveAxes::Key key{};
+            if (!MoveKeyOf(e.key.keysym.scancode, key)) return false;
+            moveAxes.Set(key, e.type == SDL_KEYDOWN);
+            return true;
+        }
         case SDL_CONTROLLERDEVICEADDED:
             if (controller == nullptr) OpenController(e.cdevice.which);
             return true;
@@ -103,6 +123,7 @@ SdlInput::Finger* SdlInput::FindFinger(SDL_FingerID id) {
 
 void SdlInput::ReleaseAll() {
     pending.clear();
+    moveAxes.ReleaseAll();
     releaseRequested = true;
 }
 
@@ -191,22 +212,18 @@ void SdlInput::BuildSnapshot(InputSnapshot& out) {
 }
 
 void SdlInput::ReadAxes(InputSnapshot& out) const {
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    auto down = [keys](SDL_Scancode a, SDL_Scancode b) { return keys[a] != 0 || keys[b] != 0; };
-    float h = (down(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) ? 1.0f : 0.0f) - (down(SDL_SCANCODE_A, SDL_SCANCODE_LEFT) ? 1.0f : 0.0f);
-    float v = (down(SDL_SCANCODE_W, SDL_SCANCODE_UP) ? 1.0f : 0.0f) - (down(SDL_SCANCODE_S, SDL_SCANCODE_DOWN) ? 1.0f : 0.0f);
+    Vec2 dpad, stick;
     if (controller != nullptr) {
         auto button = [this](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(controller, b) != 0; };
-        float padH = (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) - (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? 1.0f : 0.0f);
-        float padV = (button(SDL_CONTROLLER_BUTTON_DPAD_UP) ? 1.0f : 0.0f) - (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) ? 1.0f : 0.0f);
-        float stickH = StickValue(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
+        dpad.x = (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) - (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? 1.0f : 0.0f);
+        dpad.y = (button(SDL_CONTROLLER_BUTTON_DPAD_UP) ? 1.0f : 0.0f) - (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) ? 1.0f : 0.0f);
+        stick.x = StickValue(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
         // SDL's stick y grows downwards; the game's axis grows upwards.
-        float stickV = -StickValue(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
-        h = Strongest(Strongest(h, padH), stickH);
-        v = Strongest(Strongest(v, padV), stickV);
+        stick.y = -StickValue(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
     }
-    out.axisHorizontal = Clamp(h, -1.0f, 1.0f);
-    out.axisVertical = Clamp(v, -1.0f, 1.0f);
+    Vec2 axes = MoveAxes::Combine(moveAxes.Keys(), dpad, stick);
+    out.axisHorizontal = axes.x;
+    out.axisVertical = axes.y;
 }
 
 bool SdlInput::IsWakeGesture(const SDL_Event& e) {

@@ -9,8 +9,9 @@
 //   phases Began / Moved / Stationary (held and not moved this frame) / Ended /
 //   Canceled.
 // - Axes: WASD and the arrow keys by key position (scancodes, so AZERTY
-//   players get the same square of keys), and the first game controller's left
-//   stick (with a dead zone) and d-pad; the strongest of them wins per axis.
+//   players get the same square of keys), held as this object saw them go
+//   down and up, and the first game controller's d-pad and left stick (with a
+//   dead zone); keys win over the pad (MoveAxes).
 //
 // Each finger and the mouse button report one edge per frame: a press and
 // release that arrive between two frames (a quick tap) show as a press this
@@ -26,6 +27,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/hosts/desktop/MoveAxes.h"
 #include "platform/input/InputSnapshot.h"
 
 class SdlInput {
@@ -44,9 +46,9 @@ public:
     // This frame's snapshot (touch phases, mouse edges, axes, screen size).
     void BuildSnapshot(InputSnapshot& out);
 
-    // The window lost the player's attention: every held finger is cancelled
-    // and the mouse button released in the next snapshot; queued events are
-    // dropped.
+    // The window lost the player's attention: every held finger is cancelled,
+    // the mouse button and every movement key released in the next snapshot;
+    // queued events are dropped.
     void ReleaseAll();
 
     // Is this event a press that should wake a paused game (click, tap, key)?
@@ -76,6 +78,7 @@ private:
 
     std::deque<Raw> pending;
     std::vector<Finger> fingers;
+    MoveAxes moveAxes;
     Vec2 mousePosition;
     bool mouseHeld = false;
     bool releaseRequested = false;

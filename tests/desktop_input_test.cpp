@@ -1,0 +1,97 @@
+// The desktop host's movement axes without a window: which keys make which
+// direction, letting go of everything when the window loses focus, and keys
+// winning over a game pad (MoveAxes). SdlInput feeds it from SDL key events;
+// the desktop smoke test walks the hero with real events.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "platform/hosts/desktop/MoveAxes.h"
+
+namespace {
+
+using Key = MoveAxes::Key;
+
+struct HeldCase {
+    std::string name;
+    std::initializer_list<Key> held;
+    float h, v;
+};
+
+TEST(DesktopMoveAxes, HeldKeysMakeTheDirection) {
+    const HeldCase cases[] = {
+        {"nothing", {}, 0.0f, 0.0f},
+        {"W", {Key::W}, 0.0f, 1.0f},
+        {"Down arrow", {Key::Down}, 0.0f, -1.0f},
+        {"A", {Key::A}, -1.0f, 0.0f},
+        {"Right arrow", {Key::Right}, 1.0f, 0.0f},
+        {"W and D: diagonal, each axis full (the hero normalises)", {Key::W, Key::D}, 1.0f, 1.0f},
+        {"A and Left: one direction, not two", {Key::A, Key::Left}, -1.0f, 0.0f},
+        {"A and D cancel", {Key::A, Key::D}, 0.0f, 0.0f},
+        {"W and the Down arrow cancel", {Key::W, Key::Down}, 0.0f, 0.0f},
+        {"all eight", {Key::W, Key::A, Key::S, Key::D, Key::Up, Key::Left, Key::Down, Key::Right}, 0.0f, 0.0f},
+    };
+    for (const HeldCase& c : cases) {
+        MoveAxes axes;
+        for (Key k : c.held) axes.Set(k, true);
+        Vec2 keys = axes.Keys();
+        EXPECT_EQ(keys.x, c.h) << c.name;
+        EXPECT_EQ(keys.y, c.v) << c.name;
+        EXPECT_EQ(axes.AnyHeld(), c.held.size() > 0) << c.name;
+    }
+}
+
+TEST(DesktopMoveAxes, ADirectionStaysHeldWhileEitherOfItsKeysIs) {
+    MoveAxes axes;
+    axes.Set(Key::W, true);
+    axes.Set(Key::Up, true);
+    axes.Set(Key::W, false);
+    EXPECT_EQ(axes.Keys().y, 1.0f) << "Up is still held";
+    axes.Set(Key::Up, true);  // a key repeat changes nothing
+    axes.Set(Key::Up, false);
+    EXPECT_EQ(axes.Keys().y, 0.0f);
+    axes.Set(Key::S, false);  // a release never seen pressed (pressed in another window)
+    EXPECT_EQ(axes.Keys().y, 0.0f);
+    EXPECT_FALSE(axes.AnyHeld());
+}
+
+TEST(DesktopMoveAxes, FocusLossLetsGoOfEveryKey) {
+    MoveAxes axes;
+    axes.Set(Key::D, true);
+    axes.Set(Key::Up, true);
+    axes.ReleaseAll();
+    EXPECT_EQ(axes.Keys().x, 0.0f);
+    EXPECT_EQ(axes.Keys().y, 0.0f);
+    EXPECT_FALSE(axes.AnyHeld());
+    // Back in the window, a fresh press walks again.
+    axes.Set(Key::D, true);
+    EXPECT_EQ(axes.Keys().x, 1.0f);
+}
+
+struct CombineCase {
+    std::string name;
+    Vec2 keys, dpad, stick, expected;
+};
+
+TEST(DesktopMoveAxes, KeysWinOverThePadAndTheDpadOverTheStick) {
+    const CombineCase cases[] = {
+        {"nothing in use", {}, {}, {}, {0.0f, 0.0f}},
+        {"stick alone, half way", {}, {}, {0.5f, -0.25f}, {0.5f, -0.25f}},
+        {"d-pad alone", {}, {-1.0f, 0.0f}, {}, {-1.0f, 0.0f}},
+        {"key right with the stick resting up: no diagonal", {1.0f, 0.0f}, {}, {0.0f, 0.6f}, {1.0f, 0.0f}},
+        {"key left against the stick pushed right", {-1.0f, 0.0f}, {}, {1.0f, 0.0f}, {-1.0f, 0.0f}},
+        {"key up over the d-pad's left", {0.0f, 1.0f}, {-1.0f, 0.0f}, {}, {0.0f, 1.0f}},
+        {"d-pad down over the stick's right", {}, {0.0f, -1.0f}, {0.9f, 0.0f}, {0.0f, -1.0f}},
+        {"a stick below the threshold is not in use", {}, {}, {0.005f, -0.005f}, {0.0f, 0.0f}},
+        {"out-of-range values are clamped", {}, {}, {3.0f, -2.0f}, {1.0f, -1.0f}},
+    };
+    for (const CombineCase& c : cases) {
+        Vec2 got = MoveAxes::Combine(c.keys, c.dpad, c.stick);
+        EXPECT_FLOAT_EQ(got.x, c.expected.x) << c.name;
+        EXPECT_FLOAT_EQ(got.y, c.expected.y) << c.name;
+    }
+}
+
+}  // namespace
