@@ -95,21 +95,6 @@ void EnemyBase::Die() {
     Object().Destroy();
 }
 
-EnemyBase* EnemyBase::NearestTo(Vec3 pos, float maxDist) {
-    EnemyBase* best = nullptr;
-    float bestSq = maxDist * maxDist;
-    for (const Ref<EnemyBase>& entry : All) {
-        EnemyBase* e = entry.Get();
-        if (!e || !e->IsAlive()) continue;
-        const float sq = SqrDistance(pos, e->Object().Position());
-        if (sq < bestSq) {
-            bestSq = sq;
-            best = e;
-        }
-    }
-    return best;
-}
-
 void EnemyBase::ClearAll() {
     for (std::size_t i = All.size(); i-- > 0;)
         if (EnemyBase* e = All[i].Get()) e->Object().Destroy();

@@ -13,12 +13,14 @@
 // enemy stays in All (not alive) until the end of its frame, so walks over All
 // within a frame see a stable list.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
 
 class SpriteRenderer;
 
@@ -54,7 +56,18 @@ public:
 
     // The nearest living enemy strictly closer than maxDist (3D), or nullptr;
     // ties go to the enemy earlier in All.
-    static EnemyBase* NearestTo(Vec3 pos, float maxDist);
+    static EnemyBase* NearestTo(Vec3 pos, float maxDist) {
+        return NearestTo(pos, maxDist, [](const EnemyBase&) { return false; });
+    }
+    // The same, passing over the enemies for which skip(enemy) is true.
+    template <class Skip>
+    static EnemyBase* NearestTo(Vec3 pos, float maxDist, Skip&& skip);
+    // Visit the living enemies from the last entry of All to the first, over
+    // the entries present when the walk begins; visit(enemy) returns true to
+    // end the walk. Of two enemies a seed or petal touches at once, the later
+    // one in All is met first.
+    template <class Visit>
+    static void WalkLivingFromLast(Visit&& visit);
     // Destroy every enemy (end of frame) and empty All.
     static void ClearAll();
     // Test support: forget the registry without destroying anything.
@@ -99,3 +112,29 @@ private:
     float flashTimer = 0.0f;
     bool registered = false;
 };
+
+template <class Skip>
+EnemyBase* EnemyBase::NearestTo(Vec3 pos, float maxDist, Skip&& skip) {
+    EnemyBase* best = nullptr;
+    float bestSq = maxDist * maxDist;
+    for (const Ref<EnemyBase>& entry : All) {
+        EnemyBase* e = entry.Get();
+        if (!e || !e->IsAlive() || skip(*e)) continue;
+        const float sq = SqrDistance(pos, e->Object().Position());
+        if (sq < bestSq) {
+            bestSq = sq;
+            best = e;
+        }
+    }
+    return best;
+}
+
+template <class Visit>
+void EnemyBase::WalkLivingFromLast(Visit&& visit) {
+    for (std::size_t i = All.size(); i-- > 0;) {
+        if (i >= All.size()) continue;
+        EnemyBase* e = All[i].Get();
+        if (!e || !e->IsAlive()) continue;
+        if (visit(*e)) return;
+    }
+}

@@ -35,25 +35,22 @@ void OrbitPetals::Update() {
 
 void OrbitPetals::HitEnemies() {
     const float now = Time();
-    auto& all = EnemyBase::All;
-    for (std::size_t i = all.size(); i-- > 0;) {
-        if (i >= all.size()) continue;
-        EnemyBase* e = all[i].Get();
-        if (!e || !e->IsAlive()) continue;
-        const ObjectId id = e->Object().Id();
+    EnemyBase::WalkLivingFromLast([&](EnemyBase& e) {
+        const ObjectId id = e.Object().Id();
         auto cd = cooldowns.find(id);
-        if (cd != cooldowns.end() && cd->second > now) continue;
-        const Vec3 enemyPos = e->Object().Position();
-        const float reach = e->HitRadius + PetalReach;
+        if (cd != cooldowns.end() && cd->second > now) return false;
+        const Vec3 enemyPos = e.Object().Position();
+        const float reach = e.HitRadius + PetalReach;
         for (const Ref<SceneObject>& ref : petals) {
             SceneObject* petal = ref.Get();
             if (!petal) continue;
             if (SqrDistance(petal->Position(), enemyPos) > reach * reach) continue;
-            e->TakeDamage(petalDamage, false, false, Vec2{});
+            e.TakeDamage(petalDamage, false, false, Vec2{});
             cooldowns[id] = now + HitCooldown;
             break;
         }
-    }
+        return false;
+    });
 }
 
 void OrbitPetals::AddPetal() {

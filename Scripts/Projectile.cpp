@@ -120,30 +120,26 @@ void Projectile::Update() {
 void Projectile::CheckEnemyHits() {
     SceneObject& obj = Object();
     const Vec3 pos = obj.Position();
-    auto& all = EnemyBase::All;
-    // Backwards over the entries present when the walk begins: of two enemies
-    // overlapping the shot, the later one in the registry is hit.
-    for (std::size_t i = all.size(); i-- > 0;) {
-        if (i >= all.size()) continue;
-        EnemyBase* e = all[i].Get();
-        if (!e || !e->IsAlive()) continue;
-        const ObjectId id = e->Object().Id();
-        if (AlreadyHit(id)) continue;
-        const float reach = hitRadius + e->HitRadius;
-        if (SqrDistance(pos, e->Object().Position()) > reach * reach) continue;
+    // Backwards over the registry: of two enemies overlapping the shot, the
+    // later one is hit.
+    EnemyBase::WalkLivingFromLast([&](EnemyBase& e) {
+        const ObjectId id = e.Object().Id();
+        if (AlreadyHit(id)) return false;
+        const float reach = hitRadius + e.HitRadius;
+        if (SqrDistance(pos, e.Object().Position()) > reach * reach) return false;
 
         alreadyHit.push_back(id);
-        e->TakeDamage(damage, applyBurn, applySlow, dir);
+        e.TakeDamage(damage, applyBurn, applySlow, dir);
         if (SoundManager* sound = SoundManager::Instance()) sound->Hit();
 
         // A ricochet is tried before a pierce and, when it redirects the shot,
         // leaves the pierce count alone.
         if (ricochetLeft >= 1) {
-            if (EnemyBase* next = FindNextTarget(e)) {
+            if (EnemyBase* next = FindNextTarget(&e)) {
                 ricochetLeft -= 1;
                 dir = UnitXY(next->Object().Position() - pos);
                 obj.SetRotationFromUp(Vec3{dir});
-                return;
+                return true;
             }
         }
         if (pierceLeft < 1)
@@ -151,25 +147,14 @@ void Projectile::CheckEnemyHits() {
         else
             pierceLeft -= 1;
         // At most one enemy per frame.
-        return;
-    }
+        return true;
+    });
 }
 
 EnemyBase* Projectile::FindNextTarget(const EnemyBase* exclude) const {
-    const Vec3 pos = Object().Position();
-    EnemyBase* best = nullptr;
-    float bestSq = RicochetReach * RicochetReach;
-    for (const Ref<EnemyBase>& entry : EnemyBase::All) {
-        EnemyBase* e = entry.Get();
-        if (!e || !e->IsAlive() || e == exclude) continue;
-        if (AlreadyHit(e->Object().Id())) continue;
-        const float sq = SqrDistance(pos, e->Object().Position());
-        if (sq < bestSq) {
-            bestSq = sq;
-            best = e;
-        }
-    }
-    return best;
+    return EnemyBase::NearestTo(Object().Position(), RicochetReach, [&](const EnemyBase& e) {
+        return &e == exclude || AlreadyHit(e.Object().Id());
+    });
 }
 
 void Projectile::CheckPlayerHit() {
