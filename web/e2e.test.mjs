@@ -493,5 +493,5 @@ if (figures.frameMs) {
 fs.mkdirSync(outDir, { recursive: true });
 fs.writeFileSync(path.join(outDir, 'figures.json'), JSON.stringify({ figures, results }, null, 2));
 console.log(`\n${results.length - failures}/${results.length} checks passed`);
-console.log(`web e2e: ${results.length - failures} passed, ${failures} failed`);
+console.log(`e2e: ${results.length - failures} passed, ${failures} failed`);
 process.exit(failures ? 1 : 0);
