@@ -1,5 +1,7 @@
 #include "Scripts/Joystick.h"
 
+#include <cmath>
+
 #include "Scripts/SpriteFactory.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"
@@ -26,11 +28,17 @@ void Joystick::MakeDisc(const char* name, Vec2 size, Rgba fill, int texels, Ref<
     img = image;
 }
 
+namespace {
+// A glitched pointer sample (not a number, or infinite) neither takes nor bends
+// the stick; a release still ends it wherever it is reported.
+bool Finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+}  // namespace
+
 void Joystick::Update() {
     const InputSnapshot& in = Input();
     if (!in.touches.empty()) {
         for (const Touch& t : in.touches) {
-            if (t.phase == TouchPhase::Began && activePointerId == NoPointer &&
+            if (t.phase == TouchPhase::Began && activePointerId == NoPointer && Finite(t.position) &&
                 t.position.x < TouchStripWidth * static_cast<float>(in.screenWidth)) {
                 activePointerId = t.fingerId;
                 Begin(t.position);
@@ -47,7 +55,8 @@ void Joystick::Update() {
     if (in.mouseDown && activePointerId == NoPointer) {
         // The mouse may not start the stick in the top quarter, where the HUD's
         // buttons and read-outs are.
-        if (in.mousePosition.x < TouchStripWidth * static_cast<float>(in.screenWidth) &&
+        if (Finite(in.mousePosition) &&
+            in.mousePosition.x < TouchStripWidth * static_cast<float>(in.screenWidth) &&
             in.mousePosition.y < MouseStripHeight * static_cast<float>(in.screenHeight)) {
             activePointerId = MousePointer;
             Begin(in.mousePosition);
@@ -70,6 +79,7 @@ void Joystick::Begin(Vec2 p) {
 }
 
 void Joystick::Drag(Vec2 p) {
+    if (!Finite(p)) return;
     const Vec2 offset = (p - baseCenter).ClampMagnitude(Radius);
     if (Widget* k = knobRect.Get()) k->SetScreenCenter(baseCenter + offset);
     direction = offset / Radius;

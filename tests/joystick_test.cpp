@@ -2,6 +2,7 @@
 // clamp, the dead zone and hiding on release.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -177,4 +178,31 @@ TEST_F(JoystickTest, DiscsAreLaidOutAtThePointerInScreenPixels) {
     EXPECT_NEAR(stick->KnobRect()->Rect().Width(), 64.0f * s, 1e-3f);
     // Not a hit target: nothing under the stick is blocked by it.
     EXPECT_EQ(root->HitTest({300, 200}), nullptr);
+}
+
+// A pointer sample that is not a number (a glitched touch) changes nothing: it
+// neither takes the stick nor bends it, and the next good sample carries on.
+TEST_F(JoystickTest, APointerPositionThatIsNotANumberIsPassedOver) {
+    const float nan = std::nanf("");
+    Touches({{1, TouchPhase::Began, {100, nan}}});
+    EXPECT_FALSE(stick->IsActive());
+    EXPECT_TRUE(Hidden());
+    Touches({{1, TouchPhase::Ended, {100, nan}}});
+
+    Touches({{2, TouchPhase::Began, {200, 300}}});
+    Touches({{2, TouchPhase::Moved, {235, 300}}});
+    Touches({{2, TouchPhase::Moved, {nan, 300}}});
+    EXPECT_EQ(stick->Direction(), Vec2(0.5f, 0));
+    EXPECT_EQ(KnobCenter(), Vec2(235, 300));
+    Touches({{2, TouchPhase::Moved, {200, 265}}});
+    EXPECT_EQ(stick->Direction(), Vec2(0, -0.5f));
+
+    Touches({{2, TouchPhase::Ended, {200, 265}}});
+    Mouse(true, true, {100, nan});
+    EXPECT_FALSE(stick->IsActive());
+    Mouse(false, false, {0, 0});
+    Mouse(true, true, {100, 100});
+    Mouse(false, true, {nan, nan});
+    EXPECT_EQ(stick->Direction(), Vec2(0, 0));
+    EXPECT_EQ(KnobCenter(), Vec2(100, 100));
 }
