@@ -69,9 +69,13 @@ Vec2 PlayerController::ReadInput() const {
         if (d.SqrMagnitude() > MovingThresholdSq) v = d;
     }
     const InputSnapshot& in = Input();
+    // A broken pad's reading (not a number, or beyond -1..1) counts as centred
+    // or as the end it points to, so it cannot freeze the other axis.
+    const auto axis = [](float a) { return std::isnan(a) ? 0.0f : Clamp(a, -1.0f, 1.0f); };
+    const float h = axis(in.axisHorizontal);
+    const float vert = axis(in.axisVertical);
     // The keyboard wins over the stick.
-    if (std::fabs(in.axisHorizontal) > KeyDeadZone || std::fabs(in.axisVertical) > KeyDeadZone)
-        v = {in.axisHorizontal, in.axisVertical};
+    if (std::fabs(h) > KeyDeadZone || std::fabs(vert) > KeyDeadZone) v = {h, vert};
     // Diagonal keys walk at moveSpeed, not 1.41 times it.
     if (v.SqrMagnitude() > 1.0f) v = v.Normalized();
     return v;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -448,4 +449,23 @@ TEST_F(PlayerTest, ARunRestoresTheHeroAndRemovesTheSprout) {
     hero->Health()->TakeDamage(10.0f);
     game->OnRoomCleared();
     EXPECT_EQ(hero->Health()->currentHp, 96.0f);
+}
+
+// A movement axis that is not a number (or out of range) from a broken pad
+// must not freeze the hero while the other axis is held.
+TEST_F(PlayerTest, ABadKeyboardAxisCountsAsCentredOrItsEnd) {
+    StartGame();
+    const float step = 5.2f * Dt;
+    Keys(1.0f, std::nanf(""));
+    Vec3 before = heroObj->Position();
+    host.Step();
+    EXPECT_TRUE(hero->IsMoving());
+    EXPECT_NEAR(heroObj->Position().x - before.x, step, 1e-5f);
+    EXPECT_EQ(heroObj->Position().y, before.y);
+
+    Keys(-std::numeric_limits<float>::infinity(), 0.0f);
+    before = heroObj->Position();
+    host.Step();
+    EXPECT_NEAR(heroObj->Position().x - before.x, -step, 1e-5f);
+    EXPECT_EQ(hero->Facing(), Vec2(-1, 0));
 }
