@@ -53,7 +53,7 @@ TEST_F(Composed, EveryPieceIsPresentAndWired) {
     EXPECT_EQ(game.gameManager->mainMenu.Get(), game.mainMenu.Get());
     std::vector<std::string> screens;
     for (SceneObject* c : game.uiRoot->Object().Children()) screens.push_back(c->Name());
-    EXPECT_EQ(screens, (std::vector<std::string>{"HUD", "MainMenu", "AbilityDraft", "Joystick"}));
+    EXPECT_EQ(screens, (std::vector<std::string>{"Joystick", "HUD", "MainMenu", "AbilityDraft"}));
     EXPECT_EQ(game.hero->joystick.Get(), game.joystick.Get());
     EXPECT_EQ(game.gameManager->State(), GameState::Menu);
     EXPECT_FLOAT_EQ(game.camera->orthographicSize, 6.2f);

@@ -65,13 +65,15 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
 
     SceneObject* uiObj = scene.CreateObject("UIRoot");
     game.uiRoot = uiObj->AddBehaviour<UIRoot>();
-    // Drawn in this order: the title screen and the draft cover the HUD, and
-    // the translucent stick shows over everything.
+    // Drawn in this order, later over earlier. The stick comes first: it works
+    // in every state, so a press on a draft card or an end-panel button in the
+    // left of the screen shows it too, and then the panel covers it instead of
+    // the stick covering the card's text. In play nothing else sits where it is.
+    SceneObject* stickObj = ScreenWidget(scene, uiObj, "Joystick");
+    game.joystick = stickObj->AddBehaviour<Joystick>();
     game.hud = ScreenWidget(scene, uiObj, "HUD")->AddBehaviour<HUD>();
     game.mainMenu = ScreenWidget(scene, uiObj, "MainMenu")->AddBehaviour<MainMenu>();
     game.draft = ScreenWidget(scene, uiObj, "AbilityDraft")->AddBehaviour<AbilityDraft>();
-    SceneObject* stickObj = ScreenWidget(scene, uiObj, "Joystick");
-    game.joystick = stickObj->AddBehaviour<Joystick>();
     hero->joystick = game.joystick;
 
     SceneObject* soundObj = scene.CreateObject("SoundManager");

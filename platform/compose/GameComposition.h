@@ -12,8 +12,8 @@
 //   "Arena"         ArenaView at the origin, unrotated, unit scale
 //   "Main Camera"   Camera + CameraFollow, target = the hero
 //   "UIRoot"        the screen-space UI root drawn over the world, with one
-//                   child widget each for "HUD", "MainMenu", "AbilityDraft" and
-//                   "Joystick" (later siblings are drawn over earlier ones)
+//                   child widget each for "Joystick", "HUD", "MainMenu" and
+//                   "AbilityDraft" (later siblings are drawn over earlier ones)
 //   "SoundManager"  SoundManager holding the seven clips
 //
 // Creation order is the order above, so creation steps that look for another
