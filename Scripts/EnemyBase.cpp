@@ -111,8 +111,16 @@ void EnemyBase::MoveToward(Vec3 target, float speed) {
     const float sq = d.SqrMagnitude();
     // Also no move towards a target that is not a number.
     if (!(sq >= 0.0001f)) return;
-    const Vec2 step = d / std::sqrt(sq) * (speed * SpeedFactor() * DeltaTime());
-    obj.SetPosition({pos.x + step.x, pos.y + step.y, pos.z});
+    const float length = std::sqrt(sq);
+    const float stepLength = speed * SpeedFactor() * DeltaTime();
+    // A long frame must not carry the enemy past the point: it would swing
+    // back and forth over it, flipping every frame.
+    if (stepLength >= length) {
+        obj.SetPosition({target.x, target.y, pos.z});
+    } else {
+        const Vec2 step = d / length * stepLength;
+        obj.SetPosition({pos.x + step.x, pos.y + step.y, pos.z});
+    }
     if (SpriteRenderer* renderer = sr.Get()) renderer->flipX = d.x < -0.05f;
 }
 

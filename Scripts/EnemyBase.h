@@ -95,7 +95,8 @@ protected:
     // 0.5 while slowed, else 1: every slowed movement and attack timer uses it.
     float SpeedFactor() const { return slowTimer > 0.0f ? SlowFactor : 1.0f; }
     // Walk towards target in x and y at speed × SpeedFactor, mirroring the
-    // sprite when heading left. Nearly on the target: nothing happens.
+    // sprite when heading left, stopping on the target rather than passing it.
+    // Nearly on the target: nothing happens.
     void MoveToward(Vec3 target, float speed);
 
     Ref<SpriteRenderer> sr;

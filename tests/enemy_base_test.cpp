@@ -384,3 +384,20 @@ TEST_F(EnemyBaseTest, ANotANumberPositionNeverStrandsAnEnemy) {
     EXPECT_EQ(p.y, 2.0f);
     EXPECT_EQ(EnemyBase::NearestTo({0, 0, 0}, 14.0f), e) << "back inside the arena, targetable";
 }
+
+// A long frame (up to a third of a second) must not carry an enemy past the
+// point it walks to, or it swings back and forth over it, flipping each frame.
+TEST_F(EnemyBaseTest, MoveTowardStopsOnATargetCloserThanOneStep) {
+    Walker* e = Spawn({0, 0, 0});
+    Step(0.0f);
+    e->moveSpeed = 2.0f;
+    e->goal = {0.1f, 0, 0};
+    e->walk = true;
+    Step(1.0f / 3.0f);
+    EXPECT_EQ(e->Object().Position(), Vec3(0.1f, 0, 0));
+    SpriteRenderer* sr = e->Object().GetBehaviour<SpriteRenderer>();
+    EXPECT_FALSE(sr->flipX);
+    Step(1.0f / 3.0f);
+    EXPECT_EQ(e->Object().Position(), Vec3(0.1f, 0, 0));
+    EXPECT_FALSE(sr->flipX) << "no swing back past it";
+}
