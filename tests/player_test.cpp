@@ -469,3 +469,14 @@ TEST_F(PlayerTest, ABadKeyboardAxisCountsAsCentredOrItsEnd) {
     EXPECT_NEAR(heroObj->Position().x - before.x, -step, 1e-5f);
     EXPECT_EQ(hero->Facing(), Vec2(-1, 0));
 }
+
+TEST_F(PlayerTest, ANewRunFiresWithoutWaitingOutTheLastInterval) {
+    StartGame();
+    Spawn({3, 0, 0});
+    host.Step();
+    ASSERT_EQ(Plays("shoot"), 1);
+    game->StartRun();  // mid-interval: the fire timer starts again at 0
+    heroObj->SetPosition({0, 0, 0});
+    host.Step();
+    EXPECT_EQ(Plays("shoot"), 2);
+}
