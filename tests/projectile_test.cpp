@@ -474,3 +474,36 @@ TEST_F(ProjectileTest, ALongFrameDoesNotCarryAShotPastABody) {
     EXPECT_FLOAT_EQ(hero->Health()->currentHp, 91.0f);
     EXPECT_FALSE(spit->Object().ActiveSelf());
 }
+
+// The edges of the rules: a seed touches an enemy at exactly the sum of the
+// radii, stays in flight at exactly |x| = 9 or |y| = 6, and a ricochet target at
+// exactly 4.5 units is out of reach. Shots with no direction stay put.
+TEST_F(ProjectileTest, EdgesOfTouchBoundsAndRicochetReach) {
+    const float reach = Projectile::BaseHitRadius + 0.45f;
+    EnemyBase* touching = Spawn({reach, 0, 0});
+    EnemyBase* apart = Spawn({0, -std::nextafter(reach, 2.0f), 0});
+    EnemyBase* atReach = Spawn({-4.5f, 0, 0});
+    Step();
+    Projectile* plain = Projectile::Fire({0, 0, 0}, {0, 0}, 0.0f, 10.0f, true, stats);
+    Step();
+    EXPECT_FLOAT_EQ(Damage(touching), 10.0f);
+    EXPECT_FLOAT_EQ(Damage(apart), 0.0f);
+    EXPECT_FALSE(plain->Object().ActiveSelf());
+
+    apart->Object().Destroy();
+    Step();
+    stats->ricochetCount = 1;
+    Projectile* bouncy = Projectile::Fire({0, 0, 0}, {0, 0}, 0.0f, 10.0f, true, stats);
+    Step();
+    EXPECT_FLOAT_EQ(Damage(touching), 20.0f);
+    EXPECT_FALSE(bouncy->Object().ActiveSelf()) << "no ricochet to an enemy exactly 4.5 away, no pierce";
+    EXPECT_EQ(bouncy->ricochetLeft, 1);
+    EXPECT_FLOAT_EQ(Damage(atReach), 0.0f);
+
+    const Vec3 edges[] = {{9, 0, 0}, {-9, 0, 0}, {0, 6, 0}, {0, -6, 0}, {9, 6, 0}};
+    for (const Vec3& at : edges) {
+        Projectile* p = Projectile::Fire(at, {0, 0}, 0.0f, 1.0f, false, nullptr);
+        Step();
+        EXPECT_TRUE(p->Object().ActiveSelf()) << at.x << "," << at.y;
+    }
+}
