@@ -171,3 +171,22 @@ TEST_F(DamageNumberTest, APopupWithoutLifeGoesAtItsFirstStep) {
         EXPECT_EQ(DamageNumber::Pool().size(), 1u) << "reused, maxLife " << maxLife;
     }
 }
+
+// Steps that use up the life exactly (binary fractions) end the popup in the
+// step that reaches 0, fully faded.
+TEST_F(DamageNumberTest, ALifeRunDownToExactlyZeroEndsThatStep) {
+    DamageNumber::Spawn({0, 0, 0}, 1.0f, Rgba::White());
+    DamageNumber* d = DamageNumber::Pool()[0].Get();
+    for (int i = 0; i < 3; ++i) scene.Step(0.3f);
+    ASSERT_FALSE(d->Object().ActiveSelf());
+    d->maxLife = 0.5f;
+    DamageNumber::Spawn({0, 0, 0}, 1.0f, Rgba::White());
+    ASSERT_TRUE(d->Object().ActiveSelf());
+    scene.Step(0.25f);
+    EXPECT_TRUE(d->Object().ActiveSelf());
+    EXPECT_EQ(d->Label()->color.a, 0.5f);
+    scene.Step(0.25f);
+    EXPECT_EQ(d->Life(), 0.0f);
+    EXPECT_FALSE(d->Object().ActiveSelf());
+    EXPECT_EQ(d->Label()->color.a, 0.0f);
+}

@@ -401,3 +401,29 @@ TEST_F(EnemyBaseTest, MoveTowardStopsOnATargetCloserThanOneStep) {
     EXPECT_EQ(e->Object().Position(), Vec3(0.1f, 0, 0));
     EXPECT_FALSE(sr->flipX) << "no swing back past it";
 }
+
+TEST_F(EnemyBaseTest, AHitToExactlyZeroKills) {
+    Walker* e = Spawn({0, 0, 0}, 30.0f);
+    Step();
+    Ref<Walker> ref = e;
+    e->TakeDamage(30.0f, false, false, {});
+    EXPECT_EQ(e->currentHp, 0.0f);
+    EXPECT_EQ(game->RunCoins(), 1);
+    Step();
+    EXPECT_FALSE(ref.IsPresent());
+}
+
+// The tint is written only in frames that begin with the flash running: a step
+// of exactly the flash's length ends it, and later frames leave the colour be.
+TEST_F(EnemyBaseTest, TheFlashWritesTheColourOnlyWhileItRuns) {
+    Walker* e = Spawn({0, 0, 0}, 100.0f);
+    Step(0.0f);
+    SpriteRenderer* sr = e->Object().GetBehaviour<SpriteRenderer>();
+    e->TakeDamage(1.0f, false, false, {});
+    Step(EnemyBase::FlashDuration);
+    EXPECT_EQ(sr->color, Rgba::White());
+    const Rgba composed{0.2f, 0.3f, 0.4f, 1.0f};
+    sr->color = composed;
+    Step(0.05f);
+    EXPECT_EQ(sr->color, composed);
+}

@@ -206,3 +206,11 @@ TEST_F(JoystickTest, APointerPositionThatIsNotANumberIsPassedOver) {
     EXPECT_EQ(stick->Direction(), Vec2(0, 0));
     EXPECT_EQ(KnobCenter(), Vec2(100, 100));
 }
+
+// Only a deflection below 0.12 is cut: exactly 0.12 (8.4 px) already steers.
+TEST_F(JoystickTest, TheDeadZoneEdgeAlreadySteers) {
+    Touches({{1, TouchPhase::Began, {0, 300}}});
+    Touches({{1, TouchPhase::Moved, {8.4f, 300}}});
+    ASSERT_EQ(8.4f / Joystick::Radius, Joystick::DeadZone) << "the edge is exact in floats";
+    EXPECT_EQ(stick->Direction(), Vec2(Joystick::DeadZone, 0));
+}

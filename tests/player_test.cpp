@@ -209,6 +209,16 @@ TEST_F(PlayerTest, HitFlashTintsRedFor0_12SecondsWhateverTheComposition) {
         scene.Step(0.03f);
         EXPECT_EQ(sr->color, Rgba::White());
     }
+    // A step of exactly the flash's length ends it: red only while time is left.
+    {
+        SceneObject* o = scene.CreateObject("Hero");
+        auto* sr = o->AddBehaviour<SpriteRenderer>();
+        auto* health = o->AddBehaviour<PlayerHealth>();
+        scene.Step(0.0f);
+        health->TakeDamage(1.0f);
+        scene.Step(PlayerHealth::FlashDuration);
+        EXPECT_EQ(sr->color, Rgba::White());
+    }
     // No renderer at all: no flash, no crash.
     auto* bare = scene.CreateObject("Bare")->AddBehaviour<PlayerHealth>();
     bare->TakeDamage(1.0f);
@@ -478,5 +488,19 @@ TEST_F(PlayerTest, ANewRunFiresWithoutWaitingOutTheLastInterval) {
     game->StartRun();  // mid-interval: the fire timer starts again at 0
     heroObj->SetPosition({0, 0, 0});
     host.Step();
+    EXPECT_EQ(Plays("shoot"), 2);
+}
+
+// The fire timer fires once it is no longer above 0: with an interval of 0.5 s
+// and steps of 1/8 s the next volley comes in exactly the fourth still frame.
+TEST_F(PlayerTest, TheNextVolleyComesWhenTheTimerReachesExactlyZero) {
+    StartGame();
+    hero->Stats()->fireInterval = 0.5f;
+    Spawn({3, 0, 0});
+    host.Step();
+    ASSERT_EQ(Plays("shoot"), 1);
+    for (int i = 0; i < 3; ++i) scene.Step(0.125f);
+    EXPECT_EQ(Plays("shoot"), 1);
+    scene.Step(0.125f);
     EXPECT_EQ(Plays("shoot"), 2);
 }
