@@ -220,7 +220,8 @@ TEST(TexturePacker, RepaintedPicturesAreCopiedAgainAndTheRestDrawOnTheirOwn) {
     auto again = packer.Resolve(*t);
     EXPECT_GT(again.texture->Version(), pageVersion);
     UvRect m = again.Map({0, 0, 0, 0});
-    EXPECT_EQ(again.texture->GetPixel(static_cast<int>(m.u0 * 1024 + 0.5f), static_cast<int>(m.v0 * 1024 + 0.5f)),
+    EXPECT_EQ(again.texture->GetPixel(static_cast<int>(m.u0 * again.texture->Width() + 0.5f),
+                                      static_cast<int>(m.v0 * again.texture->Height() + 0.5f)),
               (Rgba{0, 0, 1, 1}));
 
     auto floor = Solid(256, 256, Rgba::White(), WrapMode::Repeat);
@@ -242,8 +243,9 @@ TEST(TexturePacker, AFullPageOpensAnother) {
     TexturePacker packer;
     std::vector<std::shared_ptr<Texture>> keep;
     const int side = TexturePacker::MaxSourceSide;
-    const int perPage = (TexturePacker::PageSize / (side + 2 * TexturePacker::Padding));
-    for (int i = 0; i < perPage * perPage + 1; ++i) {
+    const int perRow = TexturePacker::PageWidth / (side + 2 * TexturePacker::Padding);
+    const int rows = TexturePacker::PageHeight / (side + 2 * TexturePacker::Padding);
+    for (int i = 0; i < perRow * rows + 1; ++i) {
         keep.push_back(Solid(side, side, Rgba::White()));
         packer.Resolve(*keep.back());
     }

@@ -30,20 +30,21 @@ TexturePacker::Placement TexturePacker::Resolve(Texture& source) {
         e.version = source.Version();
     }
     Page& page = pages[static_cast<std::size_t>(e.page)];
-    constexpr float inv = 1.0f / static_cast<float>(PageSize);
+    constexpr float invW = 1.0f / static_cast<float>(PageWidth);
+    constexpr float invH = 1.0f / static_cast<float>(PageHeight);
     return {page.texture.get(),
-            {static_cast<float>(e.width) * inv, static_cast<float>(e.height) * inv},
-            {static_cast<float>(e.x + Padding) * inv, static_cast<float>(e.y + Padding) * inv}};
+            {static_cast<float>(e.width) * invW, static_cast<float>(e.height) * invH},
+            {static_cast<float>(e.x + Padding) * invW, static_cast<float>(e.y + Padding) * invH}};
 }
 
 bool TexturePacker::Allocate(FilterMode filter, int w, int h, int& pageIndex, int& x, int& y) {
-    if (w > PageSize || h > PageSize) return false;
+    if (w > PageWidth || h > PageHeight) return false;
     // Shelf packing: fill a row left to right, then open a new row above it.
     // The sprites come in a few sizes, so rows waste little.
     for (std::size_t i = 0; i < pages.size(); ++i) {
         Page& p = pages[i];
         if (p.filter != filter) continue;
-        if (p.shelfX + w <= PageSize && p.shelfY + std::max(p.shelfHeight, h) <= PageSize) {
+        if (p.shelfX + w <= PageWidth && p.shelfY + std::max(p.shelfHeight, h) <= PageHeight) {
             x = p.shelfX;
             y = p.shelfY;
             p.shelfX += w;
@@ -51,7 +52,7 @@ bool TexturePacker::Allocate(FilterMode filter, int w, int h, int& pageIndex, in
             pageIndex = static_cast<int>(i);
             return true;
         }
-        if (p.shelfY + p.shelfHeight + h <= PageSize) {
+        if (p.shelfY + p.shelfHeight + h <= PageHeight) {
             p.shelfY += p.shelfHeight;
             p.shelfHeight = h;
             p.shelfX = w;
@@ -62,7 +63,7 @@ bool TexturePacker::Allocate(FilterMode filter, int w, int h, int& pageIndex, in
         }
     }
     Page p;
-    p.texture = std::make_unique<Texture>(PageSize, PageSize);
+    p.texture = std::make_unique<Texture>(PageWidth, PageHeight);
     p.texture->filterMode = filter;
     p.texture->wrapMode = WrapMode::Clamp;
     p.filter = filter;
@@ -83,7 +84,7 @@ void TexturePacker::Copy(const Texture& source, const Entry& e) {
     for (int row = -Padding; row < h + Padding; ++row) {
         int sy = std::clamp(row, 0, h - 1);
         const std::uint8_t* srcRow = src + static_cast<std::size_t>(sy) * w * 4u;
-        std::uint8_t* dstRow = dst + (static_cast<std::size_t>(e.y + Padding + row) * PageSize + e.x) * 4u;
+        std::uint8_t* dstRow = dst + (static_cast<std::size_t>(e.y + Padding + row) * PageWidth + e.x) * 4u;
         for (int c = 0; c < Padding; ++c) {
             std::memcpy(dstRow + c * 4, srcRow, 4);
             std::memcpy(dstRow + (Padding + w + c) * 4, srcRow + (w - 1) * 4, 4);

@@ -27,7 +27,12 @@
 
 class TexturePacker {
 public:
-    static constexpr int PageSize = 1024;
+    // Every picture the game paints, each with its padding, covers about
+    // 300 000 texels; a 1024 x 512 page (2 MiB here and 2 MiB more in the GL
+    // driver) holds them all with room to spare, where a square 1024 page
+    // would leave half of its 4 MiB + 4 MiB empty.
+    static constexpr int PageWidth = 1024;
+    static constexpr int PageHeight = 512;
     static constexpr int MaxSourceSide = 256;
     static constexpr int Padding = 2;
 
