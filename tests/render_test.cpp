@@ -11,6 +11,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/gl/DrawList.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/gl/TexturePacker.h"
 #include "platform/gl/UiPass.h"
 #include "platform/gl/WorldPass.h"
@@ -87,6 +88,31 @@ TEST(DrawList, ColoursArePremultipliedAndCornersCarryTheirUvs) {
     EXPECT_EQ(v[2].y, 4);
     EXPECT_EQ(v[2].u, 0.75f);
     EXPECT_EQ(v[2].v, 1.0f);
+}
+
+// What the renderer uploads: every colour channel c of alpha a becomes
+// round(c * a / 255), clear texels lose their colour (no dark or bright fringe
+// under bilinear filtering), opaque ones are untouched. Every pair (c, a).
+TEST(GlRendererUpload, TexelsArePremultipliedWithRounding) {
+    std::vector<std::uint8_t> src, dst(256u * 256u * 4u, 0xAB);
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned c = 0; c < 256; ++c) {
+            auto other = static_cast<std::uint8_t>(255u - c);
+            src.insert(src.end(), {static_cast<std::uint8_t>(c), other, static_cast<std::uint8_t>(c / 2u),
+                                   static_cast<std::uint8_t>(a)});
+        }
+    GlRenderer::Premultiply(src.data(), dst.data(), 256u * 256u);
+    int wrong = 0;
+    for (std::size_t i = 0; i < dst.size(); i += 4) {
+        double a = src[i + 3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            auto want = static_cast<std::uint8_t>(std::lround(src[i + k] * a / 255.0));
+            if (dst[i + k] != want && wrong++ < 5)
+                ADD_FAILURE() << "c " << int(src[i + k]) << " a " << a << ": " << int(dst[i + k]) << ", want " << int(want);
+        }
+        if (dst[i + 3] != src[i + 3] && wrong++ < 5) ADD_FAILURE() << "alpha changed at texel " << i / 4;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(DrawList, BatchesNeverOutgrowSixteenBitIndices) {

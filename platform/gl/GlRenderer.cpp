@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/gl/DrawList.h"
 #include "platform/render/Texture.h"
@@ -129,6 +130,30 @@ bool GlRenderer::Init(const GlApi& api, std::string& error) {
     return true;
 }
 
+// Nearly every texel of the game's pictures and of the glyph pages is fully
+// opaque or fully clear, so those two take a short way. Plain pointers (not
+// the scratch vector) so the compiler need not reload anything after each
+// byte stored.
+void GlRenderer::Premultiply(const std::uint8_t* src, std::uint8_t* dst, std::size_t texels) {
+    for (std::size_t i = 0; i < texels; ++i, src += 4, dst += 4) {
+        unsigned a = src[3];
+        if (a == 255u) {
+            std::memcpy(dst, src, 4);
+        } else if (a == 0u) {
+            std::memset(dst, 0, 4);
+        } else {
+            auto mul = [a](unsigned c) {
+                unsigned t = c * a + 128u;
+                return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+            };
+            dst[0] = mul(src[0]);
+            dst[1] = mul(src[1]);
+            dst[2] = mul(src[2]);
+            dst[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+}
+
 void GlRenderer::Upload(Texture& texture) {
     auto owned = ownedTextures.find(static_cast<GLuint>(texture.rendererHandle));
     bool mine = texture.rendererHandle != 0 && owned != ownedTextures.end() && owned->second == &texture;
@@ -154,18 +179,7 @@ void GlRenderer::Upload(Texture& texture) {
         int rows = std::min(stripRows, height - row);
         const std::uint8_t* src = texture.Data() + static_cast<std::size_t>(row) * rowBytes;
         scratch.resize(static_cast<std::size_t>(rows) * rowBytes);
-        for (std::size_t i = 0; i + 3 < scratch.size(); i += 4) {
-            unsigned a = src[i + 3];
-            // (c * a + 127) / 255: the rounded product, without a division per channel.
-            auto mul = [a](unsigned c) {
-                unsigned t = c * a + 128u;
-                return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
-            };
-            scratch[i] = mul(src[i]);
-            scratch[i + 1] = mul(src[i + 1]);
-            scratch[i + 2] = mul(src[i + 2]);
-            scratch[i + 3] = static_cast<std::uint8_t>(a);
-        }
+        Premultiply(src, scratch.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(width));
         gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
     }
     GLint filter = texture.filterMode == FilterMode::Bilinear ? GL_LINEAR : GL_NEAREST;

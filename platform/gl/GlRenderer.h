@@ -43,6 +43,10 @@ public:
     int LastDrawCalls() const { return lastDrawCalls; }
     int LastTextureUploads() const { return lastUploads; }
 
+    // Straight RGBA8 to premultiplied, `texels` of them: each colour channel
+    // becomes round(c * a / 255), alpha stays. What Upload sends up.
+    static void Premultiply(const std::uint8_t* src, std::uint8_t* dst, std::size_t texels);
+
     // The back buffer's pixels, rows bottom-up, alpha forced opaque.
     std::vector<std::uint8_t> ReadPixels(int width, int height) const;
 
