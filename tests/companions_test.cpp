@@ -2,6 +2,7 @@
 // second sprout (following, range, plain seeds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -353,4 +354,23 @@ TEST_F(CompanionsTest, PetalsComposedBeforeTheStatBlockStillFollowIt) {
     pc->Stats()->orbitingPetals = 2;
     Step();
     EXPECT_EQ(early->PetalCount(), 2u);
+}
+
+// Each frame the sprout closes 6 × dt of the gap to its bobbing spot, up and
+// to the left of the hero, 0.12 units up and down at 3 radians a second.
+TEST_F(CompanionsTest, SecondSproutClosesSixTimesDeltaOfTheGapToItsBobbingSpot) {
+    heroObj->SetPosition({2, 1, 0});
+    SceneObject* helper = scene.CreateObject("SecondSprout");
+    helper->AddBehaviour<SecondSprout>();
+    Step(0.0f);
+    Vec3 expected = helper->Position();
+    float phase = 0.0f;
+    for (float dt : {0.1f, 0.1f, 0.05f, 0.3f}) {
+        Step(dt);
+        phase += 3.0f * dt;
+        const Vec3 spot = heroObj->Position() + Vec3{-0.85f, 0.55f + std::sin(phase) * 0.12f, 0};
+        expected += (spot - expected) * std::min(6.0f * dt, 1.0f);
+        EXPECT_NEAR(helper->Position().x, expected.x, 1e-5f) << "dt " << dt;
+        EXPECT_NEAR(helper->Position().y, expected.y, 1e-5f) << "dt " << dt;
+    }
 }

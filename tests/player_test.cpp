@@ -282,6 +282,18 @@ TEST_F(PlayerTest, KeyboardWinsOverTheStickAndHalfDeflectionIsHalfSpeed) {
     EXPECT_NEAR(heroObj->Position().y - before.y, -stepAtFullSpeed, 1e-5f);
     EXPECT_EQ(hero->Facing(), Vec2(0, -1));
 
+    // A key reading within 0.01 of centre leaves the stick in charge; just
+    // beyond it the key wins, at its own small deflection.
+    Keys(0.009f, 0.0f);
+    before = heroObj->Position();
+    host.Step();
+    EXPECT_NEAR(heroObj->Position().x - before.x, 0.5f * stepAtFullSpeed, 1e-5f);
+    Keys(0.0f, 0.05f);
+    before = heroObj->Position();
+    host.Step();
+    EXPECT_NEAR(heroObj->Position().x, before.x, 1e-6f);
+    EXPECT_NEAR(heroObj->Position().y - before.y, 0.05f * stepAtFullSpeed, 1e-6f);
+
     // Diagonal keys walk at moveSpeed, not 1.41 times it.
     host.SetScript(nullptr);
     Keys(1.0f, 1.0f);
@@ -389,7 +401,11 @@ TEST_F(PlayerTest, MirrorsWhenWalkingOrFiringLeftAndKeepsItOtherwise) {
     Keys(-1.0f, 0.0f);
     host.Step();
     EXPECT_TRUE(sr->flipX);
-    EXPECT_NE(heroObj->localScale.y, 1.0f) << "bobbing while walking";
+    // Bobbing while walking: the phase runs at 10 radians a second, 5 % high.
+    host.Step();
+    host.Step();
+    EXPECT_NEAR(heroObj->localScale.y, 1.0f + std::sin(10.0f * 3.0f * Dt) * 0.05f, 1e-6f);
+    EXPECT_EQ(heroObj->localScale.x, 1.0f);
     Keys(0.0f, 0.0f);
     host.Step();
     EXPECT_TRUE(sr->flipX) << "standing with nothing to fire at keeps the mirroring";
