@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <vector>
 
 #include "Scripts/DamageNumber.h"
 #include "Scripts/GameManager.h"
@@ -18,6 +20,7 @@
 #include "platform/compose/GameComposition.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/gl/SceneFrame.h"
 #include "platform/hosts/headless/HeadlessHost.h"
 #include "platform/text/FontLibrary.h"
@@ -75,5 +78,24 @@ void BM_BusyFrame(benchmark::State& state) {
     state.counters["textures_packed"] = static_cast<double>(frame.Packer().PackedCount());
 }
 BENCHMARK(BM_BusyFrame)->Args({1280, 720})->Args({2400, 1080})->Unit(benchmark::kMicrosecond);
+
+// The CPU half of uploading a texture page: a 1024 x 1024 glyph page (white,
+// clear except a band of glyph edges) premultiplied on its way to GL. It is
+// part of the first frame's time, and of every frame that adds a glyph.
+void BM_PremultiplyGlyphPage(benchmark::State& state) {
+    constexpr std::size_t Side = 1024;
+    std::vector<std::uint8_t> src(Side * Side * 4u, 255), dst(src.size());
+    for (std::size_t i = 0; i < Side * Side; ++i) {
+        std::size_t row = i / Side;
+        // The bottom eighth holds glyphs: coverage of every value; above it clear.
+        src[i * 4 + 3] = row < Side / 8 ? static_cast<std::uint8_t>((i * 37u) & 255u) : 0;
+    }
+    for (auto _ : state) {
+        GlRenderer::Premultiply(src.data(), dst.data(), Side * Side);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(src.size()));
+}
+BENCHMARK(BM_PremultiplyGlyphPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
