@@ -340,8 +340,13 @@ bool DesktopHost::FindLabel(DesktopOptions::Click& click) const {
 void DesktopHost::RenderFrame() {
     auto start = std::chrono::steady_clock::now();
     sceneFrame.Build(*scene, game.camera.Get(), game.uiRoot.Get(), drawableWidth, drawableHeight, suspended, fonts.get());
+    double buildMs = MillisecondsSince(start);
     renderer->Render(sceneFrame.List(), drawableWidth, drawableHeight);
     double ms = MillisecondsSince(start);
+    if (renderedFrames == 0) {
+        firstBuildMs = buildMs;
+        firstSubmitMs = ms - buildMs;
+    }
     renderCpuTotalMs += ms;
     renderCpuMaxMs = std::max(renderCpuMaxMs, ms);
     drawCallsMax = std::max(drawCallsMax, renderer->LastDrawCalls());
@@ -381,9 +386,16 @@ void DesktopHost::AfterPresent(std::int64_t f) {
 void DesktopHost::PrintStats() {
     std::printf("GL: %s\n", reinterpret_cast<const char*>(gl.GetString(GL_VERSION)));
     std::printf("first frame presented after %.1f ms (window and GL %.1f, fonts %.1f, saves and sound %.1f, "
-                "scene %.1f, first frame built and submitted %.1f)\n",
+                "scene %.1f, first frame built and submitted %.1f: step %.1f, draw list %.1f, GL submit %.1f; "
+                "present %.1f)\n",
                 firstFrameMs, windowReadyMs, fontsReadyMs - windowReadyMs, audioReadyMs - fontsReadyMs,
-                composedMs - audioReadyMs, firstRenderMs - composedMs);
+                composedMs - audioReadyMs, firstRenderMs - composedMs,
+                firstRenderMs - composedMs - firstBuildMs - firstSubmitMs, firstBuildMs, firstSubmitMs,
+                firstFrameMs - firstRenderMs);
+    std::printf("texture pages: %zu sprite page(s) of %dx%d holding %zu pictures, %zu glyph page(s) holding %zu glyphs\n",
+                sceneFrame.Packer().PageCount(), TexturePacker::PageWidth, TexturePacker::PageHeight,
+                sceneFrame.Packer().PackedCount(), fonts != nullptr ? fonts->Atlas().Pages().size() : 0u,
+                fonts != nullptr ? fonts->Atlas().GlyphCount() : 0u);
     if (renderedFrames > 0)
         std::printf("renderer CPU per frame: mean %.3f ms, max %.3f ms; draw calls max %d; frames %lld\n",
                     renderCpuTotalMs / static_cast<double>(renderedFrames), renderCpuMaxMs, drawCallsMax,

@@ -124,6 +124,7 @@ private:
     // --stats
     double firstFrameMs = -1.0;
     double windowReadyMs = 0.0, fontsReadyMs = 0.0, audioReadyMs = 0.0, composedMs = 0.0, firstRenderMs = 0.0;
+    double firstBuildMs = 0.0, firstSubmitMs = 0.0;
     double renderCpuTotalMs = 0.0, renderCpuMaxMs = 0.0;
     int drawCallsMax = 0;
     std::int64_t renderedFrames = 0;
