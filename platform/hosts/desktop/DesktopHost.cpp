@@ -12,6 +12,7 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Random.h"
+#include "platform/hosts/desktop/FrameSteps.h"
 #include "platform/hosts/desktop/SceneDump.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
 #include "platform/render/Camera.h"
@@ -445,8 +446,14 @@ int DesktopHost::Run() {
         if (!suspended) {
             InputSnapshot snapshot;
             input.BuildSnapshot(snapshot);
-            scene->SetInput(snapshot);
-            scene->Step(options.fixedStep > 0.0f ? options.fixedStep : dt);
+            // A scripted run steps exactly as asked; real time is cut into
+            // steps short enough that nothing jumps through anything.
+            FrameSteps::Plan plan = options.fixedStep > 0.0f ? FrameSteps::Plan{1, options.fixedStep} : FrameSteps::For(dt);
+            for (int i = 0; i < plan.count; ++i) {
+                if (i == 1) FrameSteps::KeepHeldOnly(snapshot);
+                scene->SetInput(snapshot);
+                scene->Step(plan.step);
+            }
         }
 
         RenderFrame();

@@ -19,8 +19,9 @@
 // The composition never calls SDL or GL, so the web host composes the same
 // game through the same function.
 //
-// Frame: poll events -> (unless paused) input snapshot, Scene::Step(real dt)
-// -> build the draw list (world, UI, pause overlay) -> submit -> present.
+// Frame: poll events -> (unless paused) input snapshot, the real frame time
+// as one or more short scene steps (FrameSteps) -> build the draw list (world,
+// UI, pause overlay) -> submit -> present.
 //
 // Attention and pause: losing focus, being minimised or hidden stops the scene
 // (it is not stepped) and releases held input, delivered in one zero-length

@@ -1,13 +1,18 @@
-// The desktop host's movement axes without a window: which keys make which
-// direction, letting go of everything when the window loses focus, and keys
-// winning over a game pad (MoveAxes). SdlInput feeds it from SDL key events;
-// the desktop smoke test walks the hero with real events.
+// The desktop host's rules without a window:
+// - the movement axes: which keys make which direction, letting go of
+//   everything when the window loses focus, and keys winning over a game pad
+//   (MoveAxes; SdlInput feeds it from SDL key events, and the desktop smoke
+//   test walks the hero with real events);
+// - a long frame cut into short steps, the input's presses in the first only
+//   (FrameSteps).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
+#include "platform/hosts/desktop/FrameSteps.h"
 #include "platform/hosts/desktop/MoveAxes.h"
 
 namespace {
@@ -91,6 +96,64 @@ TEST(DesktopMoveAxes, KeysWinOverThePadAndTheDpadOverTheStick) {
         Vec2 got = MoveAxes::Combine(c.keys, c.dpad, c.stick);
         EXPECT_FLOAT_EQ(got.x, c.expected.x) << c.name;
         EXPECT_FLOAT_EQ(got.y, c.expected.y) << c.name;
+    }
+}
+
+// --- FrameSteps -------------------------------------------------------------------
+
+struct PlanCase {
+    std::string name;
+    float elapsed;
+    int count;
+    float step;
+};
+
+TEST(DesktopFrameSteps, LongFramesAreCutIntoShortStepsAndCapped) {
+    const float third = FrameSteps::MaxTotal;
+    const PlanCase cases[] = {
+        {"a 60 Hz frame is one step", 1.0f / 60.0f, 1, 1.0f / 60.0f},
+        {"exactly the longest step", FrameSteps::MaxStep, 1, FrameSteps::MaxStep},
+        {"a 20 Hz frame: two steps", 0.05f, 2, 0.025f},
+        {"a 10 Hz frame: three steps", 0.1f, 3, 0.1f / 3.0f},
+        {"the cap itself: ten steps", third, 10, third / 10.0f},
+        {"a debugger stop of ten seconds: the cap, in ten steps", 10.0f, 10, third / 10.0f},
+        {"infinity", INFINITY, 10, third / 10.0f},
+        {"zero: drawn, nothing moves", 0.0f, 1, 0.0f},
+        {"a clock that went backwards", -0.5f, 1, 0.0f},
+        {"not a number", NAN, 1, 0.0f},
+    };
+    for (const PlanCase& c : cases) {
+        FrameSteps::Plan plan = FrameSteps::For(c.elapsed);
+        EXPECT_EQ(plan.count, c.count) << c.name;
+        EXPECT_NEAR(plan.step, c.step, 1e-6f) << c.name;
+        EXPECT_LE(plan.step, FrameSteps::MaxStep + 1e-6f) << c.name;
+        EXPECT_LE(plan.step * static_cast<float>(plan.count), third + 1e-5f) << c.name;
+    }
+}
+
+TEST(DesktopFrameSteps, LaterStepsKeepWhatIsHeldAndDropThePressesAndReleases) {
+    InputSnapshot s;
+    s.mouseDown = true;
+    s.mouseHeld = true;
+    s.mouseUp = true;
+    s.mousePosition = {10.0f, 20.0f};
+    s.axisHorizontal = -1.0f;
+    s.axisVertical = 0.5f;
+    s.touches = {{0, TouchPhase::Began, {1, 1}},      {1, TouchPhase::Moved, {2, 2}},
+                 {2, TouchPhase::Stationary, {3, 3}}, {3, TouchPhase::Ended, {4, 4}},
+                 {4, TouchPhase::Canceled, {5, 5}}};
+    FrameSteps::KeepHeldOnly(s);
+    EXPECT_FALSE(s.mouseDown) << "a click must not click again in the next step";
+    EXPECT_FALSE(s.mouseUp);
+    EXPECT_TRUE(s.mouseHeld);
+    EXPECT_EQ(s.mousePosition.x, 10.0f);
+    EXPECT_EQ(s.axisHorizontal, -1.0f) << "the hero keeps walking through every step";
+    EXPECT_EQ(s.axisVertical, 0.5f);
+    ASSERT_EQ(s.touches.size(), 3u) << "ended and cancelled fingers are gone after their step";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.touches[static_cast<std::size_t>(i)].fingerId, i);
+        EXPECT_EQ(s.touches[static_cast<std::size_t>(i)].phase, TouchPhase::Stationary);
+        EXPECT_EQ(s.touches[static_cast<std::size_t>(i)].position.x, static_cast<float>(i + 1));
     }
 }
 
