@@ -374,3 +374,20 @@ TEST_F(CompanionsTest, SecondSproutClosesSixTimesDeltaOfTheGapToItsBobbingSpot) 
         EXPECT_NEAR(helper->Position().y, expected.y, 1e-5f) << "dt " << dt;
     }
 }
+
+// The sprout's timer is set to its interval at each shot, so a long wait with
+// nothing in range does not bank shots for later.
+TEST_F(CompanionsTest, SecondSproutBanksNoShotsWhileNothingIsInRange) {
+    game->StartRun();
+    hero->Health()->currentHp = 0.0f;  // only the sprout shoots
+    heroObj->SetPosition({0, 0, 0});
+    SceneObject* helper = scene.CreateObject("SecondSprout");
+    helper->AddBehaviour<SecondSprout>();
+    helper->SetPosition(PlayerController::HelperOffset);
+    for (int i = 0; i < 30; ++i) Step(0.1f);  // three seconds of nothing to shoot
+    EXPECT_TRUE(Projectile::Pool().empty());
+    EnemyBase* e = Spawn({-0.85f, 5.0f, 0}, 100.0f);
+    for (int i = 0; i < 6; ++i) Step(0.1f);  // 0.6 s: the first shot and no second
+    EXPECT_EQ(Projectile::Pool().size(), 1u);
+    EXPECT_FLOAT_EQ(100.0f - e->currentHp, 4.0f);
+}

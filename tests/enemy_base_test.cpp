@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
@@ -426,4 +427,30 @@ TEST_F(EnemyBaseTest, TheFlashWritesTheColourOnlyWhileItRuns) {
     sr->color = composed;
     Step(0.05f);
     EXPECT_EQ(sr->color, composed);
+}
+
+// Slow and the contact cooldown are set, not added to: slow lasts 1.6 s from
+// the last slowing hit, and a long frame's overshoot past the cooldown is
+// dropped, so contact hurts at most once in any 0.8 s.
+TEST_F(EnemyBaseTest, SlowAndContactCooldownStartAfreshAtEachHit) {
+    Walker* e = Spawn({0, 0, 0}, 1000.0f);
+    Step(0.0f);
+    e->TakeDamage(1.0f, false, true, {});
+    Step(1.0f / 3.0f);
+    e->TakeDamage(1.0f, false, true, {});
+    EXPECT_FLOAT_EQ(e->SlowTimeLeft(), 1.6f);
+
+    PlayerController* hero = AddHero({5, 0, 0});
+    Spawn({5, 0.5f, 0}, 1000.0f);  // outlives the hero's seeds
+    Step(0.0f);  // it registers and touches: the first hit
+    PlayerHealth* health = hero->Health();
+    ASSERT_FLOAT_EQ(health->currentHp, 92.0f);
+    // Frames of a third of a second: hit again in the frame the cooldown runs
+    // out (the 3rd), never sooner.
+    std::vector<float> hp;
+    for (int i = 0; i < 6; ++i) {
+        Step(1.0f / 3.0f);
+        hp.push_back(health->currentHp);
+    }
+    EXPECT_EQ(hp, (std::vector<float>{92, 92, 84, 84, 84, 76}));
 }
