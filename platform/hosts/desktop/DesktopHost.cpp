@@ -28,6 +28,9 @@ constexpr const char* WindowTitle = "Mossglade";
 constexpr const char* PreferencesFileName = "progress.prefs";
 // While minimised nothing is drawn; wake up this often to look for events.
 constexpr int MinimisedWaitMs = 100;
+// Faster than any screen the game is shown on (240 Hz ones included).
+constexpr double MaxFramesPerSecond = 250.0;
+constexpr double MinFrameMs = 1000.0 / MaxFramesPerSecond;
 
 double MillisecondsSince(DesktopHost::TimePoint start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -467,6 +470,14 @@ int DesktopHost::Run() {
             SaveScreenshot(NextScreenshotPath());
         }
         SDL_GL_SwapWindow(window);
+        // Without vsync (switched off in the driver, or a virtual display)
+        // the loop would spin as fast as the CPU allows, for frames nobody
+        // sees; a short sleep keeps it near MaxFramesPerSecond. With vsync the
+        // swap has already waited longer than this.
+        if (options.fixedStep <= 0.0f) {
+            double spent = MillisecondsSince(now);
+            if (spent < MinFrameMs) SDL_Delay(static_cast<Uint32>(MinFrameMs - spent));
+        }
         if (firstFrameMs < 0.0) firstFrameMs = MillisecondsSince(processStart);
         AfterPresent(frame);
         ++frame;
