@@ -18,6 +18,7 @@
 #include "Scripts/SecondSprout.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/SpriteFactory.h"
+#include "platform/compose/GameComposition.h"
 #include "platform/audio/RecordingAudioOutput.h"
 #include "platform/core/Scene.h"
 #include "platform/render/SpriteRenderer.h"
@@ -31,11 +32,7 @@ constexpr float Dt = 1.0f / 60.0f;
 class CompanionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnemyBase::ResetForTests();
-        Projectile::ResetForTests();
-        DamageNumber::ResetForTests();
-        SoundManager::ResetForTests();
-        PlayerController::ResetForTests();
+        ResetGameStatics();
         audio = std::make_shared<RecordingAudioOutput>();
         AudioOutput::SetCurrent(audio);
         game = scene.CreateObject("Game")->AddBehaviour<GameManager>();

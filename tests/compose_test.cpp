@@ -13,7 +13,6 @@
 #include "Scripts/RoomManager.h"
 #include "Scripts/SoundManager.h"
 #include "platform/compose/GameComposition.h"
-#include "support/GameReset.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scene.h"
 #include "platform/hosts/headless/HeadlessHost.h"

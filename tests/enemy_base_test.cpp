@@ -14,6 +14,7 @@
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/SoundManager.h"
+#include "platform/compose/GameComposition.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/RecordingAudioOutput.h"
 #include "platform/core/Scene.h"
@@ -42,11 +43,7 @@ protected:
 class EnemyBaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnemyBase::ResetForTests();
-        Projectile::ResetForTests();
-        DamageNumber::ResetForTests();
-        SoundManager::ResetForTests();
-        PlayerController::ResetForTests();
+        ResetGameStatics();
         audio = std::make_shared<RecordingAudioOutput>();
         AudioOutput::SetCurrent(audio);
         game = scene.CreateObject("Game")->AddBehaviour<GameManager>();

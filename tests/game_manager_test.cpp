@@ -13,7 +13,6 @@
 #include "platform/compose/GameComposition.h"
 #include "platform/hosts/headless/HeadlessHost.h"
 #include "platform/ui/Button.h"
-#include "support/GameReset.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scene.h"
 

@@ -19,6 +19,7 @@
 #include "Scripts/Projectile.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/SpriteFactory.h"
+#include "platform/compose/GameComposition.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/RecordingAudioOutput.h"
 #include "platform/core/Scene.h"
@@ -36,11 +37,7 @@ std::shared_ptr<const AudioClip> Clip(const char* name) {
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnemyBase::ResetForTests();
-        Projectile::ResetForTests();
-        DamageNumber::ResetForTests();
-        SoundManager::ResetForTests();
-        PlayerController::ResetForTests();
+        ResetGameStatics();
         audio = std::make_shared<RecordingAudioOutput>();
         AudioOutput::SetCurrent(audio);
     }

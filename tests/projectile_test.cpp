@@ -15,6 +15,7 @@
 #include "Scripts/Projectile.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/SpriteFactory.h"
+#include "platform/compose/GameComposition.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/RecordingAudioOutput.h"
 #include "platform/core/Random.h"
@@ -28,11 +29,7 @@ constexpr float Dt = 1.0f / 60.0f;
 class ProjectileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnemyBase::ResetForTests();
-        Projectile::ResetForTests();
-        DamageNumber::ResetForTests();
-        SoundManager::ResetForTests();
-        PlayerController::ResetForTests();
+        ResetGameStatics();
         audio = std::make_shared<RecordingAudioOutput>();
         AudioOutput::SetCurrent(audio);
         game = scene.CreateObject("Game")->AddBehaviour<GameManager>();

@@ -24,7 +24,6 @@
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/RoomManager.h"
-#include "support/GameReset.h"
 #include "platform/compose/GameComposition.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"

@@ -3,11 +3,14 @@
 #include "Scripts/AbilityDraft.h"
 #include "Scripts/ArenaView.h"
 #include "Scripts/CameraFollow.h"
+#include "Scripts/DamageNumber.h"
+#include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
 #include "Scripts/PlayerController.h"
+#include "Scripts/Projectile.h"
 #include "Scripts/RoomManager.h"
 #include "Scripts/SoundManager.h"
 #include "platform/audio/WavFile.h"
@@ -93,4 +96,12 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     gm->mainMenu = game.mainMenu;
     gm->player = game.hero;
     return game;
+}
+
+void ResetGameStatics() {
+    EnemyBase::ResetForTests();
+    Projectile::ResetForTests();
+    DamageNumber::ResetForTests();
+    PlayerController::ResetForTests();
+    SoundManager::ResetForTests();
 }

@@ -63,3 +63,10 @@ struct ComposedGame {
 };
 
 ComposedGame ComposeGame(Scene& scene, const SoundClips& clips = {});
+
+// Forget the game's process-wide registries, pools and singletons (the enemy
+// registry, the shot and popup pools, the hero and sound manager instances),
+// so that tests and simulated sessions each start as a fresh launch would.
+// They hold safe references, so leftovers of a scene that is gone read as
+// absent anyway; clearing them keeps counts and pool sizes honest.
+void ResetGameStatics();

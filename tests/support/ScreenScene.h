@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "support/GameReset.h"
+#include "platform/compose/GameComposition.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scene.h"
 #include "platform/hosts/headless/HeadlessHost.h"

@@ -22,7 +22,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
-#include "support/GameReset.h"
+#include "platform/compose/GameComposition.h"
 
 class SimArena {
 public:
@@ -40,7 +40,7 @@ public:
     explicit SimArena(Options o) {
         Random::InitState(o.seed);
         Rng::SeedDefaults(o.seed);
-        ResetProcessState();
+        ResetGameStatics();
         Preferences::SetCurrent(&store);
         AudioOutput::SetCurrent(nullptr);
         scene = std::make_unique<Scene>();
@@ -60,7 +60,7 @@ public:
 
     ~SimArena() {
         scene.reset();
-        ResetProcessState();
+        ResetGameStatics();
         Preferences::SetCurrent(nullptr);
         AudioOutput::SetCurrent(nullptr);
     }
@@ -68,7 +68,6 @@ public:
     SimArena(const SimArena&) = delete;
     SimArena& operator=(const SimArena&) = delete;
 
-    static void ResetProcessState() { ResetGameStatics(); }
 
     // An enemy of kind T at pos, attached now; its start step runs in the next
     // Step(). Fields are the class defaults unless the test changes them.

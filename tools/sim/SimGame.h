@@ -47,16 +47,6 @@ inline SoundClips SilentClips() {
     return clips;
 }
 
-// Forget the process-wide registries, so every simulated game starts as a
-// fresh process would.
-inline void ResetProcessState() {
-    EnemyBase::ResetForTests();
-    Projectile::ResetForTests();
-    DamageNumber::ResetForTests();
-    PlayerController::ResetForTests();
-    SoundManager::ResetForTests();
-}
-
 class SimGame {
 public:
     static constexpr float DefaultFrameTime = 1.0f / 60.0f;
@@ -67,7 +57,7 @@ public:
         // Seeded before anything is made, so the same seed is the same game.
         Random::InitState(seed);
         Rng::SeedDefaults(seed);
-        ResetProcessState();
+        ResetGameStatics();  // every simulated game starts as a fresh launch
         Preferences::SetCurrent(prefs.get());
         AudioOutput::SetCurrent(audio);
         scene = std::make_unique<Scene>();
@@ -82,7 +72,7 @@ public:
     ~SimGame() {
         host.reset();
         scene.reset();
-        ResetProcessState();
+        ResetGameStatics();  // every simulated game starts as a fresh launch
         Preferences::SetCurrent(nullptr);
         AudioOutput::SetCurrent(nullptr);
     }
