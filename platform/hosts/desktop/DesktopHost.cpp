@@ -110,8 +110,6 @@ bool DesktopHost::OpenWindow() {
         return false;
     }
     sdlReady = true;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        std::cerr << "mossglade: no game controller support (" << SDL_GetError() << "); keyboard, mouse and touch still work\n";
 
     // MOSSGLADE_GL=desktop skips ES and goes straight to the GL 2.1 fallback
     // (for trying that path on machines that have both).
@@ -153,14 +151,22 @@ void DesktopHost::OpenPreferences() {
     Preferences::SetCurrent(preferences.get());
 }
 
-void DesktopHost::OpenAudio() {
+void DesktopHost::LoadClips() {
     std::filesystem::path folder =
         options.soundsDir.empty() ? BaseFolder() / "assets" / "sounds" : std::filesystem::path(options.soundsDir);
     std::vector<std::string> problems;
     clips = SoundClips::LoadFolder(folder.string(), &problems);
     for (const std::string& problem : problems) std::cerr << "mossglade: " << problem << "\n";
+}
+
+void DesktopHost::OpenDevices() {
     // No device is silence: the wrapper says so and leaves the default output.
     audioDevice = std::make_unique<SdlAudioDevice>();
+    Uint32 flags = SDL_GetWindowFlags(window);
+    if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) audioDevice->SetPaused(true);
+    // Pads already plugged in arrive as device-added events.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::cerr << "mossglade: no game controller support (" << SDL_GetError() << "); keyboard, mouse and touch still work\n";
 }
 
 void DesktopHost::UpdateGeometry() {
@@ -389,13 +395,14 @@ void DesktopHost::AfterPresent(std::int64_t f) {
 
 void DesktopHost::PrintStats() {
     std::printf("GL: %s\n", reinterpret_cast<const char*>(gl.GetString(GL_VERSION)));
-    std::printf("first frame presented after %.1f ms (window and GL %.1f, fonts %.1f, saves and sound %.1f, "
+    std::printf("first frame presented after %.1f ms (window and GL %.1f, fonts %.1f, saves and sound clips %.1f, "
                 "scene %.1f, first frame built and submitted %.1f: step %.1f, draw list %.1f, GL submit %.1f; "
                 "present %.1f)\n",
                 firstFrameMs, windowReadyMs, fontsReadyMs - windowReadyMs, audioReadyMs - fontsReadyMs,
                 composedMs - audioReadyMs, firstRenderMs - composedMs,
                 firstRenderMs - composedMs - firstBuildMs - firstSubmitMs, firstBuildMs, firstSubmitMs,
                 firstFrameMs - firstRenderMs);
+    std::printf("audio device and game controllers opened after it, %.1f ms\n", devicesReadyMs - firstFrameMs);
     std::printf("texture pages: %zu sprite page(s) of %dx%d holding %zu pictures, %zu glyph page(s) holding %zu glyphs\n",
                 sceneFrame.Packer().PageCount(), TexturePacker::PageWidth, TexturePacker::PageHeight,
                 sceneFrame.Packer().PackedCount(), fonts != nullptr ? fonts->Atlas().Pages().size() : 0u,
@@ -418,7 +425,7 @@ int DesktopHost::Run() {
     LoadFonts();
     fontsReadyMs = MillisecondsSince(processStart);
     OpenPreferences();
-    OpenAudio();
+    LoadClips();
     audioReadyMs = MillisecondsSince(processStart);
     if (options.seed) {
         Random::InitState(*options.seed);
@@ -478,7 +485,14 @@ int DesktopHost::Run() {
             double spent = MillisecondsSince(now);
             if (spent < MinFrameMs) SDL_Delay(static_cast<Uint32>(MinFrameMs - spent));
         }
-        if (firstFrameMs < 0.0) firstFrameMs = MillisecondsSince(processStart);
+        if (firstFrameMs < 0.0) {
+            firstFrameMs = MillisecondsSince(processStart);
+            // The title screen makes no sound and takes no pad, so the audio
+            // device (tens of milliseconds with some sound servers) and the
+            // controllers open after the player already sees the game.
+            OpenDevices();
+            devicesReadyMs = MillisecondsSince(processStart);
+        }
         AfterPresent(frame);
         ++frame;
     }

@@ -37,6 +37,10 @@
 // Keys of the window itself: F11 or Alt+Enter toggles desktop fullscreen, F12
 // saves a screenshot into the pref folder.
 //
+// Start-up: window and GL, font, saved progress, sound clips, the scene, the
+// first frame presented; only then the audio device and the game controllers,
+// which the title screen does not need.
+//
 // Nothing here is fatal except having no window or GL context at all: no audio
 // device is silence, a missing clip silences its cue, a missing font falls
 // back to the built-in face, an unusable data folder keeps progress in memory
@@ -78,7 +82,8 @@ private:
     bool OpenWindow();
     bool TryContext(GlDialect dialect);
     void OpenPreferences();
-    void OpenAudio();
+    void LoadClips();
+    void OpenDevices();
     void LoadFonts();
     void HandleEvent(const SDL_Event& e);
     void HandleWindowEvent(const SDL_WindowEvent& e);
@@ -125,7 +130,7 @@ private:
     // --stats
     double firstFrameMs = -1.0;
     double windowReadyMs = 0.0, fontsReadyMs = 0.0, audioReadyMs = 0.0, composedMs = 0.0, firstRenderMs = 0.0;
-    double firstBuildMs = 0.0, firstSubmitMs = 0.0;
+    double firstBuildMs = 0.0, firstSubmitMs = 0.0, devicesReadyMs = 0.0;
     double renderCpuTotalMs = 0.0, renderCpuMaxMs = 0.0;
     int drawCallsMax = 0;
     std::int64_t renderedFrames = 0;

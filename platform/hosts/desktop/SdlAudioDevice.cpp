@@ -11,7 +11,7 @@
 SdlAudioDevice::SdlAudioDevice() {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            std::fprintf(stderr, "Mossglade: no audio (%s); playing silently\n", SDL_GetError());
+            std::fprintf(stderr, "mossglade: no audio (%s); playing silently\n", SDL_GetError());
             return;
         }
         initialisedAudio = true;
@@ -27,7 +27,7 @@ SdlAudioDevice::SdlAudioDevice() {
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(
         nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (id == 0) {
-        std::fprintf(stderr, "Mossglade: no audio device (%s); playing silently\n", SDL_GetError());
+        std::fprintf(stderr, "mossglade: no audio device (%s); playing silently\n", SDL_GetError());
         return;
     }
     rate = have.freq;
