@@ -122,8 +122,6 @@ private:
     int drawableWidth = 0, drawableHeight = 0;
     bool quit = false;
     bool suspended = false;       // not stepped: focus lost, minimised or hidden
-    bool awaitingWake = false;    // back, showing "Paused" until a press
-    bool swallowRelease = false;  // the release of the press that woke the game
     bool screenshotRequested = false;
     std::int64_t frame = 0;
 
