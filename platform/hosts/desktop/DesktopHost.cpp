@@ -241,6 +241,8 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
         }
     }
     if (suspended) {
+        // A pad plugged in or pulled out during the pause is still noticed.
+        if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) input.HandleEvent(e);
         // The press that wakes the game is the player saying "go on", not a
         // move: it is not handed to the game.
         Uint32 flags = SDL_GetWindowFlags(window);
