@@ -149,7 +149,7 @@ walk=$?
 SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" xvfb-run -a -s "-screen 0 1280x720x24" \
   "$game" --size 1280x720 --step 0.0166667 --seed 7 --data-dir "$out/keys2" \
     --click-text "PLAY@40" --keys "a@60-200" --blur 100 --click "50%,50%@130" \
-    --dump-scene "$out/keys-after.txt@240" --frames 241 >"$out/keys-after.log" 2>&1
+    --screenshot "$out/paused.png@115" --dump-scene "$out/keys-after.txt@240" --frames 241 >"$out/keys-after.log" 2>&1
 after=$?
 set -e
 if [ "$walk" -ne 0 ] || [ "$after" -ne 0 ]; then
@@ -158,8 +158,38 @@ if [ "$walk" -ne 0 ] || [ "$after" -ne 0 ]; then
   exit 1
 fi
 python3 - "$out" <<'PY'
-import re, sys
+import re, struct, sys, zlib
 out = sys.argv[1]
+
+def read_rgb(path):
+    """The PNG the game writes (RGBA8, filter per row) as rows top-down of (r, g, b)."""
+    data = open(path, "rb").read()
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR": width, height = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT": idat += body
+        pos += 12 + length
+    raw, stride, bpp = zlib.decompress(idat), width * 4, 4
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * 4:x * 4 + 3]) for x in range(width)])
+        prev = line
+    return rows
 def hero(path):
     line = next((l for l in open(path) if l.startswith('"Player"')), "")
     m = re.search(r"at \(([-0-9.e]+), ([-0-9.e]+)\)", line)
@@ -173,6 +203,17 @@ if not x_walk < -2.0: failures.append("holding 'a' did not walk the hero left (x
 if "flipX" not in walking: failures.append("the hero walking left does not face left (no flipX)")
 if abs(x_after - x_walk) > 0.1 or abs(y_after - y_walk) > 1e-3:
     failures.append("the hero kept walking after focus loss (x %.3f -> %.3f)" % (x_walk, x_after))
+# The pause overlay: the frozen arena dimmed, "Paused" in cream across the middle.
+paused = read_rgb(out + "/paused.png")
+h, w = len(paused), len(paused[0])
+def share(box, test):
+    pts = [(x, y) for y in range(int(box[1] * h), int(box[3] * h), 2) for x in range(int(box[0] * w), int(box[2] * w), 2)]
+    return sum(test(paused[y][x]) for x, y in pts) / max(len(pts), 1)
+dim = share((0.2, 0.6, 0.8, 0.9), lambda p: max(p) < 140)          # grass at 45 % brightness
+cream = share((0.3, 0.35, 0.7, 0.5), lambda p: min(p) > 200)        # the big bold word
+print("paused frame: dimmed %.3f, cream title %.3f" % (dim, cream))
+if dim < 0.9: failures.append("the paused frame is not dimmed (%.3f)" % dim)
+if cream < 0.05: failures.append('no "Paused" title over the dimmed frame (%.3f)' % cream)
 if failures:
     print("FAIL:", "; ".join(failures)); sys.exit(1)
 print("keyboard and focus-loss runs passed")
