@@ -119,6 +119,10 @@ bool DesktopHost::OpenWindow() {
         std::cerr << "mossglade: cannot open a window with OpenGL ES 2 or OpenGL 2.1\n";
         return false;
     }
+    // The game reads keys, never typed text: SDL starts with text input on,
+    // which on some desktops pops an input-method window up over the game
+    // when the player presses W.
+    SDL_StopTextInput();
     // Vsync paces the loop; adaptive first, then plain. Without either the
     // loop still runs, just faster than the screen.
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
