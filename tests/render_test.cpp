@@ -333,6 +333,32 @@ TEST_F(WorldPassTest, SpritesArePlacedScaledTurnedAndMirroredThroughTheCamera) {
     EXPECT_EQ(list.Vertices()[0].u, 1.0f) << "mirroring swaps the UVs";
     EXPECT_EQ(list.Vertices()[1].u, 0.0f);
 
+    // A pivot off the centre: mirroring turns the picture about the pivot, so
+    // a sprite hung from its left edge now hangs to the left of its object.
+    auto* hung = scene.CreateObject("Hung");
+    auto* hungSprite = hung->AddBehaviour<SpriteRenderer>();
+    hungSprite->sprite = std::make_shared<Sprite>(tex, PixelRect{0, 0, 10, 10}, Vec2{0.0f, 0.5f}, 10.0f);
+    hungSprite->sortingOrder = 1;
+    plain->Object().SetActive(false);
+    list.Reset(2000, 1000, {});
+    Build();
+    ASSERT_EQ(list.Vertices().size(), 4u);
+    EXPECT_FLOAT_EQ(list.Vertices()[0].x, 1000.0f) << "unmirrored: from the pivot to the right";
+    EXPECT_FLOAT_EQ(list.Vertices()[1].x, 1100.0f);
+    hungSprite->flipX = true;
+    list.Reset(2000, 1000, {});
+    Build();
+    float leftX = std::min(list.Vertices()[0].x, list.Vertices()[1].x);
+    float rightX = std::max(list.Vertices()[0].x, list.Vertices()[1].x);
+    EXPECT_FLOAT_EQ(leftX, 900.0f) << "mirrored: from the pivot to the left";
+    EXPECT_FLOAT_EQ(rightX, 1000.0f);
+    for (std::size_t i = 0; i < 2; ++i) {  // the picture's left column stays at the pivot
+        const DrawVertex& corner = list.Vertices()[i];
+        EXPECT_EQ(corner.u, corner.x == 1000.0f ? 0.0f : 1.0f) << "corner " << i;
+    }
+    hung->SetActive(false);
+    plain->Object().SetActive(true);
+
     // Moving the camera moves the picture the other way.
     camera->Object().SetPosition({1.0f, 0.0f, -10.0f});
     plain->Object().localRotation = 0.0f;

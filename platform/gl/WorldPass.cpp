@@ -42,8 +42,16 @@ bool OffScreen(const Vec2 (&c)[4], const WorldPass::View& view) {
     return maxX < 0.0f || maxY < 0.0f || minX > view.halfWidthPx * 2.0f || minY > view.halfHeightPx * 2.0f;
 }
 
-void AddLocalRect(const Affine& m, float x0, float y0, float x1, float y1, UvRect uv, Texture* tex, Rgba color,
-                  const WorldPass::View& view, DrawList& list) {
+// `mirror`: the rectangle and its picture are mirrored about the object's
+// local x = 0, where the sprite's pivot sits (as a negative x scale would).
+void AddLocalRect(const Affine& m, float x0, float y0, float x1, float y1, UvRect uv, bool mirror, Texture* tex,
+                  Rgba color, const WorldPass::View& view, DrawList& list) {
+    if (mirror) {
+        std::swap(x0, x1);
+        x0 = -x0;
+        x1 = -x1;
+        std::swap(uv.u0, uv.u1);
+    }
     const Vec2 corners[4] = {m.Apply(x0, y0), m.Apply(x1, y0), m.Apply(x1, y1), m.Apply(x0, y1)};
     if (OffScreen(corners, view)) return;
     list.AddQuad(tex, corners, uv, color);
@@ -83,7 +91,7 @@ void WorldPass::AddSprite(const SpriteRenderer& renderer, const View& view, Draw
     float texW = static_cast<float>(tex->Width());
     float texH = static_cast<float>(tex->Height());
     UvRect uv{rect.x / texW, rect.y / texH, (rect.x + rect.width) / texW, (rect.y + rect.height) / texH};
-    if (renderer.flipX) std::swap(uv.u0, uv.u1);
+    const bool mirror = renderer.flipX;
 
     Affine m = ScreenAffine(renderer.Object(), view);
     Vec2 tile = sprite->WorldSize();
@@ -91,7 +99,7 @@ void WorldPass::AddSprite(const SpriteRenderer& renderer, const View& view, Draw
 
     if (renderer.drawMode != SpriteDrawMode::Tiled) {
         float x0 = -pivot.x * tile.x, y0 = -pivot.y * tile.y;
-        AddLocalRect(m, x0, y0, x0 + tile.x, y0 + tile.y, uv, tex, renderer.color, view, list);
+        AddLocalRect(m, x0, y0, x0 + tile.x, y0 + tile.y, uv, mirror, tex, renderer.color, view, list);
         return;
     }
 
@@ -104,8 +112,7 @@ void WorldPass::AddSprite(const SpriteRenderer& renderer, const View& view, Draw
     if (tex->wrapMode == WrapMode::Repeat && wholeTexture && IsPowerOfTwo(tex->Width()) &&
         IsPowerOfTwo(tex->Height())) {
         UvRect rep{ax0 / tile.x, ay0 / tile.y, ax1 / tile.x, ay1 / tile.y};
-        if (renderer.flipX) std::swap(rep.u0, rep.u1);
-        AddLocalRect(m, ax0, ay0, ax1, ay1, rep, tex, renderer.color, view, list);
+        AddLocalRect(m, ax0, ay0, ax1, ay1, rep, mirror, tex, renderer.color, view, list);
         return;
     }
 
@@ -113,7 +120,7 @@ void WorldPass::AddSprite(const SpriteRenderer& renderer, const View& view, Draw
     int kx0 = static_cast<int>(std::floor(ax0 / tile.x)), kx1 = static_cast<int>(std::ceil(ax1 / tile.x));
     int ky0 = static_cast<int>(std::floor(ay0 / tile.y)), ky1 = static_cast<int>(std::ceil(ay1 / tile.y));
     if (static_cast<long long>(kx1 - kx0) * (ky1 - ky0) > MaxTilesPerSprite) {
-        AddLocalRect(m, ax0, ay0, ax1, ay1, uv, tex, renderer.color, view, list);
+        AddLocalRect(m, ax0, ay0, ax1, ay1, uv, mirror, tex, renderer.color, view, list);
         return;
     }
     float du = uv.u1 - uv.u0, dv = uv.v1 - uv.v0;
@@ -126,7 +133,7 @@ void WorldPass::AddSprite(const SpriteRenderer& renderer, const View& view, Draw
             if (tx1 <= tx0) continue;
             float fu0 = tx0 / tile.x - kx, fu1 = tx1 / tile.x - kx;
             UvRect part{uv.u0 + du * fu0, uv.v0 + dv * fv0, uv.u0 + du * fu1, uv.v0 + dv * fv1};
-            AddLocalRect(m, tx0, ty0, tx1, ty1, part, tex, renderer.color, view, list);
+            AddLocalRect(m, tx0, ty0, tx1, ty1, part, mirror, tex, renderer.color, view, list);
         }
     }
 }

@@ -7,7 +7,9 @@
 // - a sprite is its rectangle of texture at rect / pixelsPerUnit world units,
 //   the pivot on the object's position, then the object's world scale,
 //   rotation and position (the whole parent chain) and the camera;
-// - flipX mirrors the picture about the pivot (the UVs swap, the quad stays);
+// - flipX mirrors the picture about the pivot, as a negative x scale would
+//   (the quad's x extent mirrors about the object's origin and its UVs swap;
+//   with the game's centred pivots the quad stays where it was);
 // - tiled mode covers `size` world units around the pivot with repeats of
 //   the sprite, the grid anchored at the object's origin so a tile corner
 //   sits there (the floor shows four whole tiles across the arena). A texture
