@@ -265,6 +265,18 @@ TEST(TexturePacker, RepaintedPicturesAreCopiedAgainAndTheRestDrawOnTheirOwn) {
         << "a nearest-filtered picture must not share a page with smoothed ones";
 }
 
+// The pause dimmer and images without a sprite draw with DrawList::White():
+// it must land on the page of the game's (bilinear) pictures, or a paused or
+// plain-rectangle frame costs a page of its own and an extra draw call.
+TEST(TexturePacker, PlainRectanglesShareThePageOfTheGamesPictures) {
+    TexturePacker packer;
+    auto picture = Solid(16, 16, Rgba::White());
+    picture->filterMode = FilterMode::Bilinear;  // as every sprite of the game
+    Texture* page = packer.Resolve(*picture).texture;
+    EXPECT_EQ(packer.Resolve(*DrawList::White()).texture, page);
+    EXPECT_EQ(packer.PageCount(), 1u);
+}
+
 TEST(TexturePacker, AFullPageOpensAnother) {
     TexturePacker packer;
     std::vector<std::shared_ptr<Texture>> keep;

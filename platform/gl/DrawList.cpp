@@ -9,6 +9,10 @@ Texture* DrawList::White() {
     static Texture* white = [] {
         auto* t = new Texture(1, 1);
         t->SetPixel(0, 0, Rgba::White());
+        // One texel looks the same under any filter; bilinear, like the
+        // game's sprites, lets the packer put it on their page instead of
+        // opening a page of its own for nearest-filtered pictures.
+        t->filterMode = FilterMode::Bilinear;
         t->Commit();
         return t;
     }();

@@ -409,10 +409,23 @@ void DesktopHost::PrintStats() {
                 firstRenderMs - composedMs - firstBuildMs - firstSubmitMs, firstBuildMs, firstSubmitMs,
                 firstFrameMs - firstRenderMs);
     std::printf("audio device and game controllers opened after it, %.1f ms\n", devicesReadyMs - firstFrameMs);
-    std::printf("texture pages: %zu sprite page(s) of %dx%d holding %zu pictures, %zu glyph page(s) holding %zu glyphs\n",
+    std::printf("texture pages: %zu sprite page(s) of %dx%d holding %zu pictures, %zu glyph page(s) holding %zu glyphs",
                 sceneFrame.Packer().PageCount(), TexturePacker::PageWidth, TexturePacker::PageHeight,
                 sceneFrame.Packer().PackedCount(), fonts != nullptr ? fonts->Atlas().Pages().size() : 0u,
                 fonts != nullptr ? fonts->Atlas().GlyphCount() : 0u);
+    if (fonts != nullptr && !fonts->Atlas().Pages().empty()) {
+        // How high the glyphs reach on the last page: what a smaller page would have to hold.
+        const Texture& page = *fonts->Atlas().Pages().back();
+        int top = 0;
+        for (int y = page.Height() - 1; y >= 0 && top == 0; --y)
+            for (int x = 0; x < page.Width(); ++x)
+                if (page.Data()[(static_cast<std::size_t>(y) * page.Width() + x) * 4u + 3u] != 0) {
+                    top = y + 1;
+                    break;
+                }
+        std::printf(" (the last one %dx%d, used up to row %d)", page.Width(), page.Height(), top);
+    }
+    std::printf("\n");
     if (renderedFrames > 0)
         std::printf("renderer CPU per frame: mean %.3f ms, max %.3f ms; draw calls max %d; frames %lld\n",
                     renderCpuTotalMs / static_cast<double>(renderedFrames), renderCpuMaxMs, drawCallsMax,
