@@ -291,7 +291,7 @@ void DesktopHost::InjectScripted(std::int64_t f) {
         SDL_PushEvent(&e);
     }
     for (DesktopOptions::Click& c : options.clicks) {
-        if (c.frame != f && c.frame + 1 != f) continue;
+        if (c.frame != f && c.release != f) continue;
         if (!c.label.empty() && c.frame == f && !FindLabel(c)) {
             std::cerr << "mossglade: --click-text: no visible label \"" << c.label << "\" at frame " << f << "\n";
             c.label.clear();

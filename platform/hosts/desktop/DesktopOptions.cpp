@@ -47,6 +47,18 @@ bool SplitFrame(std::string_view s, std::string& path, std::int64_t& frame, std:
     return true;
 }
 
+// "F" (press at F, release at F + 1) or "F-G" (hold from F, release at G > F).
+bool ParsePressFrames(std::string_view s, std::int64_t& press, std::int64_t& release) {
+    auto dash = s.find('-', 1);
+    if (dash == std::string_view::npos) {
+        if (!ParseInt(s, press) || press < 0) return false;
+        release = press + 1;
+        return true;
+    }
+    return ParseInt(s.substr(0, dash), press) && ParseInt(s.substr(dash + 1), release) && press >= 0 &&
+           release > press;
+}
+
 bool ParseCoordinate(std::string_view s, float& value, bool& percent) {
     percent = !s.empty() && s.back() == '%';
     if (percent) s.remove_suffix(1);
@@ -143,8 +155,9 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
             if (at == std::string_view::npos || comma == std::string_view::npos || comma > at ||
                 !ParseCoordinate(v.substr(0, comma), click.x, px) ||
                 !ParseCoordinate(v.substr(comma + 1, at - comma - 1), click.y, py) || px != py ||
-                !ParseInt(v.substr(at + 1), click.frame) || click.frame < 0) {
-                error = "--click wants X,Y@FRAME (pixels, or both as percentages), not '" + std::string(v) + "'";
+                !ParsePressFrames(v.substr(at + 1), click.frame, click.release)) {
+                error = "--click wants X,Y@FRAME or X,Y@PRESS-RELEASE (pixels, or both as percentages), not '" +
+                        std::string(v) + "'";
                 return false;
             }
             click.percent = px;
@@ -153,8 +166,8 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
             if (!value(v)) return false;
             Click click;
             auto at = v.rfind('@');
-            if (at == std::string_view::npos || at == 0 || !ParseInt(v.substr(at + 1), click.frame) || click.frame < 0) {
-                error = "--click-text wants LABEL@FRAME, not '" + std::string(v) + "'";
+            if (at == std::string_view::npos || at == 0 || !ParsePressFrames(v.substr(at + 1), click.frame, click.release)) {
+                error = "--click-text wants LABEL@FRAME or LABEL@PRESS-RELEASE, not '" + std::string(v) + "'";
                 return false;
             }
             click.label = std::string(v.substr(0, at));
@@ -210,7 +223,8 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
 
 const char* DesktopOptions::Usage() {
     return "usage: mossglade [--size WxH] [--fullscreen] [--frames N] [--step SECONDS]\n"
-           "                 [--screenshot PATH[@FRAME]]... [--click X,Y@FRAME]... [--click-text LABEL@FRAME]...\n"
+           "                 [--screenshot PATH[@FRAME]]... [--click X,Y@FRAME[-FRAME]]...\n"
+           "                 [--click-text LABEL@FRAME[-FRAME]]...\n"
            "                 [--keys KEY@FROM-TO,...]... [--blur FRAME]... [--resize-storm FRAMES]\n"
            "                 [--seed N] [--dump-scene PATH[@FRAME]] [--data-dir DIR] [--sounds DIR]\n"
            "                 [--font-dir DIR] [--stats]\n"

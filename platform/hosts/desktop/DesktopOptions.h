@@ -10,11 +10,12 @@
 //                           real frame time (repeatable automated runs)
 //   --screenshot PATH[@F]   save frame F as a PNG (default: the last frame of
 //                           --frames); repeatable
-//   --click X,Y@F           press the left mouse button at frame F and release
-//                           it at F+1, as real SDL events; X and Y are window
-//                           coordinates from the top-left, or percentages of
-//                           the window ("50%,62%"); repeatable
-//   --click-text LABEL@F    the same click on the centre of the visible UI
+//   --click X,Y@F[-G]       press the left mouse button at frame F and release
+//                           it at F+1 (or hold it until frame G), as real SDL
+//                           events; X and Y are window coordinates from the
+//                           top-left, or percentages of the window
+//                           ("50%,62%"); repeatable
+//   --click-text LABEL@F[-G] the same click on the centre of the visible UI
 //                           label whose text is LABEL ("PLAY@40")
 //   --keys KEY@F-G,...      hold KEY from frame F and let go at frame G, as
 //                           real SDL key events; KEY is an SDL key name ("d",
@@ -53,6 +54,7 @@ struct DesktopOptions {
         bool percent = false;
         std::string label;  // set: click the centre of the label with this text
         std::int64_t frame = 0;
+        std::int64_t release = 1;  // after frame
     };
 
     struct KeyHold {
