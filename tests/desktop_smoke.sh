@@ -5,7 +5,8 @@
 # real SDL mouse event, and start room 1 (the panel gone, the arena and the
 # hero on screen, the first enemies in the scene).
 #
-# A held key walks the hero, and is let go when the window loses focus.
+# A held key walks the hero, and is let go when the window loses focus; a
+# press cut short by focus loss clicks nothing.
 #
 # Then the same game in bad conditions, each of which must still run to the
 # end with a clear message: a 1x1 window, a storm of resizes, a damaged save
@@ -218,6 +219,23 @@ if failures:
     print("FAIL:", "; ".join(failures)); sys.exit(1)
 print("keyboard and focus-loss runs passed")
 PY
+
+# --- a press cut short by focus loss clicks nothing -------------------------------
+# The player presses PLAY, another window takes focus before the release: the
+# game lets go of the button, but away from PLAY, so the title screen stays.
+set +e
+SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" xvfb-run -a -s "-screen 0 1280x720x24" \
+  "$game" --size 1280x720 --step 0.0166667 --seed 7 --data-dir "$out/cut-press" \
+    --click-text "PLAY@30-50" --blur 40 --click "5%,95%@70" \
+    --dump-scene "$out/cut-press.txt@100" --frames 101 >"$out/cut-press.log" 2>&1
+rc=$?
+set -e
+[ "$rc" -eq 0 ] || { cat "$out/cut-press.log"; echo "FAIL: the cut-press run exited with $rc"; exit 1; }
+if grep -q '"MenuPanel" (inactive)' "$out/cut-press.txt"; then
+  echo "FAIL: a press on PLAY interrupted by focus loss started a run"
+  exit 1
+fi
+echo "ok: a press cut short by focus loss clicks nothing"
 
 # --- bad conditions ---------------------------------------------------------------
 run_bad() {  # name, expected message (grep -E, may be empty), then the game's flags

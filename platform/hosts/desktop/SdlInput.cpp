@@ -9,6 +9,9 @@ namespace {
 // off zero and would walk the hero by themselves.
 constexpr float StickDeadZone = 0.2f;
 
+// Where the pointer is said to be when focus loss lets go of the button.
+constexpr Vec2 OffScreen{-100000.0f, -100000.0f};
+
 float StickValue(Sint16 raw) {
     float v = static_cast<float>(raw) / 32767.0f;
     float m = std::fabs(v);
@@ -145,7 +148,13 @@ void SdlInput::BuildSnapshot(InputSnapshot& out) {
     if (releaseRequested) {
         releaseRequested = false;
         for (Finger& f : fingers) f.phase = TouchPhase::Canceled;
-        if (mouseHeld) out.mouseUp = true;
+        // The button is let go away from every widget: a press on PLAY that
+        // was interrupted by another window is not a click on PLAY. The next
+        // motion or press puts the pointer back where it really is.
+        if (mouseHeld) {
+            out.mouseUp = true;
+            mousePosition = OffScreen;
+        }
         mouseHeld = false;
     } else {
         bool mouseEdge = false;

@@ -47,8 +47,8 @@ public:
     void BuildSnapshot(InputSnapshot& out);
 
     // The window lost the player's attention: every held finger is cancelled,
-    // the mouse button and every movement key released in the next snapshot;
-    // queued events are dropped.
+    // the mouse button (away from every widget, so nothing clicks) and every
+    // movement key released in the next snapshot; queued events are dropped.
     void ReleaseAll();
 
     // Is this event a press that should wake a paused game (click, tap, key)?
