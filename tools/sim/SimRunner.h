@@ -125,6 +125,13 @@ public:
         game.Probe().BeginRun();
         GameManager* gm = game.Game();
         if (!gm) return;
+        // Every fourth finished run the bot goes back to the title screen with
+        // "Main Menu" first, as a player taking a break would.
+        const bool finished = gm->State() == GameState::GameOver || gm->State() == GameState::Win;
+        if (finished && ++runsEnded % MainMenuEvery == 0) {
+            Press(screens::FindButtonCenter(game.GetScene(), "Main Menu"),
+                  [gm] { return gm->State() == GameState::Menu; });
+        }
         const char* label = gm->State() == GameState::Menu ? "PLAY" : "Play Again";
         if (Press(screens::FindButtonCenter(game.GetScene(), label),
                   [gm] { return gm->State() == GameState::Playing; }))
@@ -233,7 +240,9 @@ private:
 
     SimGame& game;
     Bot& bot;
+    static constexpr int MainMenuEvery = 4;
     screens::Tapper tapper;
+    int runsEnded = 0;
     std::vector<MemorySample> samples;
 };
 
