@@ -1,19 +1,21 @@
-// The desktop host's rules without a window:
+// The host rules without a window (platform/input, shared by the desktop and
+// the web page; the web's own are in web_host_test.cpp):
 // - the movement axes: which keys make which direction, letting go of
 //   everything when the window loses focus, and keys winning over a game pad
 //   (MoveAxes; SdlInput feeds it from SDL key events, and the desktop smoke
 //   test walks the hero with real events);
 // - a long frame cut into short steps, the input's presses in the first only
-//   (FrameSteps).
+//   (FrameSteps; both hosts' loops run it through FrameSteps::Play).
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
-#include "platform/hosts/desktop/FrameSteps.h"
-#include "platform/hosts/desktop/MoveAxes.h"
+#include "platform/input/FrameSteps.h"
+#include "platform/input/MoveAxes.h"
 
 namespace {
 
@@ -155,6 +157,49 @@ TEST(DesktopFrameSteps, LaterStepsKeepWhatIsHeldAndDropThePressesAndReleases) {
         EXPECT_EQ(s.touches[static_cast<std::size_t>(i)].phase, TouchPhase::Stationary);
         EXPECT_EQ(s.touches[static_cast<std::size_t>(i)].position.x, static_cast<float>(i + 1));
     }
+}
+
+TEST(DesktopFrameSteps, PlayHandsThePressesToTheFirstStepOnly) {
+    // A stalled frame of 0.1 s in which the player tapped PLAY, clicked and
+    // kept walking: three steps, one click, one tap, the walk in all three.
+    InputSnapshot s;
+    s.mouseDown = true;
+    s.mouseHeld = true;
+    s.axisHorizontal = 1.0f;
+    s.touches = {{0, TouchPhase::Began, {1, 1}}, {1, TouchPhase::Ended, {2, 2}}};
+    struct Seen {
+        float seconds;
+        bool mouseDown;
+        bool mouseHeld;
+        float axis;
+        std::vector<TouchPhase> phases;
+    };
+    std::vector<Seen> seen;
+    int count = FrameSteps::Play(FrameSteps::For(0.1f), s, [&](float seconds, const InputSnapshot& in) {
+        Seen one{seconds, in.mouseDown, in.mouseHeld, in.axisHorizontal, {}};
+        for (const Touch& t : in.touches) one.phases.push_back(t.phase);
+        seen.push_back(one);
+    });
+    ASSERT_EQ(count, 3);
+    ASSERT_EQ(seen.size(), 3u);
+    float total = 0.0f;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        total += seen[i].seconds;
+        EXPECT_EQ(seen[i].mouseDown, i == 0) << "step " << i;
+        EXPECT_TRUE(seen[i].mouseHeld) << "step " << i;
+        EXPECT_EQ(seen[i].axis, 1.0f) << "step " << i;
+        auto expected = i == 0 ? std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Ended}
+                               : std::vector<TouchPhase>{TouchPhase::Stationary};
+        EXPECT_EQ(seen[i].phases, expected) << "step " << i;
+    }
+    EXPECT_NEAR(total, 0.1f, 1e-6f) << "the steps add up to the frame";
+
+    InputSnapshot quiet;
+    quiet.mouseDown = true;
+    int one = FrameSteps::Play(FrameSteps::For(1.0f / 60.0f), quiet, [&](float, const InputSnapshot& in) {
+        EXPECT_TRUE(in.mouseDown) << "a short frame is one step with its press";
+    });
+    EXPECT_EQ(one, 1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The web host's browser-free rules: how the page's touch events become one
-// phase per finger per frame, and when the page steps the game (the pause
-// rule). The rest of the host needs a browser and is covered by the headless
+// phase per finger per frame, how its mouse events become one edge per frame
+// (and a press cut short by the page losing focus clicks nothing), and when
+// the page steps the game (the pause rule). The movement keys and the frame
+// cutting are shared with the desktop and tested in desktop_host_test.cpp. The rest of the host needs a browser and is covered by the headless
 // Chromium test (web/e2e.test.mjs).
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/web/MouseEdges.h"
 #include "platform/hosts/web/TouchPhases.h"
 #include "platform/hosts/web/WebPause.h"
 
@@ -178,4 +181,95 @@ TEST(WebPause, AllReasonsMustClearBeforeATapWakes) {
     pause.SetHidden(false);
     EXPECT_TRUE(pause.Wake());
     EXPECT_TRUE(pause.Stepping());
+}
+
+namespace {
+
+// One frame of the mouse as "down"/"up"/"-" then "held"/"free" and "@x,y".
+std::string MouseFrame(MouseEdges& mouse) {
+    InputSnapshot s;
+    s.mouseDown = s.mouseUp = true;  // stale edges from the last frame must be cleared
+    mouse.Build(s);
+    std::string edge = s.mouseDown && s.mouseUp ? "both" : s.mouseDown ? "down" : s.mouseUp ? "up" : "-";
+    return edge + (s.mouseHeld ? " held@" : " free@") + std::to_string(static_cast<int>(s.mousePosition.x)) + "," +
+           std::to_string(static_cast<int>(s.mousePosition.y));
+}
+
+}  // namespace
+
+TEST(WebMouseEdges, OneEdgePerFrameEachWhereItHappened) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<char, Vec2>> events;  // 'm'ove, 'p'ress, 'r'elease, before the first frame
+        std::vector<std::string> frames;
+    };
+    const std::vector<Case> cases = {
+        {"nothing yet", {}, {"- free@0,0"}},
+        {"moves: the last one counts", {{'m', {5, 6}}, {'m', {7, 8}}}, {"- free@7,8", "- free@7,8"}},
+        {"a click shorter than a frame: press, then release",
+         {{'p', {10, 10}}, {'r', {10, 10}}},
+         {"down held@10,10", "up free@10,10", "- free@10,10"}},
+        {"a drag in one frame: the press where it went down, the move and release in the next",
+         {{'p', {10, 10}}, {'m', {40, 10}}, {'r', {50, 12}}},
+         {"down held@10,10", "up free@50,12", "- free@50,12"}},
+        {"a repeated press changes nothing but the place",
+         {{'p', {1, 1}}, {'p', {2, 2}}},
+         {"down held@1,1", "- held@2,2"}},
+        {"a release with nothing held is no edge", {{'r', {3, 3}}}, {"- free@3,3"}},
+        {"a double click takes four frames",
+         {{'p', {9, 9}}, {'r', {9, 9}}, {'p', {9, 9}}, {'r', {9, 9}}},
+         {"down held@9,9", "up free@9,9", "down held@9,9", "up free@9,9", "- free@9,9"}},
+    };
+    for (const Case& c : cases) {
+        MouseEdges mouse;
+        for (const auto& [kind, at] : c.events) {
+            if (kind == 'm') mouse.Move(at);
+            if (kind == 'p') mouse.Press(at);
+            if (kind == 'r') mouse.Release(at);
+        }
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < c.frames.size(); ++i) got.push_back(MouseFrame(mouse));
+        EXPECT_EQ(got, c.frames) << c.name;
+    }
+}
+
+TEST(WebMouseEdges, APressCutShortByLosingFocusIsLetGoAwayFromEveryWidget) {
+    // The player presses PLAY and switches tabs before letting go: the
+    // release never reaches the page, and the one the host makes up must not
+    // land on PLAY.
+    MouseEdges mouse;
+    mouse.Move({100, 50});
+    mouse.Press({100, 50});
+    EXPECT_EQ(MouseFrame(mouse), "down held@100,50");
+    mouse.Release({100, 50});  // arrived in the same instant as the blur: not reported yet
+    mouse.ReleaseAll();
+    InputSnapshot s;
+    mouse.Build(s);
+    EXPECT_TRUE(s.mouseUp);
+    EXPECT_FALSE(s.mouseHeld);
+    EXPECT_EQ(s.mousePosition.x, MouseEdges::OffScreen.x) << "the release is off screen, over no button";
+    EXPECT_EQ(s.mousePosition.y, MouseEdges::OffScreen.y);
+    EXPECT_TRUE(s.mousePresent);
+    EXPECT_EQ(MouseFrame(mouse), "- free@-100000,-100000") << "one release only, and the pointer stays away";
+    mouse.Move({30, 40});
+    EXPECT_EQ(MouseFrame(mouse), "- free@30,40") << "the next move puts the pointer back";
+}
+
+TEST(WebMouseEdges, LosingFocusWithoutAHeldButtonMakesNoEdgeAndDropsUnseenPresses) {
+    MouseEdges idle;
+    idle.Move({5, 5});
+    EXPECT_EQ(MouseFrame(idle), "- free@5,5");
+    idle.ReleaseAll();
+    EXPECT_EQ(MouseFrame(idle), "- free@5,5") << "nothing held, nothing released";
+
+    // A press the game never saw (made in the frame of the blur) is no press.
+    MouseEdges unseen;
+    unseen.Press({7, 7});
+    unseen.ReleaseAll();
+    InputSnapshot s;
+    unseen.Build(s);
+    EXPECT_FALSE(s.mouseDown);
+    EXPECT_FALSE(s.mouseUp);
+    EXPECT_FALSE(s.mouseHeld);
+    EXPECT_EQ(MouseFrame(unseen), "- free@0,0") << "and it does not come back later";
 }

@@ -12,7 +12,7 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Random.h"
-#include "platform/hosts/desktop/FrameSteps.h"
+#include "platform/input/FrameSteps.h"
 #include "platform/hosts/desktop/SceneDump.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
 #include "platform/render/Camera.h"
@@ -478,11 +478,10 @@ int DesktopHost::Run() {
             // A scripted run steps exactly as asked; real time is cut into
             // steps short enough that nothing jumps through anything.
             FrameSteps::Plan plan = options.fixedStep > 0.0f ? FrameSteps::Plan{1, options.fixedStep} : FrameSteps::For(dt);
-            for (int i = 0; i < plan.count; ++i) {
-                if (i == 1) FrameSteps::KeepHeldOnly(snapshot);
-                scene->SetInput(snapshot);
-                scene->Step(plan.step);
-            }
+            FrameSteps::Play(plan, snapshot, [this](float seconds, const InputSnapshot& frameInput) {
+                scene->SetInput(frameInput);
+                scene->Step(seconds);
+            });
         }
 
         RenderFrame();

@@ -27,7 +27,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/hosts/desktop/MoveAxes.h"
+#include "platform/input/MoveAxes.h"
 #include "platform/input/InputSnapshot.h"
 
 class SdlInput {

@@ -4,8 +4,10 @@
 // unlock, storage); the app owns the scene and draws it.
 //
 // Per frame, only while the page has the player's attention:
-//   Step(dt, input)  one scene step with the real frame time in seconds and
-//                    this frame's input snapshot;
+//   Step(dt, input)  one scene step of the real frame time in seconds and
+//                    this frame's input snapshot (a frame longer than
+//                    FrameSteps::MaxStep is several steps, the presses and
+//                    releases in the first);
 // and on every animation frame in which the canvas can be drawn:
 //   Render(w, h, paused)  draw the current picture into the canvas's pixels,
 //                         under the "Paused" overlay while the host waits

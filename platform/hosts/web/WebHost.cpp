@@ -11,6 +11,7 @@
 #include "platform/hosts/web/WebApp.h"
 #include "platform/hosts/web/WebAudioOutput.h"
 #include "platform/hosts/web/WebPreferences.h"
+#include "platform/input/FrameSteps.h"
 
 // The page's side of the handshake (shell/index.html defines window.mossglade).
 EM_JS(void, mg_page_first_frame, (), {
@@ -78,10 +79,14 @@ void WebHost::Frame() {
     double workStart = emscripten_get_now();
     if (app && pause.Stepping()) {
         input.BuildSnapshot(snapshot);
-        app->Step(delta, snapshot);
+        // A long frame (the tab stalled on a busy phone, a garbage-collection
+        // pause) is cut into short steps so nothing jumps through anything;
+        // the presses and releases go to the first step only.
+        steps += static_cast<unsigned long long>(FrameSteps::Play(
+            FrameSteps::For(delta), snapshot,
+            [this](float seconds, const InputSnapshot& input) { app->Step(seconds, input); }));
         freshClock = false;
         pause.MarkStarted();
-        ++steps;
     }
     if (app && canvas.RestoredCount() != contextsRestored) {
         contextsRestored = canvas.RestoredCount();

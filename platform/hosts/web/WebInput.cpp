@@ -19,15 +19,29 @@ constexpr int PadDown = 13;
 constexpr int PadLeft = 14;
 constexpr int PadRight = 15;
 
-float Clamp1(float v) { return std::clamp(v, -1.0f, 1.0f); }
-
 bool Is(const char* code, const char* name) { return std::strcmp(code, name) == 0; }
 
 // Keyboard layout positions (KeyboardEvent.code), so WASD stays under the
-// left hand on any layout: each direction's letter, then its arrow.
-enum Direction { Left, Right, Up, Down, DirectionCount };
-constexpr const char* MovementKeys[] = {"KeyA", "KeyD", "KeyW", "KeyS",
-                                        "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"};
+// left hand on any layout.
+struct MoveKeyName {
+    const char* code;
+    MoveAxes::Key key;
+};
+constexpr MoveKeyName MoveKeys[] = {
+    {"KeyW", MoveAxes::Key::W},       {"KeyA", MoveAxes::Key::A},         {"KeyS", MoveAxes::Key::S},
+    {"KeyD", MoveAxes::Key::D},       {"ArrowUp", MoveAxes::Key::Up},     {"ArrowLeft", MoveAxes::Key::Left},
+    {"ArrowDown", MoveAxes::Key::Down}, {"ArrowRight", MoveAxes::Key::Right},
+};
+
+bool MoveKeyOf(const char* code, MoveAxes::Key& key) {
+    for (const MoveKeyName& k : MoveKeys) {
+        if (Is(code, k.code)) {
+            key = k.key;
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -92,14 +106,16 @@ int WebInput::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* us
     auto& self = *static_cast<WebInput*>(user);
     if (eventType == EMSCRIPTEN_EVENT_MOUSEUP && event->button == 0) self.wakeGesture = true;
     if (self.ignoring) return false;
-    self.mouseSeen = true;
-    self.mousePosition = self.ToCanvas(event->clientX, event->clientY);
-    if (event->button != 0) return false;
+    Vec2 at = self.ToCanvas(event->clientX, event->clientY);
+    if (event->button != 0 || eventType == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        self.mouse.Move(at);
+        return false;
+    }
     if (eventType == EMSCRIPTEN_EVENT_MOUSEDOWN) {
-        self.mouseEdges.push_back(true);
+        self.mouse.Press(at);
         return true;
     }
-    if (eventType == EMSCRIPTEN_EVENT_MOUSEUP) self.mouseEdges.push_back(false);
+    if (eventType == EMSCRIPTEN_EVENT_MOUSEUP) self.mouse.Release(at);
     return false;
 }
 
@@ -108,18 +124,18 @@ int WebInput::OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* u
     bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
     // The overlay says "press a key": any fresh key press wakes the game.
     if (down && !event->repeat) self.wakeGesture = true;
-    int index = -1;
-    for (int i = 0; i < KeyCount; ++i) {
-        if (Is(event->code, MovementKeys[i])) index = i;
-    }
+    MoveAxes::Key key{};
+    bool movement = MoveKeyOf(event->code, key);
     bool confirm = Is(event->code, "Space") || Is(event->code, "Enter");
-    if (!self.ignoring && index >= 0) self.keys[static_cast<std::size_t>(index)] = down;
+    // A release always counts (letting go is never a surprise); a press made
+    // while the game is away does not hold the key.
+    if (movement && (!down || !self.ignoring)) self.moveAxes.Set(key, down);
     // Only the game's own keys are taken from the page (arrows and space would
     // scroll it); reload, devtools and the rest stay the browser's.
-    return index >= 0 || confirm;
+    return movement || confirm;
 }
 
-void WebInput::ReadGamepad(float& horizontal, float& vertical) const {
+void WebInput::ReadGamepad(Vec2& dpad, Vec2& stick) const {
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
@@ -129,13 +145,13 @@ void WebInput::ReadGamepad(float& horizontal, float& vertical) const {
             double x = pad.axis[StickX];
             double y = pad.axis[StickY];
             if (std::hypot(x, y) > StickDeadZone) {
-                horizontal += static_cast<float>(x);
-                vertical -= static_cast<float>(y);  // the stick's y points down
+                stick.x += static_cast<float>(x);
+                stick.y -= static_cast<float>(y);  // the stick's y points down
             }
         }
         if (pad.numButtons > PadRight) {
-            horizontal += (pad.digitalButton[PadRight] ? 1.0f : 0.0f) - (pad.digitalButton[PadLeft] ? 1.0f : 0.0f);
-            vertical += (pad.digitalButton[PadUp] ? 1.0f : 0.0f) - (pad.digitalButton[PadDown] ? 1.0f : 0.0f);
+            dpad.x += (pad.digitalButton[PadRight] ? 1.0f : 0.0f) - (pad.digitalButton[PadLeft] ? 1.0f : 0.0f);
+            dpad.y += (pad.digitalButton[PadUp] ? 1.0f : 0.0f) - (pad.digitalButton[PadDown] ? 1.0f : 0.0f);
         }
     }
 }
@@ -143,26 +159,13 @@ void WebInput::ReadGamepad(float& horizontal, float& vertical) const {
 void WebInput::BuildSnapshot(InputSnapshot& out) {
     touches.Build(out.touches);
 
-    out.mouseDown = false;
-    out.mouseUp = false;
-    if (!mouseEdges.empty()) {
-        bool press = mouseEdges.front();
-        mouseEdges.erase(mouseEdges.begin());
-        if (press && !mouseHeld) out.mouseDown = true;
-        if (!press && mouseHeld) out.mouseUp = true;
-        mouseHeld = press;
-    }
-    out.mouseHeld = mouseHeld;
-    out.mousePosition = mousePosition;
-    out.mousePresent = mouseSeen;
+    mouse.Build(out);
 
-    // Either key of a direction holds it (A and the left arrow together count once).
-    auto held = [this](Direction d) { return keys[d] || keys[d + DirectionCount]; };
-    float horizontal = (held(Right) ? 1.0f : 0.0f) - (held(Left) ? 1.0f : 0.0f);
-    float vertical = (held(Up) ? 1.0f : 0.0f) - (held(Down) ? 1.0f : 0.0f);
-    ReadGamepad(horizontal, vertical);
-    out.axisHorizontal = Clamp1(horizontal);
-    out.axisVertical = Clamp1(vertical);
+    Vec2 dpad, stick;
+    ReadGamepad(dpad, stick);
+    Vec2 axes = MoveAxes::Combine(moveAxes.Keys(), dpad, stick);
+    out.axisHorizontal = axes.x;
+    out.axisVertical = axes.y;
 
     out.screenWidth = width;
     out.screenHeight = height;
@@ -170,9 +173,8 @@ void WebInput::BuildSnapshot(InputSnapshot& out) {
 
 void WebInput::ReleaseAll() {
     touches.CancelAll();
-    mouseEdges.clear();
-    if (mouseHeld) mouseEdges.push_back(false);
-    keys.fill(false);
+    mouse.ReleaseAll();
+    moveAxes.ReleaseAll();
     wakeGesture = false;
 }
 

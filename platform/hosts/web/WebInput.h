@@ -6,22 +6,21 @@
 // browser then neither scrolls, zooms nor synthesises mouse events from them,
 // so a finger never doubles as the mouse). The mouse is the canvas's mouse
 // events, released over the whole window so a drag that leaves the canvas still
-// ends. Keys (WASD, arrows) and a gamepad's left stick and d-pad feed the two
-// movement axes.
+// ends. Keys (WASD, arrows, by key position) and a gamepad's d-pad and left
+// stick feed the two movement axes; keys win over the pad's whole pair
+// (MoveAxes, shared with the desktop).
 //
 // Per frame each finger reports one phase (TouchPhases); the mouse button
-// reports one edge, so a click shorter than a frame is a press this frame and a
-// release the next.
+// reports one edge (MouseEdges), so a click shorter than a frame is a press
+// this frame and a release the next.
 //
 // Positions are canvas pixels from the bottom-left, whatever the page's CSS
 // size and the device's pixel ratio.
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
 #include "platform/core/Math.h"
+#include "platform/hosts/web/MouseEdges.h"
 #include "platform/hosts/web/TouchPhases.h"
+#include "platform/input/MoveAxes.h"
 #include "platform/input/InputSnapshot.h"
 
 class WebInput {
@@ -40,9 +39,11 @@ public:
     void BuildSnapshot(InputSnapshot& out);
 
     // The page lost the player's attention (hidden tab, blur, turned phone):
-    // every finger is cancelled and the mouse and keys are released, delivered
-    // with the next snapshot. Until Resume() further events are ignored, so a
-    // finger still resting on the glass after coming back starts nothing.
+    // every finger is cancelled, the mouse button let go away from every widget
+    // (so a press on PLAY cut short is no click) and every key released,
+    // delivered with the next snapshot. While ignored, further presses are
+    // dropped, so a finger still resting on the glass after coming back starts
+    // nothing.
     void ReleaseAll();
     void Ignore(bool ignore) { ignoring = ignore; }
 
@@ -51,14 +52,12 @@ public:
     bool TakeWakeGesture();
 
 private:
-    static constexpr int KeyCount = 8;  // WASD and the four arrows
-
     static int OnTouch(int eventType, const struct EmscriptenTouchEvent* event, void* user);
     static int OnMouse(int eventType, const struct EmscriptenMouseEvent* event, void* user);
     static int OnKey(int eventType, const struct EmscriptenKeyboardEvent* event, void* user);
 
     Vec2 ToCanvas(double clientX, double clientY) const;
-    void ReadGamepad(float& horizontal, float& vertical) const;
+    void ReadGamepad(Vec2& dpad, Vec2& stick) const;
 
     const char* canvas;
     int width = 1;
@@ -67,15 +66,7 @@ private:
     bool ignoring = false;
 
     TouchPhases touches;
-
-    // Presses (true) and releases (false) of the primary button not yet
-    // reported; one goes out per frame so a click shorter than a frame still
-    // shows as a press and then a release.
-    std::vector<bool> mouseEdges;
-    bool mouseHeld = false;  // as last reported to the game
-    bool mouseSeen = false;
-    Vec2 mousePosition{};
-
-    std::array<bool, KeyCount> keys{};
+    MouseEdges mouse;
+    MoveAxes moveAxes;
     bool wakeGesture = false;
 };

@@ -1,13 +1,13 @@
 #pragma once
-// The desktop's two movement axes: which of the eight movement keys (WASD and
+// A host's two movement axes: which of the eight movement keys (WASD and
 // the arrows, by key position) the player holds, and how the keys, a game
 // pad's d-pad and its left stick make one pair of axes.
 //
 // Held keys are kept from the key events the game itself received, not read
 // from the window system's keyboard state, so that the host can let go of
-// every one of them when the window loses the player's attention: a key
-// released while another window had focus never reaches us, and the hero
-// must not walk on by himself when the player comes back.
+// every one of them when the window (or the browser tab) loses the player's
+// attention: a key released while another window had focus never reaches
+// us, and the hero must not walk on by himself when the player comes back.
 //
 // A direction stays held while either of its two keys is (W and Up both
 // mean up); opposite directions held together cancel out.
@@ -17,7 +17,8 @@
 // by a stick resting a little off centre. The hero's controller applies the
 // same rule between these axes and the on-screen stick.
 //
-// No SDL here, so the rules are tested without a window.
+// No window system here: the desktop feeds it from SDL key events, the web
+// page from the browser's, and the rules are tested without either.
 
 #include <cmath>
 #include <cstdint>

@@ -1,11 +1,12 @@
 #pragma once
-// How the desktop turns the real time since the last frame into scene steps.
+// How a host turns the real time since the last frame into scene steps (the
+// desktop window and the web page both cut their frames this way).
 //
 // The clock never takes more than Clock::MaxHostDelta (1/3 s) in one frame,
 // but one step of 1/3 s is still far enough for a seed to jump clean over a
 // beetle or a spit to jump over the hero (both move more than a body's width
 // in it). So a long frame (a slow machine, a window being dragged, a debugger
-// stopped on a breakpoint) is capped at that same 1/3 s and then cut into
+// stopped on a breakpoint, a browser tab that stalled on a busy phone) is capped at that same 1/3 s and then cut into
 // equal steps of at most MaxStep, each a whole frame of the game: every hit
 // test sees every position in between, nothing passes through anything.
 //
@@ -14,7 +15,7 @@
 // the movement axes) without the presses and releases, so a click clicks
 // once and a tap is not repeated.
 //
-// No SDL here, so the rule is tested without a window.
+// No window system here, so the rule is tested without a window.
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,18 @@ public:
         int count = static_cast<int>(std::ceil(total / MaxStep - 1e-4f));
         count = std::max(count, 1);
         return {count, total / static_cast<float>(count)};
+    }
+
+    // Runs the plan: `step(seconds, snapshot)` once per step, the frame's
+    // whole input for the first and only what is still held for the rest.
+    // Returns the number of steps taken.
+    template <class StepFunction>
+    static int Play(Plan plan, InputSnapshot& snapshot, StepFunction&& step) {
+        for (int i = 0; i < plan.count; ++i) {
+            if (i == 1) KeepHeldOnly(snapshot);
+            step(plan.step, static_cast<const InputSnapshot&>(snapshot));
+        }
+        return plan.count;
     }
 
     // The snapshot for the steps after the first: held state, no edges.
