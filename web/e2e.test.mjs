@@ -14,7 +14,9 @@
 //   - a touch drag in the left part of the screen moves the hero;
 //   - a blur stops the game and releases the finger; coming back shows
 //     "Paused" until a tap;
-//   - after a reload the best room is still there.
+//   - after a reload the best room is still there;
+//   - on a desktop browser: a press on PLAY cut short by a blur starts
+//     nothing, and a key held at a blur no longer walks the hero.
 // Screenshots land in the --out folder; figures (transfer sizes, time to the
 // first frame, frame times) are printed at the end and written as JSON.
 
@@ -240,6 +242,24 @@ async function runOnDesktop(browser, url) {
   if (hasGame(st)) {
     const play = st.game.buttons.find((b) => b.label === 'PLAY' && b.pressable);
     const at = toCss(st, play.x, play.y);
+    // A press on PLAY cut short by switching away is no click on PLAY: the
+    // run must not start behind the "Paused" overlay.
+    const blur = () => page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    const focus = () => page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    await page.waitForTimeout(100);
+    await blur();
+    await page.waitForTimeout(100);
+    await focus();
+    await page.waitForTimeout(100);
+    await page.mouse.up();  // the release after coming back only wakes the game
+    await page.keyboard.press('Space');
+    await waitFor(page, 'resume after the interrupted press', (s) => s.stepping);
+    await page.waitForTimeout(200);
+    st = await state(page);
+    check('desktop: a press on PLAY cut short by a blur starts nothing', st.game.state === 'Menu',
+      `state ${st.game.state}`);
     await page.mouse.click(at.x, at.y);
     st = await waitFor(page, 'room 1 by mouse', (s) => s.game.state === 'Playing' && s.game.room === 1);
     check('desktop: a click on PLAY starts room 1', true);
@@ -247,9 +267,23 @@ async function runOnDesktop(browser, url) {
     await page.keyboard.down('KeyD');
     await page.waitForTimeout(500);
     const during = await state(page);
-    await page.keyboard.up('KeyD');
     check('desktop: holding D walks the hero right', during.game.hero.x > before.x + 0.5,
       `x ${before.x.toFixed(2)} -> ${during.game.hero.x.toFixed(2)}`);
+    // D still down in the browser, the page loses focus: the key is let go
+    // (its release would go to the other window) and the hero stands still
+    // after coming back.
+    await blur();
+    await page.waitForTimeout(100);
+    await focus();
+    await page.waitForTimeout(100);
+    await page.keyboard.press('Space');
+    const woke = await waitFor(page, 'resume after the blur mid-walk', (s) => s.stepping);
+    await page.waitForTimeout(400);
+    const later = await state(page);
+    await page.keyboard.up('KeyD');
+    check('desktop: a key held at a blur no longer walks the hero',
+      Math.abs(later.game.hero.x - woke.game.hero.x) < 0.25,
+      `x ${woke.game.hero.x.toFixed(2)} -> ${later.game.hero.x.toFixed(2)}`);
   }
   check('desktop: no console errors', problems.length === 0, problems.join(' | '));
   await context.close();

@@ -84,7 +84,7 @@ void WebHost::Frame() {
         // the presses and releases go to the first step only.
         steps += static_cast<unsigned long long>(FrameSteps::Play(
             FrameSteps::For(delta), snapshot,
-            [this](float seconds, const InputSnapshot& input) { app->Step(seconds, input); }));
+            [this](float seconds, const InputSnapshot& frameInput) { app->Step(seconds, frameInput); }));
         freshClock = false;
         pause.MarkStarted();
     }
