@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "support/CombatScene.h"
 #include "Scripts/AbilityDraft.h"
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
@@ -27,14 +28,10 @@
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
-
-class CompanionsTest : public ::testing::Test {
+class CompanionsTest : public CombatScene {
 protected:
     void SetUp() override {
-        ResetGameStatics();
-        audio = std::make_shared<RecordingAudioOutput>();
-        AudioOutput::SetCurrent(audio);
+        CombatScene::SetUp();
         game = scene.CreateObject("Game")->AddBehaviour<GameManager>();
         heroObj = scene.CreateObject("Hero");
         hero = heroObj->AddBehaviour<PlayerController>();
@@ -42,19 +39,9 @@ protected:
         petals = heroObj->GetBehaviour<OrbitPetals>();
         game->player = hero;
     }
-    void TearDown() override { AudioOutput::SetCurrent(nullptr); }
 
-    EnemyBase* Spawn(Vec3 pos, float hp = 1000.0f) {
-        SceneObject* o = scene.CreateObject("Enemy");
-        o->SetPosition(pos);
-        auto* e = o->AddBehaviour<EnemyBase>();
-        e->maxHp = hp;
-        return e;
-    }
-    void Step(float dt = Dt) { scene.Step(dt); }
+    EnemyBase* Spawn(Vec3 pos, float hp = 1000.0f) { return SpawnEnemy(pos, hp); }
 
-    Scene scene;
-    std::shared_ptr<RecordingAudioOutput> audio;
     GameManager* game = nullptr;
     SceneObject* heroObj = nullptr;
     PlayerController* hero = nullptr;

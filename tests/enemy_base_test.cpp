@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/CombatScene.h"
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
-
 // An enemy that walks towards a fixed point, so slow and clamp can be seen.
 class Walker : public EnemyBase {
 public:
@@ -40,29 +39,19 @@ protected:
     }
 };
 
-class EnemyBaseTest : public ::testing::Test {
+class EnemyBaseTest : public CombatScene {
 protected:
     void SetUp() override {
-        ResetGameStatics();
-        audio = std::make_shared<RecordingAudioOutput>();
-        AudioOutput::SetCurrent(audio);
+        CombatScene::SetUp();
         game = scene.CreateObject("Game")->AddBehaviour<GameManager>();
         game->StartRun();
     }
-    void TearDown() override { AudioOutput::SetCurrent(nullptr); }
 
-    Walker* Spawn(Vec3 pos, float hp = 30.0f) {
-        SceneObject* o = scene.CreateObject("Enemy");
-        o->SetPosition(pos);
-        auto* e = o->AddBehaviour<Walker>();
-        e->maxHp = hp;
-        return e;
-    }
-    void Step(float dt = Dt) { scene.Step(dt); }
+    Walker* Spawn(Vec3 pos, float hp = 30.0f) { return SpawnEnemy<Walker>(pos, hp); }
     void AddSound() {
         auto* sm = scene.CreateObject("Sound")->AddBehaviour<SoundManager>();
-        sm->enemyDownClip = std::make_shared<const AudioClip>("enemy_down", 22050, std::vector<float>(64, 0.1f));
-        sm->hurtClip = std::make_shared<const AudioClip>("hurt", 22050, std::vector<float>(64, 0.1f));
+        sm->enemyDownClip = Clip("enemy_down");
+        sm->hurtClip = Clip("hurt");
     }
     PlayerController* AddHero(Vec3 pos) {
         SceneObject* o = scene.CreateObject("Hero");
@@ -76,8 +65,6 @@ protected:
         return n;
     }
 
-    Scene scene;
-    std::shared_ptr<RecordingAudioOutput> audio;
     GameManager* game = nullptr;
 };
 

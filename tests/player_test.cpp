@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/CombatScene.h"
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
@@ -28,20 +29,9 @@
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
 
-std::shared_ptr<const AudioClip> Clip(const char* name) {
-    return std::make_shared<const AudioClip>(name, 22050, std::vector<float>(64, 0.1f));
-}
-
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public CombatScene {
 protected:
-    void SetUp() override {
-        ResetGameStatics();
-        audio = std::make_shared<RecordingAudioOutput>();
-        AudioOutput::SetCurrent(audio);
-    }
-    void TearDown() override { AudioOutput::SetCurrent(nullptr); }
 
     // The composed game: manager, sound, stick and hero, then a run started.
     void StartGame(Vec3 heroAt = {0, 0, 0}) {
@@ -62,10 +52,7 @@ protected:
         audio->Clear();
     }
     EnemyBase* Spawn(Vec3 pos, float hp = 1000.0f) {
-        SceneObject* o = scene.CreateObject("Enemy");
-        o->SetPosition(pos);
-        auto* e = o->AddBehaviour<EnemyBase>();
-        e->maxHp = hp;
+        EnemyBase* e = SpawnEnemy(pos, hp);
         e->contactDamage = 0.0f;
         return e;
     }
@@ -84,9 +71,7 @@ protected:
         host.BaseInput().axisVertical = v;
     }
 
-    Scene scene;
     HeadlessHost host{scene, Dt};
-    std::shared_ptr<RecordingAudioOutput> audio;
     GameManager* game = nullptr;
     SoundManager* sound = nullptr;
     Joystick* stick = nullptr;

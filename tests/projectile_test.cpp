@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/CombatScene.h"
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
@@ -24,42 +25,28 @@
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
-
-class ProjectileTest : public ::testing::Test {
+class ProjectileTest : public CombatScene {
 protected:
     void SetUp() override {
-        ResetGameStatics();
-        audio = std::make_shared<RecordingAudioOutput>();
-        AudioOutput::SetCurrent(audio);
+        CombatScene::SetUp();
         game = scene.CreateObject("Game")->AddBehaviour<GameManager>();
         statsHolder = scene.CreateObject("Stats");
         stats = statsHolder->AddBehaviour<PlayerStats>();
     }
-    void TearDown() override { AudioOutput::SetCurrent(nullptr); }
 
-    EnemyBase* Spawn(Vec3 pos, float hp = 1000.0f) {
-        SceneObject* o = scene.CreateObject("Enemy");
-        o->SetPosition(pos);
-        auto* e = o->AddBehaviour<EnemyBase>();
-        e->maxHp = hp;
-        return e;
-    }
+    EnemyBase* Spawn(Vec3 pos, float hp = 1000.0f) { return SpawnEnemy(pos, hp); }
     float Damage(const EnemyBase* e, float hp = 1000.0f) const { return hp - e->currentHp; }
-    void Step(float dt = Dt) { scene.Step(dt); }
     // Step until the shot is inactive (or maxFrames ran).
     void FlyOut(Projectile* p, int maxFrames = 400) {
         for (int i = 0; i < maxFrames && p->Object().ActiveSelf(); ++i) Step();
     }
     SoundManager* AddSound() {
         auto* sm = scene.CreateObject("Sound")->AddBehaviour<SoundManager>();
-        sm->hitClip = std::make_shared<const AudioClip>("hit", 22050, std::vector<float>(64, 0.1f));
-        sm->enemyDownClip = std::make_shared<const AudioClip>("enemy_down", 22050, std::vector<float>(64, 0.1f));
+        sm->hitClip = Clip("hit");
+        sm->enemyDownClip = Clip("enemy_down");
         return sm;
     }
 
-    Scene scene;
-    std::shared_ptr<RecordingAudioOutput> audio;
     GameManager* game = nullptr;
     SceneObject* statsHolder = nullptr;
     PlayerStats* stats = nullptr;
