@@ -26,7 +26,6 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
-    tearingDown = true;
     // Destruction steps for everything still here, while every object is still
     // allocated (so they may look at each other), then free it all.
     std::vector<Behaviour*> all = behaviours;

@@ -109,6 +109,4 @@ private:
     RoutineId nextRoutineId = 1;
     bool inFrame = false;
     bool runningRoutines = false;
-    bool tearingDown = false;
-    Scene* previousActive = nullptr;
 };
