@@ -9,16 +9,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "platform/text/BitmapFont.h"
 #include "platform/text/FontLibrary.h"
+#include "platform/text/FreeTypeFont.h"
 #include "platform/text/GlyphAtlas.h"
 #include "platform/text/TextLayout.h"
 #include "platform/text/TrueTypeFont.h"
+#include "platform/text/StbFont.h"
 #include "platform/text/Utf8.h"
+#include "support/DamagedFonts.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +63,28 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every character a label of the game can show, and then some: what the web
+// page's cut-down fonts keep.
+std::vector<char32_t> GameCharacters() {
+    std::vector<char32_t> out;
+    auto range = [&](char32_t from, char32_t to) {
+        for (char32_t c = from; c <= to; ++c) out.push_back(c);
+    };
+    range(0x20, 0x7E);
+    range(0xA0, 0x17F);
+    range(0x391, 0x3C9);
+    range(0x2000, 0x206F);
+    range(0x2190, 0x2199);
+    range(0x25A0, 0x25FF);
+    for (char32_t c : {0x20AC, 0x2212, 0x221E, 0x2248, 0x2260, 0x2605, 0x2665, 0xFFFD}) out.push_back(c);
+    return out;
+}
 
 }  // namespace
 
@@ -509,6 +538,22 @@ TEST(FontLibrary, DamagedFontFilesAreRefusedBeforeParsing) {
     }
 }
 
+TEST(FontLibrary, AFifoOrAFolderNamedLikeTheFontIsRefusedWithoutWaiting) {
+    const fs::path fifoDir = ScratchDir("fifo");
+    ASSERT_EQ(::mkfifo((fifoDir / std::string(FontLibrary::RegularFileName)).c_str(), 0600), 0);
+    const fs::path folderDir = ScratchDir("folder");
+    fs::create_directory(folderDir / std::string(FontLibrary::RegularFileName));
+    for (const fs::path& dir : {fifoDir, folderDir}) {
+        std::ostringstream messages;
+        auto library = FontLibrary::FromFolders({dir.string()}, messages);
+        EXPECT_TRUE(library->UsingFallback()) << dir;
+        const std::string text = messages.str();
+        EXPECT_NE(text.find("not a regular file"), std::string::npos) << text;
+        EXPECT_NE(text.find("built-in fallback font"), std::string::npos) << text;
+        EXPECT_EQ(text.find("not a regular file"), text.rfind("not a regular file")) << "said once: " << text;
+    }
+}
+
 TEST(FontLibrary, AFolderWithoutTheFontFallsBackAndSaysWhatToInstall) {
     const fs::path dir = ScratchDir("nofont");
     std::ostringstream messages;
@@ -528,7 +573,7 @@ TEST(FontLibrary, TheDefaultCanBeForcedToTheBuiltInFace) {
     EXPECT_EQ(FontLibrary::Default().Id(), saved->Id());
 }
 
-// ---------------------------------------------------------------- DejaVu through stb_truetype
+// ---------------------------------------------------------------- DejaVu through FreeType (and stb_truetype)
 
 class DejaVuTest : public ::testing::Test {
 protected:
@@ -547,6 +592,7 @@ TEST_F(DejaVuTest, LoadsAndMeasuresLikeATypeface) {
     auto bold = TrueTypeFont::Load(SystemBold, error);
     ASSERT_NE(bold, nullptr) << error;
     EXPECT_FALSE(font->IsFallback());
+    EXPECT_NE(dynamic_cast<const FreeTypeFont*>(font.get()), nullptr) << "the desktop reads fonts with FreeType";
 
     const LineMetrics m = font->Metrics(30);
     EXPECT_NEAR(m.ascent, 30.0f * 1901 / 2048, 0.05f);
@@ -564,6 +610,91 @@ TEST_F(DejaVuTest, LoadsAndMeasuresLikeATypeface) {
     ASSERT_EQ(bitmap.coverage.size(), static_cast<std::size_t>(a.Width() * a.Height()));
     EXPECT_EQ(*std::max_element(bitmap.coverage.begin(), bitmap.coverage.end()), 255);
     EXPECT_TRUE(font->Box(U' ', 30).Empty());
+}
+
+// The desktop (FreeType) and the web page (stb_truetype) must lay every label
+// out alike: same line metrics, advances, kerning and glyph boxes to the last
+// bit. Coverage comes from two rasterisers: stb cuts curves into chords up to
+// a third of a pixel inside the true curve, FreeType follows them closely, so
+// edge pixels differ a little but the ink and its place agree.
+TEST_F(DejaVuTest, FreeTypeLaysTextOutExactlyAsStbTrueType) {
+    for (const std::string& path : {SystemRegular, SystemBold}) {
+        std::string error;
+        auto ft = FreeTypeFont::FromBytes(ReadBytes(path), path, error);
+        ASSERT_NE(ft, nullptr) << error;
+        auto stb = StbFont::FromBytes(ReadBytes(path), path, error);
+        ASSERT_NE(stb, nullptr) << error;
+        const std::vector<char32_t> chars = GameCharacters();
+        for (int size : {10, 17, 24, 28, 44, 84}) {
+            const LineMetrics a = ft->Metrics(size), b = stb->Metrics(size);
+            EXPECT_EQ(a.ascent, b.ascent);
+            EXPECT_EQ(a.descent, b.descent);
+            EXPECT_EQ(a.lineGap, b.lineGap);
+            double inkFt = 0, inkStb = 0;
+            int worst = 0;
+            for (char32_t c : chars) {
+                const std::string what = path + " U+" + std::to_string(static_cast<unsigned>(c)) + " at " +
+                                         std::to_string(size);
+                ASSERT_EQ(ft->HasGlyph(c), stb->HasGlyph(c)) << what;
+                ASSERT_EQ(ft->Advance(c, size), stb->Advance(c, size)) << what;
+                const GlyphBox fb = ft->Box(c, size), sb = stb->Box(c, size);
+                ASSERT_TRUE(fb.left == sb.left && fb.bottom == sb.bottom && fb.right == sb.right && fb.top == sb.top)
+                    << what;
+                const GlyphBitmap fr = ft->Rasterize(c, size), sr = stb->Rasterize(c, size);
+                ASSERT_EQ(fr.coverage.size(), sr.coverage.size()) << what;
+                for (std::size_t i = 0; i < fr.coverage.size(); ++i) {
+                    inkFt += fr.coverage[i];
+                    inkStb += sr.coverage[i];
+                    worst = std::max(worst, std::abs(fr.coverage[i] - sr.coverage[i]));
+                }
+            }
+            EXPECT_NEAR(inkFt / inkStb, 1.0, 0.02) << path << " at " << size;
+            EXPECT_LT(worst, 128) << path << " at " << size << ": an edge is out of place by half a pixel";
+            for (char32_t l = 0x20; l <= 0x7E; ++l) {
+                for (char32_t r = 0x20; r <= 0x7E; ++r) {
+                    ASSERT_EQ(ft->Kerning(l, r, size), stb->Kerning(l, r, size))
+                        << path << " '" << static_cast<char>(l) << static_cast<char>(r) << "' at " << size;
+                }
+            }
+        }
+        EXPECT_LT(ft->Kerning(U'A', U'V', 30), 0.0f) << "DejaVu kerns AV";
+    }
+}
+
+// A damaged font either loads and then measures and draws every character the
+// game shows (the sanitizer build checks no byte outside it is read), or it is
+// refused with one message and the built-in face draws.
+TEST_F(DejaVuTest, DamagedCopiesLoadAndDrawOrFallBackWithOneMessage) {
+    const fs::path dir = ScratchDir("damaged-dejavu");
+    const std::vector<char32_t> chars = GameCharacters();
+    const std::u32string all(chars.begin(), chars.end());
+    std::string utf8;
+    for (char32_t c : all) utf8 += EncodeUtf8(c);
+    int refused = 0;
+    for (const auto& [name, bytes] : damaged_fonts::Make(ReadBytes(SystemRegular))) {
+        WriteBytes(dir / name, bytes);
+        std::ostringstream messages;
+        auto library = FontLibrary::FromFiles((dir / name).string(), "", messages);
+        if (library->UsingFallback()) {
+            ++refused;
+            EXPECT_EQ(CountLines(messages.str()), 1) << name << ": " << messages.str();
+            EXPECT_NE(messages.str().find(name), std::string::npos) << messages.str();
+        } else {
+            EXPECT_TRUE(messages.str().empty()) << name << ": " << messages.str();
+        }
+        for (FontStyle style : {FontStyle::Normal, FontStyle::Bold}) {
+            for (int size : {12, 30, 84}) {
+                TextSettings s = Box(1920, 1080, TextAnchor::UpperLeft, size);
+                s.style = style;
+                const TextLayout layout = library->Layout(utf8, s);
+                EXPECT_TRUE(std::isfinite(layout.size.x) && std::isfinite(layout.size.y)) << name;
+            }
+        }
+        const bool mustRefuse = name.starts_with("truncated") || name == "garbage.ttf" ||
+                                name == "directory-outside.ttf" || name == "em-zero.ttf";
+        if (mustRefuse) EXPECT_TRUE(library->UsingFallback()) << name;
+    }
+    EXPECT_GE(refused, 4);
 }
 
 TEST_F(DejaVuTest, SystemDiscoveryFindsBothFacesSilently) {

@@ -5,7 +5,7 @@
 #   tools/setup.sh --web    also the web build and its browser test
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libstb-dev libgtest-dev
+packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libstb-dev libfreetype-dev libgtest-dev
           libgmock-dev libbenchmark-dev fonts-dejavu-core libgles-dev libegl-dev
           libgl1-mesa-dri xvfb xauth)
 if [[ "${1:-}" == "--web" ]]; then

@@ -54,6 +54,11 @@ inline constexpr int MinPixelSize = 1;
 inline constexpr int MaxPixelSize = 512;
 int ClampPixelSize(int pixelSize);
 
+// A glyph box wider or taller than four ems (plus a margin) comes from a
+// damaged font, not from a real glyph: faces draw such a glyph as a blank
+// rather than allocate a bitmap for it.
+bool WithinGlyphLimit(const GlyphBox& box, int pixelSize);
+
 class Font {
 public:
     Font();

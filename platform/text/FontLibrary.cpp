@@ -1,6 +1,6 @@
 #include "platform/text/FontLibrary.h"
 
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/text/BitmapFont.h"
@@ -15,9 +15,11 @@ std::shared_ptr<FontLibrary>& DefaultSlot() {
 
 std::uint64_t nextLibraryId = 1;
 
+// Only looks: opening is left to the font reader, which never blocks on a
+// FIFO or a device and says why it refuses one.
 bool FileExists(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
 }
 
 std::string JoinPath(const std::string& folder, std::string_view name) {

@@ -1,41 +1,34 @@
 #pragma once
-// A TrueType face read from a file and drawn with stb_truetype.
+// A TrueType or OpenType face read from a font file, for run-time text.
 //
-// The file's bytes are kept for the face's lifetime (stb reads them lazily).
-// Load() refuses a file that is missing, empty, too large, or whose table
-// directory points outside the file: stb_truetype does not bounds-check, so a
-// truncated or damaged font must be caught here, before it is ever parsed.
+// Load() reads the file the safe way (without blocking, regular files only,
+// size-checked before reading) and refuses, with the reason, a file that is
+// missing, empty, too large, not a font, or whose tables are damaged. A face it
+// returns can be measured and drawn whatever the file holds.
+//
+// The desktop draws with FreeType (FreeTypeFont), which checks everything it
+// reads. A build without FreeType (the web page) reads only the font files its
+// own build cut down and checked, through stb_truetype (StbFont); both lay text
+// out the same to the last unit of advance, kerning and glyph box.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/text/Font.h"
 
-class TrueTypeFont final : public Font {
+class TrueTypeFont {
 public:
     // Largest font file accepted; DejaVu Sans is well under 1 MiB.
     static constexpr std::size_t MaxFileBytes = 32u * 1024u * 1024u;
 
-    // The face in `path`, or null with the reason in `error`.
-    static std::unique_ptr<TrueTypeFont> Load(const std::string& path, std::string& error);
+    // The face in `path`, or null with the reason (naming the file) in `error`.
+    static std::unique_ptr<Font> Load(const std::string& path, std::string& error);
     // The same from bytes already in memory (`name` is only for messages).
-    static std::unique_ptr<TrueTypeFont> FromBytes(std::vector<std::uint8_t> bytes,
-                                                   const std::string& name, std::string& error);
-    ~TrueTypeFont() override;
-
-    LineMetrics Metrics(int pixelSize) const override;
-    bool HasGlyph(char32_t codepoint) const override;
-    float Advance(char32_t codepoint, int pixelSize) const override;
-    float Kerning(char32_t left, char32_t right, int pixelSize) const override;
-    GlyphBox Box(char32_t codepoint, int pixelSize) const override;
-    GlyphBitmap Rasterize(char32_t codepoint, int pixelSize) const override;
-    std::string Describe() const override { return name; }
-
-private:
-    struct Impl;
-    TrueTypeFont(std::unique_ptr<Impl> impl, std::string name);
-    float ScaleFor(int pixelSize) const;
-
-    std::unique_ptr<Impl> impl;
-    std::string name;
+    static std::unique_ptr<Font> FromBytes(std::vector<std::uint8_t> bytes, const std::string& name,
+                                           std::string& error);
+    // "FreeType" or "stb_truetype": which reader this build draws with.
+    static const char* Engine();
 };
