@@ -45,3 +45,9 @@ if(TARGET simulate)
   set_tests_properties(simulate_replay PROPERTIES LABELS "e2e" TIMEOUT 300)
 endif()
 # --- end of soak ------------------------------------------------------------------
+
+# The desktop command line is plain C++: its test compiles it in directly, so
+# it runs in every build, with or without SDL.
+if(TARGET desktop_options_test)
+  target_sources(desktop_options_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/hosts/desktop/DesktopOptions.cpp)
+endif()

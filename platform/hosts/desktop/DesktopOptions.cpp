@@ -12,6 +12,21 @@ bool ParseInt(std::string_view s, std::int64_t& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
+// A frame number (or a count of frames) from 0 to MaxFrame.
+bool ParseFrame(std::string_view s, std::int64_t& out) {
+    return ParseInt(s, out) && out >= 0 && out <= DesktopOptions::MaxFrame;
+}
+
+bool AllDigits(std::string_view s) {
+    if (!s.empty() && s[0] == '-') s.remove_prefix(1);
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+const std::string& FrameRange() {
+    static const std::string text = "from 0 to " + std::to_string(DesktopOptions::MaxFrame);
+    return text;
+}
+
 bool ParseUnsigned(std::string_view s, std::uint64_t& out) {
     if (s.empty() || s[0] == '-') return false;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -28,16 +43,13 @@ bool ParseFloat(std::string_view s, float& out) {
 bool SplitFrame(std::string_view s, std::string& path, std::int64_t& frame, std::string& error) {
     frame = -1;
     auto at = s.rfind('@');
-    if (at != std::string_view::npos) {
-        std::int64_t f = 0;
-        if (ParseInt(s.substr(at + 1), f)) {
-            if (f < 0) {
-                error = "frame numbers start at 0";
-                return false;
-            }
-            frame = f;
-            s = s.substr(0, at);
+    if (at != std::string_view::npos && AllDigits(s.substr(at + 1))) {
+        if (!ParseFrame(s.substr(at + 1), frame)) {
+            error = "the frame number '" + std::string(s.substr(at + 1)) + "' is not " + FrameRange();
+            frame = -1;
+            return false;
         }
+        s = s.substr(0, at);
     }
     if (s.empty()) {
         error = "missing file path";
@@ -51,12 +63,11 @@ bool SplitFrame(std::string_view s, std::string& path, std::int64_t& frame, std:
 bool ParsePressFrames(std::string_view s, std::int64_t& press, std::int64_t& release) {
     auto dash = s.find('-', 1);
     if (dash == std::string_view::npos) {
-        if (!ParseInt(s, press) || press < 0) return false;
+        if (!ParseFrame(s, press)) return false;
         release = press + 1;
         return true;
     }
-    return ParseInt(s.substr(0, dash), press) && ParseInt(s.substr(dash + 1), release) && press >= 0 &&
-           release > press;
+    return ParseFrame(s.substr(0, dash), press) && ParseFrame(s.substr(dash + 1), release) && release > press;
 }
 
 bool ParseCoordinate(std::string_view s, float& value, bool& percent) {
@@ -76,8 +87,8 @@ bool ParseKeyHolds(std::string_view s, std::vector<DesktopOptions::KeyHold>& out
         auto dash = frames.find('-');
         DesktopOptions::KeyHold hold;
         hold.key = std::string(item.substr(0, at));
-        if (dash == std::string_view::npos || !ParseInt(frames.substr(0, dash), hold.down) ||
-            !ParseInt(frames.substr(dash + 1), hold.up) || hold.down < 0 || hold.up <= hold.down)
+        if (dash == std::string_view::npos || !ParseFrame(frames.substr(0, dash), hold.down) ||
+            !ParseFrame(frames.substr(dash + 1), hold.up) || hold.up <= hold.down)
             return false;
         out.push_back(hold);
         if (comma == std::string_view::npos) return true;
@@ -120,8 +131,9 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
             out.height = static_cast<int>(h);
         } else if (flag == "--frames") {
             if (!value(v)) return false;
-            if (!ParseInt(v, out.frames) || out.frames < 1) {
-                error = "--frames wants a whole number of at least 1, not '" + std::string(v) + "'";
+            if (!ParseFrame(v, out.frames) || out.frames < 1) {
+                error = "--frames wants a whole number from 1 to " + std::to_string(MaxFrame) + ", not '" +
+                        std::string(v) + "'";
                 return false;
             }
         } else if (flag == "--step") {
@@ -156,8 +168,8 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
                 !ParseCoordinate(v.substr(0, comma), click.x, px) ||
                 !ParseCoordinate(v.substr(comma + 1, at - comma - 1), click.y, py) || px != py ||
                 !ParsePressFrames(v.substr(at + 1), click.frame, click.release)) {
-                error = "--click wants X,Y@FRAME or X,Y@PRESS-RELEASE (pixels, or both as percentages), not '" +
-                        std::string(v) + "'";
+                error = "--click wants X,Y@FRAME or X,Y@PRESS-RELEASE (pixels, or both as percentages; frames " +
+                        FrameRange() + "), not '" + std::string(v) + "'";
                 return false;
             }
             click.percent = px;
@@ -167,7 +179,8 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
             Click click;
             auto at = v.rfind('@');
             if (at == std::string_view::npos || at == 0 || !ParsePressFrames(v.substr(at + 1), click.frame, click.release)) {
-                error = "--click-text wants LABEL@FRAME or LABEL@PRESS-RELEASE, not '" + std::string(v) + "'";
+                error = "--click-text wants LABEL@FRAME or LABEL@PRESS-RELEASE (frames " + FrameRange() +
+                        "), not '" + std::string(v) + "'";
                 return false;
             }
             click.label = std::string(v.substr(0, at));
@@ -175,21 +188,22 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
         } else if (flag == "--keys") {
             if (!value(v)) return false;
             if (!ParseKeyHolds(v, out.keys)) {
-                error = "--keys wants KEY@FROM-TO[,KEY@FROM-TO...] with FROM before TO, not '" + std::string(v) + "'";
+                error = "--keys wants KEY@FROM-TO[,KEY@FROM-TO...] with FROM before TO (frames " + FrameRange() +
+                        "), not '" + std::string(v) + "'";
                 return false;
             }
         } else if (flag == "--blur") {
             if (!value(v)) return false;
             std::int64_t f = 0;
-            if (!ParseInt(v, f) || f < 0) {
-                error = "--blur wants a frame number, not '" + std::string(v) + "'";
+            if (!ParseFrame(v, f)) {
+                error = "--blur wants a frame number " + FrameRange() + ", not '" + std::string(v) + "'";
                 return false;
             }
             out.blurs.push_back(f);
         } else if (flag == "--resize-storm") {
             if (!value(v)) return false;
-            if (!ParseInt(v, out.resizeStorm) || out.resizeStorm < 0) {
-                error = "--resize-storm wants a number of frames, not '" + std::string(v) + "'";
+            if (!ParseFrame(v, out.resizeStorm)) {
+                error = "--resize-storm wants a number of frames " + FrameRange() + ", not '" + std::string(v) + "'";
                 return false;
             }
         } else if (flag == "--seed") {

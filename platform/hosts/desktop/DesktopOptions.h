@@ -36,6 +36,8 @@
 //                           peak memory
 //   --help
 //
+// Every frame number, and every count of frames, runs from 0 to MaxFrame (a
+// year and more at 60 frames a second), so a frame after it never overflows.
 // Parse() never exits or throws: a bad flag gives false and a message.
 
 #include <cstdint>
@@ -83,6 +85,7 @@ struct DesktopOptions {
 
     static constexpr int MaxWindowSide = 16384;
     static constexpr float MaxFixedStep = 1.0f;
+    static constexpr std::int64_t MaxFrame = 2'000'000'000;
 
     static bool Parse(const std::vector<std::string>& args, DesktopOptions& out, std::string& error);
     static const char* Usage();
