@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -204,6 +206,18 @@ TEST(WavFile, SaveAndLoadThroughTheFileSystem) {
     EXPECT_FALSE(bad);
     EXPECT_NE(bad.error.find(junk), std::string::npos);
     EXPECT_NE(bad.error.find("RIFF"), std::string::npos) << bad.error;
+
+    // A FIFO or a folder named like a clip is refused at once, never waited on.
+    const std::string fifo = (dir / "fifo.wav").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (dir / "folder.wav").string();
+    std::filesystem::create_directory(folder);
+    for (const std::string& odd : {fifo, folder}) {
+        const WavFile::ReadResult r2 = WavFile::Load(odd);
+        EXPECT_FALSE(r2);
+        EXPECT_NE(r2.error.find(odd), std::string::npos) << r2.error;
+        EXPECT_NE(r2.error.find("not a regular file"), std::string::npos) << r2.error;
+    }
 
     std::filesystem::remove_all(dir);
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "Scripts/MetaSave.h"
+#include "platform/core/SafeFile.h"
 #include "tools/sim/SceneDump.h"
 #include "tools/sim/SimBot.h"
 #include "tools/sim/SimGame.h"
@@ -229,11 +230,13 @@ struct ScriptStep {
 
 // Reads a key script; on a bad line says which and why.
 bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
+    constexpr std::size_t MaxScriptBytes = 16u << 20;
+    const FileRead file = ReadRegularFile(path, MaxScriptBytes);
+    if (file.status != FileStatus::Ok) {
+        error = "cannot read the key script " + file.message;
         return false;
     }
+    std::istringstream in(file.bytes);
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
@@ -368,9 +371,21 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A trace or dump that did not reach its file (a full disk, a closed
+    // pipe) fails the run: a tool that reads it must not get half of it.
+    int status = 0;
+    if (traceOut && !traceOut->flush()) {
+        std::cerr << "simulate: could not write the trace to " << (opt.tracePath == "-" ? "standard output" : opt.tracePath)
+                  << " (disk full?)\n";
+        status = 1;
+    }
     if (!opt.dumpPath.empty()) {
         if (opt.dumpPath == "-") {
             sim::DumpScene(std::cout, game.GetScene());
+            if (!std::cout.flush()) {
+                std::cerr << "simulate: could not write the scene dump to standard output\n";
+                status = 1;
+            }
         } else {
             std::ofstream dump(opt.dumpPath);
             if (!dump) {
@@ -378,6 +393,11 @@ int main(int argc, char** argv) {
                 return 2;
             }
             sim::DumpScene(dump, game.GetScene());
+            dump.close();
+            if (!dump) {
+                std::cerr << "simulate: could not write the scene dump to " << opt.dumpPath << " (disk full?)\n";
+                status = 1;
+            }
         }
     }
 
@@ -432,5 +452,5 @@ int main(int argc, char** argv) {
         if (!problems.empty()) return 1;
         std::fprintf(report, "memory flat across %zu runs\n", samples.size());
     }
-    return 0;
+    return status;
 }

@@ -1,5 +1,7 @@
 #include "platform/audio/WavFile.h"
 
+#include "platform/core/SafeFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -237,19 +239,12 @@ WavFile::ReadResult WavFile::Read(std::span<const std::uint8_t> bytes, std::stri
 }
 
 WavFile::ReadResult WavFile::Load(const std::string& path) {
-    std::error_code ec;
-    const std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
-    if (ec) return Fail(path + ": cannot read: " + ec.message());
-    if (fileSize > MaxFileBytes) {
-        return Fail(path + Text(": %llu bytes is too big for a sound clip",
-                                  static_cast<unsigned long long>(fileSize)));
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(path + ": cannot open");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fileSize));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::uintmax_t>(in.gcount()) != fileSize) return Fail(path + ": read failed");
-    ReadResult r = Read(bytes, std::filesystem::path(path).stem().string());
+    // Without blocking (a FIFO named like a clip never hangs the start),
+    // regular files only, the size checked before a byte is read.
+    FileRead file = ReadRegularFile(path, static_cast<std::size_t>(MaxFileBytes));
+    if (file.status != FileStatus::Ok) return Fail(file.message);
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
+    ReadResult r = Read(std::span<const std::uint8_t>(begin, file.bytes.size()), std::filesystem::path(path).stem().string());
     if (!r) r.error = path + ": " + r.error;
     return r;
 }
