@@ -3,6 +3,7 @@
 # As root it runs apt-get itself; otherwise it prints the exact command to run.
 #   tools/setup.sh          desktop game and tests
 #   tools/setup.sh --web    also the web build and its browser test
+#   tools/setup.sh --fuzz   also Clang and libFuzzer for tools/fuzz.sh
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libstb-dev libfreetype-dev libgtest-dev
@@ -15,6 +16,9 @@ if [[ "${1:-}" == "--web" ]]; then
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
   command -v npm >/dev/null 2>&1 || packages+=(npm)
   command -v python3 >/dev/null 2>&1 || packages+=(python3)
+fi
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-dev)
 fi
 
 missing=()
