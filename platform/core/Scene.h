@@ -27,7 +27,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Clock.h"
 #include "platform/core/SceneObject.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 
 class Scene {
 public:

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "platform/core/Scene.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"

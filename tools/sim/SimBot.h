@@ -21,7 +21,7 @@
 #include "Scripts/Projectile.h"
 #include "Scripts/ThornBeetle.h"
 #include "platform/core/SceneObject.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 
 namespace sim {
 
