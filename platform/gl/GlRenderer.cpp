@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/render/DrawList.h"
 #include "platform/image/Texture.h"
+#include "platform/render/DrawList.h"
 
 namespace {
 

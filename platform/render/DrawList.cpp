@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/render/TexturePacker.h"
 #include "platform/image/Texture.h"
+#include "platform/render/TexturePacker.h"
 
 Texture* DrawList::White() {
     static Texture* white = [] {

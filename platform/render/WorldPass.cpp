@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/core/Scene.h"
-#include "platform/render/DrawList.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/RenderQueries.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/WorldText.h"
