@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 
 // A finger as its device names it.
 struct FingerKey {

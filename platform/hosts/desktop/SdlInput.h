@@ -27,7 +27,7 @@
 
 #include <SDL.h>
 
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 #include "platform/input/MouseEdges.h"
 #include "platform/input/MoveAxes.h"
 #include "platform/input/TouchPhases.h"

@@ -20,7 +20,7 @@
 // size and the device's pixel ratio.
 
 #include "platform/core/Math.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 #include "platform/input/MouseEdges.h"
 #include "platform/input/MoveAxes.h"
 #include "platform/input/TouchPhases.h"
