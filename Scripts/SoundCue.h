@@ -7,7 +7,8 @@
 // manager keeps one clip slot per cue, tools/make_sounds synthesises one file
 // per cue, and the build reads the file names from this table
 // (cmake/SoundClips.cmake), so a cue is added or renamed here and nowhere
-// else. Keep one entry per line, in the order of the enum.
+// else. Keep the enum on one line and one entry per line, in the order of the
+// enum: the build reads them so, and stops when the two disagree.
 
 #include <array>
 #include <cstddef>
