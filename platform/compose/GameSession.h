@@ -35,9 +35,9 @@
 #include "platform/compose/GameComposition.h"
 #include "platform/core/Event.h"
 #include "platform/core/Scene.h"
-#include "platform/gl/SceneFrame.h"
+#include "platform/render/SceneFrame.h"
 #include "platform/input/FrameSteps.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 #include "platform/render/FrameRenderer.h"
 
 class FontLibrary;

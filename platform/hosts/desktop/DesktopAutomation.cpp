@@ -13,7 +13,7 @@
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopScreenshot.h"
 #include "platform/hosts/desktop/SceneDump.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"

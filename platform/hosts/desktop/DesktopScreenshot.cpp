@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/compose/GameSession.h"
-#include "platform/render/PngWriter.h"
+#include "platform/image/PngWriter.h"
 
 bool SaveScreenshot(const GameSession& session, int width, int height, const std::string& path) {
     std::vector<std::uint8_t> pixels;
