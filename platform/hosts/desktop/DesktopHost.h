@@ -4,9 +4,10 @@
 // real frame time, drawn by the shared GL renderer, with sound through the SDL
 // audio device and progress kept in a file under SDL's pref path.
 //
-// The game itself is one call: ComposeGame (platform/compose) builds every
-// scene object before the first frame and hands back, among its references,
-// what the host draws with:
+// The game, its frame and the renderer are one GameSession (platform/compose);
+// the host translates SDL's events for it and owns the window. The session's
+// ComposeGame builds every scene object before the first frame and keeps,
+// among its references, what the frame is drawn with:
 // - `camera`: the world view (orthographic size, background colour, position
 //   moved by CameraFollow). Absent: the frame is cleared to black and only the
 //   UI is drawn;
@@ -17,19 +18,17 @@
 //   folder beside the program); a clip that could not be read is null and
 //   that cue is silent.
 // The composition never calls SDL or GL, so the web host composes the same
-// game through the same function.
-//
-// The game, its frame and the renderer are one GameSession (platform/compose);
-// the host translates SDL's events for it and owns the window.
+// game through the same session.
 //
 // Frame: poll events -> (unless paused) input snapshot, the real frame time
 // as one or more short scene steps (the session's Step) -> build the draw list
 // (world, UI, pause overlay) -> submit -> present. Scripted runs and --stats
 // are DesktopAutomation's, beside the host.
 //
-// Attention and pause: losing focus, being minimised or hidden stops the scene
-// (it is not stepped) and releases held input, delivered in one zero-length
-// step so the joystick sees its finger or mouse end. When the window comes
+// Attention and pause: losing focus, being minimised or hidden pauses the
+// session (PauseReason::FocusLost: the scene is not stepped) and releases held
+// input, delivered in one zero-length step so the joystick sees its finger or
+// mouse end. When the window comes
 // back a dimmed "Paused" overlay waits for a click, tap or key; that press only
 // wakes the game. Pausing is driven by the focus-lost event, never by the lack
 // of focus: under Xvfb with no window manager a window may never be told it has
