@@ -32,8 +32,8 @@
 //   --sounds DIR            read the sound clips from DIR instead of the
 //                           assets folder beside the program
 //   --font-dir DIR          look for the font only in DIR
-//   --stats                 print start-up time, draw calls, renderer time and
-//                           peak memory
+//   --stats                 print start-up time, draw calls, renderer time,
+//                           peak memory and the game's state (JSON)
 //   --help
 //
 // Every frame number, and every count of frames, runs from 0 to MaxFrame (a
