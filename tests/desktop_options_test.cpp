@@ -1,6 +1,8 @@
 // The desktop game's command line (DesktopOptions): every frame number and
 // count of frames is checked against its range, so no frame after it can
-// overflow, and a bad flag is refused with a message naming it.
+// overflow, and a bad flag is refused with a message naming it. And the
+// start-up check that refuses to run unseen when there is no display
+// (DisplayCheck). tests/desktop_failures.sh runs the real program for both.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "platform/hosts/desktop/DesktopOptions.h"
+#include "platform/hosts/desktop/DisplayCheck.h"
 
 namespace {
 
@@ -85,6 +88,40 @@ TEST(DesktopOptions, AnAtSignThatIsNotAFrameStaysInThePath) {
     ASSERT_EQ(options.screenshots.size(), 1u);
     EXPECT_EQ(options.screenshots[0].path, "shots@home/a.png");
     EXPECT_EQ(options.screenshots[0].frame, -1);
+}
+
+struct DisplayCase {
+    const char* driver;
+    const char* requested;  // SDL_VIDEODRIVER, null when unset
+    bool runs;
+};
+
+TEST(DisplayCheck, ADriverThatDrawsNowhereRunsOnlyWhenAskedForByName) {
+    const DisplayCase cases[] = {
+        {"x11", nullptr, true},
+        {"wayland", nullptr, true},
+        {"kmsdrm", nullptr, true},
+        {"x11", "offscreen", true},  // asked for, not given: a real display is fine
+        {"offscreen", nullptr, false},
+        {"dummy", nullptr, false},
+        {"offscreen", "", false},
+        {"offscreen", "x11", false},
+        {"offscreen", "offscreenx", false},
+        {"offscreen", "offscreen", true},
+        {"offscreen", "OFFSCREEN", true},
+        {"offscreen", "wayland, offscreen", true},
+        {"dummy", "dummy", true},
+    };
+    for (const DisplayCase& c : cases) {
+        const std::string message = CheckDisplay(c.driver, c.requested);
+        const std::string what = std::string(c.driver) + " with SDL_VIDEODRIVER=" + (c.requested ? c.requested : "(unset)");
+        EXPECT_EQ(message.empty(), c.runs) << what << ": " << message;
+        if (!c.runs) {
+            EXPECT_NE(message.find("no display"), std::string::npos) << message;
+            EXPECT_NE(message.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << "says how to run headless";
+        }
+    }
+    EXPECT_NE(NoVideoMessage("No available video device").find("No available video device"), std::string::npos);
 }
 
 }  // namespace

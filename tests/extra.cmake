@@ -34,6 +34,18 @@ if(TARGET mossglade AND MG_XVFB_RUN)
   endif()
 endif()
 
+# The real program where things go wrong: bad frame numbers, no display, full
+# disk, damaged fonts (each must end with its message and exit status).
+if(TARGET mossglade AND MG_XVFB_RUN)
+  add_test(NAME desktop_failures
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop_failures.sh $<TARGET_FILE:mossglade>
+                   ${CMAKE_BINARY_DIR}/desktop_failures)
+  set_tests_properties(desktop_failures PROPERTIES LABELS "e2e;desktop" TIMEOUT 300)
+  if(MOSSGLADE_SANITIZE)
+    set_tests_properties(desktop_failures PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
+endif()
+
 # --- Soak: whole runs played by the simulator's bot ------------------------------
 # 200 bot runs in one process, one after another through "Play Again", failing
 # unless memory stays flat across them (no leaked scene objects or routines, the
@@ -55,8 +67,9 @@ if(TARGET simulate)
 endif()
 # --- end of soak ------------------------------------------------------------------
 
-# The desktop command line is plain C++: its test compiles it in directly, so
+# The desktop command line and the display check are plain C++: its test compiles it in directly, so
 # it runs in every build, with or without SDL.
 if(TARGET desktop_options_test)
-  target_sources(desktop_options_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/hosts/desktop/DesktopOptions.cpp)
+  target_sources(desktop_options_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/hosts/desktop/DesktopOptions.cpp
+                                              ${CMAKE_SOURCE_DIR}/platform/hosts/desktop/DisplayCheck.cpp)
 endif()

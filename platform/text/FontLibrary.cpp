@@ -101,11 +101,14 @@ std::shared_ptr<FontLibrary> FontLibrary::FromFolders(const std::vector<std::str
         messages << "; text is drawn with the built-in fallback font (install fonts-dejavu-core).\n";
         return BuiltIn();
     }
-    if (boldPath.empty()) {
+    std::shared_ptr<FontLibrary> library = FromFiles(regularPath, boldPath, messages);
+    // Only worth saying when the regular face is in use: otherwise the one
+    // message about it says everything.
+    if (boldPath.empty() && !library->UsingFallback()) {
         messages << MessagePrefix << "the font " << BoldFileName << " was not found beside " << regularPath
                  << "; bold text is drawn with the regular face.\n";
     }
-    return FromFiles(regularPath, boldPath, messages);
+    return library;
 }
 
 std::shared_ptr<FontLibrary> FontLibrary::FromSystem(std::ostream& messages) { return FromFolders({}, messages); }

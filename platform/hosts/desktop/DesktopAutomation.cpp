@@ -119,7 +119,8 @@ bool DesktopAutomation::FindLabel(DesktopOptions::Click& click, const GameSessio
 void DesktopAutomation::AfterRender(std::int64_t f, const GameSession& session, const WindowGeometry& geometry) {
     for (const DesktopOptions::Shot& shot : options.screenshots) {
         bool due = shot.frame == f || (shot.frame < 0 && options.frames > 0 && f + 1 == options.frames);
-        if (due) SaveScreenshot(session, geometry.drawableWidth, geometry.drawableHeight, shot.path);
+        if (due && !SaveScreenshot(session, geometry.drawableWidth, geometry.drawableHeight, shot.path))
+            outputsWritten = false;
     }
 }
 
@@ -128,7 +129,11 @@ bool DesktopAutomation::AfterPresent(std::int64_t f, const GameSession& session)
     if (options.dumpScene && (options.dumpScene->frame == f || (options.dumpScene->frame < 0 && last))) {
         std::ofstream out(options.dumpScene->path);
         DumpScene(session.GetScene(), out);
-        if (!out) std::cerr << "mossglade: could not write the scene dump " << options.dumpScene->path << "\n";
+        out.close();  // a full disk shows only when the last bytes go out
+        if (!out) {
+            std::cerr << "mossglade: could not write the scene dump " << options.dumpScene->path << "\n";
+            outputsWritten = false;
+        }
     }
     return last;
 }

@@ -51,6 +51,9 @@ public:
     bool AfterPresent(std::int64_t frame, const GameSession& session);
 
     void PrintStats(const GlApi& gl, const GameSession& session, const FontLibrary* fonts) const;
+    // False once a screenshot or scene dump asked for on the command line
+    // could not be written (each said so on stderr): the run then exits 1.
+    bool OutputsWritten() const { return outputsWritten; }
 
 private:
     bool LastFrame(std::int64_t frame) const { return options.frames > 0 && frame + 1 >= options.frames; }
@@ -62,4 +65,5 @@ private:
     TimePoint processStart;
     std::vector<SDL_Scancode> keyCodes;  // of options.keys, in order
     double marks[static_cast<int>(Mark::Count)] = {};
+    bool outputsWritten = true;
 };

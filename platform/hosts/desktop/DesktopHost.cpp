@@ -8,6 +8,7 @@
 #include "platform/gl/GlRenderer.h"
 #include "platform/hosts/desktop/DesktopFiles.h"
 #include "platform/hosts/desktop/DesktopScreenshot.h"
+#include "platform/hosts/desktop/DisplayCheck.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
 #include "platform/text/FontLibrary.h"
 
@@ -83,8 +84,8 @@ bool DesktopHost::OpenWindow() {
     // Touches are touches, never a second mouse; the mouse is never a finger.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::cerr << "mossglade: cannot start the video system: " << SDL_GetError() << "\n";
+    if (std::string noDisplay = StartVideo(); !noDisplay.empty()) {
+        std::cerr << noDisplay << "\n";
         return false;
     }
     sdlReady = true;
@@ -289,5 +290,5 @@ int DesktopHost::Run() {
         ++frame;
     }
     if (options.stats) automation.PrintStats(gl, *session, fonts.get());
-    return 0;
+    return automation.OutputsWritten() ? 0 : 1;
 }
