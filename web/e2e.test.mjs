@@ -14,6 +14,10 @@
 //   - a touch drag in the left part of the screen moves the hero;
 //   - a blur stops the game and releases the finger; coming back shows
 //     "Paused" until a tap;
+//   - a touch the browser cancels lets go of the joystick, without a console
+//     error (a touchcancel is never claimed);
+//   - a lost WebGL context that comes back is followed; one that does not
+//     pauses the game after 2 s and the page offers a reload, which a tap does;
 //   - after a reload the best room is still there;
 //   - on a desktop browser: a press on PLAY cut short by a blur starts
 //     nothing, and a key held at a blur no longer walks the hero.
@@ -389,6 +393,26 @@ async function run() {
         JSON.stringify(released.game.joystickActive));
     }
 
+    // 4-. A touch the browser takes over (a system gesture, an alert) ends in
+    // touchcancel: the joystick lets go, and the page does not claim it.
+    if (game) {
+      const cancelErrors = [];
+      const onCancelConsole = (message) => {
+        if (message.type() === 'error' || /touchcancel/i.test(message.text())) cancelErrors.push(message.text());
+      };
+      page.on('console', onCancelConsole);
+      const held = await touchDrag(cdp, page, from, to, 6, 10);
+      const steering = await state(page);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+      await page.waitForTimeout(200);
+      const cancelled = await state(page);
+      page.off('console', onCancelConsole);
+      void held;
+      check('a cancelled touch lets go of the joystick, with no console error',
+        steering.game.joystickActive && !cancelled.game.joystickActive && cancelled.stepping && cancelErrors.length === 0,
+        `steering ${steering.game.joystickActive}, after ${cancelled.game.joystickActive}; ${cancelErrors.join(' | ')}`);
+    }
+
     // 4a. A hidden tab (another app in front, the screen off) stops the game
     // too; shown again, it waits behind "Paused".
     const setHidden = (hidden) => page.evaluate((h) => {
@@ -476,6 +500,42 @@ async function run() {
         try { return localStorage.getItem('mossglade-prefs'); } catch (e) { return 'blocked'; }
       });
       check('storage reachable', stored !== 'blocked', String(stored));
+    }
+
+    // 6a. The GPU goes away for good: after 2 s without a restore the game
+    // pauses and the page says so; a tap there reloads the page.
+    {
+      const lossStart = await state(page);
+      await page.evaluate(() => {
+        window.__mgLoseForGood = window.Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context');
+        window.__mgLoseForGood.loseContext();
+      });
+      await page.waitForTimeout(1000);
+      const early = await state(page);
+      const earlyShown = await page.evaluate(() => document.getElementById('lost').classList.contains('shown'));
+      check('a lost context is given up to 2 s to come back', early.contextLost && !early.graphicsLost && !earlyShown,
+        JSON.stringify({ contextLost: early.contextLost, graphicsLost: early.graphicsLost, shown: earlyShown }));
+      const gone = await waitFor(page, 'the graphics given up for lost', (s) => s.graphicsLost, 5000);
+      await page.waitForTimeout(300);
+      const goneLater = await state(page);
+      const message = await page.evaluate(() => {
+        const lost = document.getElementById('lost');
+        return getComputedStyle(lost).display !== 'none' ? lost.textContent : '';
+      });
+      await page.screenshot({ path: path.join(outDir, '6a-graphics-lost.png') });
+      check('a context never restored pauses the game and the page offers a reload',
+        !gone.stepping && goneLater.steps === gone.steps && message === 'The graphics were lost \u2014 tap to reload',
+        `stepping ${gone.stepping}, steps ${gone.steps} -> ${goneLater.steps}, message "${message}"; was ${lossStart.game.state}`);
+      const reloaded = page.waitForEvent('load', { timeout: StepTimeout });
+      await tap(cdp, page, { x: Phone.width / 2, y: Phone.height / 2 });
+      await reloaded;
+      await page.waitForFunction(() => window.mossglade && window.mossglade.firstFrameMs !== null, null,
+        { timeout: StepTimeout });
+      await page.waitForTimeout(300);
+      const fresh = await state(page);
+      check('a tap on the message reloads the page and the game draws again',
+        !fresh.contextLost && !fresh.graphicsLost && fresh.stepping && (!game || fresh.game.drawCalls > 0),
+        JSON.stringify({ contextLost: fresh.contextLost, stepping: fresh.stepping }));
     }
 
     check('no console errors', problems.length === 0, problems.join(' | '));

@@ -27,6 +27,10 @@ EM_JS(void, mg_page_show_paused, (int shown), {
     if (window.mossglade && window.mossglade.showPaused) window.mossglade.showPaused(!!shown);
 });
 
+EM_JS(void, mg_page_graphics_lost, (int lost), {
+    if (window.mossglade && window.mossglade.graphicsLost) window.mossglade.graphicsLost(!!lost);
+});
+
 EM_JS(int, mg_page_covered, (), {
     return window.mossglade && window.mossglade.covered && window.mossglade.covered() ? 1 : 0;
 });
@@ -84,6 +88,12 @@ std::unique_ptr<FrameRenderer> WebHost::MakeRenderer(std::string& error) {
 
 void WebHost::FollowContext() {
     if (canvas.ContextLost() && session->Renderer() != nullptr) session->ContextLost();
+    const WebContextWatch::Change change = contextWatch.Update(canvas.ContextLost(), emscripten_get_now());
+    if (change != WebContextWatch::Change::None) {
+        const bool gaveUp = change == WebContextWatch::Change::GaveUp;
+        mg_page_graphics_lost(gaveUp ? 1 : 0);
+        AttentionChanged(pause.SetGraphicsLost(gaveUp));
+    }
     if (canvas.RestoredCount() == contextsRestored) return;
     contextsRestored = canvas.RestoredCount();
     // Errors the browser queued around the loss would read as the new
@@ -215,7 +225,7 @@ const std::string& WebHost::DebugJson() {
     debugJson += ",\"pixelRatio\":" + Json::Fixed(canvas.PixelRatio(), 3);
     debugJson += flag("stepping", pause.Stepping()) + flag("pausedOverlay", pause.ShowsOverlay()) +
                  flag("hidden", pause.Hidden()) + flag("blurred", pause.Blurred()) + flag("covered", pause.Covered()) +
-                 flag("contextLost", canvas.ContextLost());
+                 flag("contextLost", canvas.ContextLost()) + flag("graphicsLost", pause.GraphicsLost());
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
                  ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable());
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +

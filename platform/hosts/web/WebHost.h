@@ -19,6 +19,7 @@
 
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/web/WebCanvas.h"
+#include "platform/hosts/web/WebContextWatch.h"
 #include "platform/hosts/web/WebInput.h"
 #include "platform/hosts/web/WebPause.h"
 
@@ -67,13 +68,15 @@ private:
     void Wake();
     // The renderer on the current context; null with a message if it cannot start.
     std::unique_ptr<FrameRenderer> MakeRenderer(std::string& error);
-    // The canvas lost or got back its context since the last frame.
+    // The canvas lost or got back its context since the last frame; lost for
+    // too long, the game pauses and the page offers a reload.
     void FollowContext();
     void RecordFrameTime(double milliseconds);
 
     WebCanvas canvas{CanvasSelector};
     WebInput input{CanvasSelector};
     WebPause pause;
+    WebContextWatch contextWatch;
     std::shared_ptr<WebAudioOutput> audio;
     std::unique_ptr<WebPreferences> preferences;
     GlApi gl;

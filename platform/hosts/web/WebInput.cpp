@@ -94,13 +94,17 @@ int WebInput::OnTouch(int eventType, const EmscriptenTouchEvent* event, void* us
         default: break;
     }
     if (kind == TouchPhases::Kind::End) self.wakeGesture = true;
-    if (self.ignoring) return true;
+    // A touchcancel cannot be cancelled (the browser already took the touch);
+    // claiming it only earns a console error. The others are claimed, so the
+    // browser neither scrolls nor sends mouse events after them.
+    const bool claim = kind != TouchPhases::Kind::Cancel;
+    if (self.ignoring) return claim;
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& t = event->touches[i];
         if (!t.isChanged) continue;
         self.touches.Add(kind, {0, static_cast<std::int64_t>(t.identifier)}, self.ToCanvas(t.clientX, t.clientY));
     }
-    return true;
+    return claim;
 }
 
 int WebInput::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* user) {

@@ -8,6 +8,9 @@
 // and key. Coming back does not resume by itself: the "Paused" overlay stays
 // until the player taps (or clicks, or presses space or enter), so nobody is
 // hit by an enemy before their thumb is back on the glass.
+//
+// A WebGL context that was lost and not given back (WebContextWatch) counts as
+// away too: the game waits, paused, while the page offers a reload.
 
 class WebPause {
 public:
@@ -16,6 +19,7 @@ public:
     bool SetHidden(bool value) { return Set(hidden, value); }
     bool SetBlurred(bool value) { return Set(blurred, value); }
     bool SetCovered(bool value) { return Set(covered, value); }
+    bool SetGraphicsLost(bool value) { return Set(graphicsLost, value); }
 
     // A tap on the overlay: resumes only when the player is back.
     bool Wake() {
@@ -29,12 +33,13 @@ public:
     // the player is there, without a "Paused" overlay.
     void MarkStarted() { started = true; }
 
-    bool Away() const { return hidden || blurred || covered; }
+    bool Away() const { return hidden || blurred || covered || graphicsLost; }
     bool Stepping() const { return !Away() && !waiting; }
     bool ShowsOverlay() const { return waiting; }
     bool Hidden() const { return hidden; }
     bool Blurred() const { return blurred; }
     bool Covered() const { return covered; }
+    bool GraphicsLost() const { return graphicsLost; }
 
 private:
     bool Set(bool& flag, bool value) {
@@ -47,6 +52,7 @@ private:
     bool hidden = false;
     bool blurred = false;
     bool covered = false;
+    bool graphicsLost = false;
     bool waiting = false;
     bool started = false;
 };
