@@ -7,7 +7,7 @@
 #   - a screenshot or scene dump that cannot be written (/dev/full): exit 1;
 #   - a folder of damaged fonts, and a FIFO named like the font: the built-in
 #     face draws and the message says why.
-# usage: desktop_failures.sh PATH/TO/mossglade OUTPUT_FOLDER
+# usage: desktop_failures.sh PATH/TO/mossglade OUTPUT_FOLDER  (needs Xvfb)
 set -uo pipefail
 game=${1:?usage: desktop_failures.sh PATH/TO/mossglade OUTPUT_FOLDER}
 out=${2:?usage: desktop_failures.sh PATH/TO/mossglade OUTPUT_FOLDER}
@@ -44,7 +44,14 @@ expect offscreen-asked-for 0 "" "${no_display[@]}" SDL_VIDEODRIVER=offscreen "$g
   --dump-scene "$out/offscreen.txt"
 grep -q "frame" "$out/offscreen.txt" 2>/dev/null || fail "the offscreen run wrote no scene dump"
 
-xvfb=(xvfb-run -a -s "-screen 0 640x360x24")
+# One virtual X server for every windowed case, on a display number it picks
+# itself (-displayfd), so parallel tests never collide.
+Xvfb -displayfd 3 -screen 0 640x360x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null' EXIT
+for _ in $(seq 100); do [[ -s $out/display ]] && break; sleep 0.1; done
+[[ -s $out/display ]] || { cat "$out/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
+xvfb=(env DISPLAY=":$(head -n1 "$out/display")")
 expect screenshot-full 1 "could not write the screenshot /dev/full" "${xvfb[@]}" "$game" --size 640x360 --frames 5 \
   --screenshot /dev/full@2 --data-dir "$out/data"
 expect dump-full 1 "could not write the scene dump /dev/full" "${xvfb[@]}" "$game" --size 640x360 --frames 5 \
