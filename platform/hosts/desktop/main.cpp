@@ -16,8 +16,12 @@ int main(int argc, char** argv) {
     DesktopOptions options;
     std::string error;
     if (!DesktopOptions::Parse(args, options, error)) {
-        std::fprintf(stderr, "mossglade: %s\n%s", error.c_str(), DesktopOptions::Usage());
+        std::fprintf(stderr, "mossglade: %s\nTry 'mossglade --help' for the options.\n", error.c_str());
         return 2;
+    }
+    if (options.version) {
+        std::printf("mossglade %s\n", MOSSGLADE_VERSION);
+        return 0;
     }
     if (options.help) {
         std::fputs(DesktopOptions::Usage(), stdout);
