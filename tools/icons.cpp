@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "platform/compose/GameIcon.h"
-#include "platform/render/PngWriter.h"
+#include "platform/image/PngWriter.h"
 
 namespace {
 
