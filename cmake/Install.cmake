@@ -113,16 +113,28 @@ if(TARGET mossglade)
 endif()
 # The tools keep their build names in build/tools/ and get the game's prefix
 # when installed, so nothing else on the PATH is shadowed.
+set(mg_installed_programs "")
+if(TARGET mossglade)
+  list(APPEND mg_installed_programs mossglade)
+endif()
 foreach(tool simulate spritesheet)
   if(TARGET ${tool})
     install(PROGRAMS $<TARGET_FILE:${tool}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME mossglade-${tool})
-    # install(PROGRAMS) is not stripped by --strip; do it the same way.
-    install(CODE "
-      if(CMAKE_INSTALL_DO_STRIP AND \"${CMAKE_STRIP}\")
-        execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/mossglade-${tool}\")
-      endif()")
+    list(APPEND mg_installed_programs mossglade-${tool})
   endif()
 endforeach()
+# --strip (and CPack's CPACK_STRIP_FILES) strips install(TARGETS) only, and
+# keeps the .comment and .note sections; strip every program as Debian's
+# dh_strip does.
+if(CMAKE_STRIP)
+  foreach(program ${mg_installed_programs})
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\")
+      endif()")
+  endforeach()
+endif()
 install(DIRECTORY ${MG_SOUND_DIR}/ DESTINATION ${MG_DATA_DESTINATION}/sounds FILES_MATCHING PATTERN "*.wav")
 install(FILES ${MG_LINUX}/copyright DESTINATION ${MG_DOC_DESTINATION})
 if(MG_GZIP)
