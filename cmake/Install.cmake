@@ -40,7 +40,8 @@ foreach(program mossglade simulate spritesheet)
   endif()
 endforeach()
 if(TARGET mg_desktop)
-  target_compile_definitions(mg_desktop PRIVATE MOSSGLADE_DATA_FROM_BIN="${MG_DATA_FROM_BIN}")
+  target_compile_definitions(mg_desktop PRIVATE MOSSGLADE_DATA_FROM_BIN="${MG_DATA_FROM_BIN}"
+                             MOSSGLADE_APP_ID="${MOSSGLADE_APP_ID}")
 endif()
 
 # --- Generated files: icons, metainfo, man pages, changelog ---------------------

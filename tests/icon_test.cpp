@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "Scripts/SpriteFactory.h"
 #include "platform/compose/GameIcon.h"
@@ -102,4 +104,17 @@ TEST(Icon, SizesOutsideTheRangeGiveNoPicture) {
 
 TEST(Icon, SamePictureEveryTime) {
     EXPECT_EQ(GameIcon::Paint(64, IconShape::Tile).rgba, GameIcon::Paint(64, IconShape::Tile).rgba);
+}
+
+TEST(Icon, TopDownPutsTheSkyFirst) {
+    GameIcon icon = GameIcon::Paint(32, IconShape::Maskable);
+    std::vector<std::uint8_t> top = icon.TopDown();
+    ASSERT_EQ(top.size(), icon.rgba.size());
+    const std::size_t row = 32 * 4;
+    for (int y = 0; y < 32; ++y)
+        EXPECT_TRUE(std::equal(top.begin() + y * row, top.begin() + (y + 1) * row,
+                               icon.rgba.begin() + (31 - y) * row))
+            << "row " << y;
+    EXPECT_NE(top, icon.rgba);
+    EXPECT_TRUE(GameIcon{}.TopDown().empty());
 }

@@ -138,3 +138,12 @@ GameIcon GameIcon::Paint(int size, IconShape shape) {
     }
     return icon;
 }
+
+std::vector<std::uint8_t> GameIcon::TopDown() const {
+    std::vector<std::uint8_t> out(rgba.size());
+    const std::size_t row = static_cast<std::size_t>(size) * 4;
+    for (int y = 0; y < size; ++y)
+        std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                    out.begin() + static_cast<std::ptrdiff_t>((size - 1 - y) * row));
+    return out;
+}

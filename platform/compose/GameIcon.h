@@ -27,4 +27,8 @@ struct GameIcon {
 
     static constexpr int MaxSize = 4096;
     static GameIcon Paint(int size, IconShape shape);
+
+    // The same pixels with the top row first, as window systems (SDL
+    // surfaces) store them.
+    std::vector<std::uint8_t> TopDown() const;
 };
