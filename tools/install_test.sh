@@ -102,7 +102,7 @@ done
 # Known and kept: Debian's policy puts games in /usr/games, this layout puts
 # the game in bin/ like every other program.
 accepted="package-section-games-but-contains-no-game"
-lintian --no-tag-display-limit "$deb" >"$out/lintian.txt" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$out/lintian.txt" 2>&1 || true
 cat "$out/lintian.txt"
 unexpected=$(grep -E '^[EW]: ' "$out/lintian.txt" | grep -vE "$accepted" || true)
 [[ -z "$unexpected" ]] || fail "lintian: $unexpected"
