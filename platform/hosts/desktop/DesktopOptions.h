@@ -35,8 +35,9 @@
 //   --sounds DIR            read the sound clips from DIR instead of the
 //                           data folder's sounds/
 //   --font-dir DIR          look for the font only in DIR
-//   --stats                 print start-up time, draw calls, renderer time and
-//                           peak memory
+//   --stats                 print start-up time, the sound clips loaded, draw
+//                           calls, renderer time, peak memory and the game's
+//                           state (JSON)
 //   --help, --version
 //
 // Every "--flag VALUE" may also be written "--flag=VALUE"; a flag without a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/hosts/desktop/DesktopHost.h"
+#include "platform/hosts/desktop/DesktopIdentity.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         std::fputs(DesktopOptions::Usage(), stdout);
         return 0;
     }
+    DesktopIdentity::Announce();
     DesktopHost host(std::move(options), start);
     return host.Run();
 }
