@@ -57,6 +57,13 @@ foreach(test data_paths_test command_line_test)
     endif()
   endif()
 endforeach()
+if(TARGET simulate AND TARGET spritesheet)
+  add_test(NAME command_line_tools
+           COMMAND ${CMAKE_COMMAND} "-DGAME=$<$<TARGET_EXISTS:mossglade>:$<TARGET_FILE:mossglade>>"
+                   -DSIM=$<TARGET_FILE:simulate> -DSHEET=$<TARGET_FILE:spritesheet> -DVERSION=${PROJECT_VERSION}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/command_line_tools.cmake)
+  set_tests_properties(command_line_tools PROPERTIES LABELS install TIMEOUT 300)
+endif()
 find_program(MG_DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(MG_DESKTOP_FILE_VALIDATE AND DEFINED MOSSGLADE_APP_ID)
   add_test(NAME desktop_file_valid

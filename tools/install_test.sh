@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${MOSSGLADE_PACKAGE_BUILD:-build-package}"
 deb=$(MOSSGLADE_PACKAGE_BUILD="$build" bash tools/package.sh | tail -n 1)
-out="$build/install-test"
+out="$(realpath -m "$build/install-test")"
 root="$out/root"
 rm -rf "$out"
 mkdir -p "$out"
