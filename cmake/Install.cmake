@@ -58,6 +58,13 @@ add_custom_command(OUTPUT ${mg_icons}
 configure_file(${MG_LINUX}/${MOSSGLADE_APP_ID}.metainfo.xml.in
                ${MG_DIST}/${MOSSGLADE_APP_ID}.metainfo.xml @ONLY)
 
+# The changelog's newest entry is the release being built.
+file(STRINGS ${MG_LINUX}/changelog mg_changelog_top LIMIT_COUNT 1)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MG_LINUX}/changelog)
+if(NOT mg_changelog_top MATCHES "^mossglade \\(${PROJECT_VERSION}\\)")
+  message(WARNING "tools/linux/changelog starts with '${mg_changelog_top}', not version ${PROJECT_VERSION}")
+endif()
+
 find_program(MG_GZIP gzip)
 set(mg_dist_outputs ${mg_icons})
 if(MG_GZIP)
