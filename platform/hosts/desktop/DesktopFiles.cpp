@@ -44,13 +44,8 @@ SoundClips LoadClips(const DesktopOptions& options) {
     std::vector<std::string> problems;
     SoundClips clips = SoundClips::LoadFolder(folder.string(), &problems);
     for (const std::string& problem : problems) std::cerr << "mossglade: " << problem << "\n";
-    if (options.stats) {
-        int loaded = 0;
-        for (const SoundClips::ClipPtr* clip :
-             {&clips.shoot, &clips.hit, &clips.enemyDown, &clips.hurt, &clips.draft, &clips.win, &clips.lose})
-            loaded += *clip != nullptr;
-        std::printf("sound clips: %d of 7 loaded from %s\n", loaded, folder.string().c_str());
-    }
+    if (options.stats)
+        std::printf("sound clips: %zu of %zu loaded from %s\n", clips.Loaded(), clips.Count(), folder.string().c_str());
     return clips;
 }
 
