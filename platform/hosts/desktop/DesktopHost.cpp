@@ -150,8 +150,8 @@ void DesktopHost::OpenPreferences() {
                   << "); this session's progress will not be kept\n";
         return;
     }
-    preferences = std::make_unique<FilePreferences>(dataFolder / PreferencesFileName);
-    if (!preferences->LastMessage().empty()) std::cerr << "mossglade: " << preferences->LastMessage() << "\n";
+    preferences = std::make_unique<FilePreferences>(dataFolder / PreferencesFileName,
+                                                    [](const std::string& m) { std::cerr << "mossglade: " << m << "\n"; });
     Preferences::SetCurrent(preferences.get());
 }
 
