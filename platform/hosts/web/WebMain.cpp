@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/hosts/web/WebGameApp.h"
 #include "platform/hosts/web/WebHost.h"
 
 namespace {
@@ -22,6 +21,11 @@ extern "C" {
 
 // window.mossglade.state(): the host's and the game's state as JSON.
 EMSCRIPTEN_KEEPALIVE const char* mg_debug_state() { return host ? host->DebugJson().c_str() : "{}"; }
+
+// End-to-end tests: the hero takes a fatal blow, so a run ends and saves.
+EMSCRIPTEN_KEEPALIVE void mg_debug_end_run() {
+    if (host) host->DebugEndRun();
+}
 
 // The page shows (1) or hides (0) the "turn your phone" hint over the game.
 EMSCRIPTEN_KEEPALIVE void mg_set_covered(int covered) {
@@ -38,16 +42,14 @@ int main() {
         });
         return 1;
     }
-    auto app = std::make_unique<WebGameApp>();
     std::string error;
-    if (!app->Init(error)) {
+    if (!host->StartGame(error)) {
         std::fprintf(stderr, "mossglade: the renderer cannot run here: %s\n", error.c_str());
         EM_ASM({
             if (window.mossglade && window.mossglade.fail) window.mossglade.fail("This browser cannot draw the game.");
         });
         return 1;
     }
-    host->SetApp(std::move(app));
     host->Run();
     return 0;
 }
