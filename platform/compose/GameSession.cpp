@@ -133,6 +133,9 @@ std::string GameSession::DebugJson() const {
     json += ",\"coinsTotal\":" + std::to_string(MetaSave::TotalCoins());
     json += ",\"runCoins\":" + std::to_string(manager ? manager->RunCoins() : 0);
     json += ",\"notice\":" + Json::Quote(MetaSave::Notice());
+    const MainMenu* menu = game.mainMenu.Get();
+    const Text* record = menu ? menu->MetaText() : nullptr;
+    json += ",\"record\":" + Json::Quote(record ? std::string_view(record->text) : std::string_view());
     if (hero) {
         Vec3 p = hero->Object().Position();
         json += ",\"hero\":{\"x\":" + Json::Fixed(p.x, 4) + ",\"y\":" + Json::Fixed(p.y, 4) + "}";

@@ -117,8 +117,8 @@ public:
 
     // The game's state as one JSON object: "state", "room", "bestRoom",
     // "coinsTotal", "runCoins", "notice" (the line saying progress is not
-    // being kept, or ""), "hero" ({x, y} or null), "joystickActive", "paused",
-    // "drawCalls", and "buttons" (every visible button: its label, centre and
+    // being kept, or ""), "record" (the title's record line), "hero" ({x, y}
+    // or null), "joystickActive", "paused", "drawCalls", and "buttons" (every visible button: its label, centre and
     // size in pixels from the bottom-left, and whether a press at its centre
     // would reach it).
     std::string DebugJson() const;
