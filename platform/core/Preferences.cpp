@@ -259,7 +259,7 @@ void FilePreferences::Fail(const std::string& reason, const std::string& message
     Report(message);
 }
 
-bool FilePreferences::ReadStored(PreferenceEntries& stored, std::string& raw, bool& needsBackup) {
+bool FilePreferences::ReadStored(PreferenceEntries& stored, std::string& raw, bool& needsBackup, bool atLoad) {
     stored.clear();
     raw.clear();
     needsBackup = false;
@@ -288,7 +288,7 @@ bool FilePreferences::ReadStored(PreferenceEntries& stored, std::string& raw, bo
         return false;
     case PreferencesText::Form::Mended:
         needsBackup = true;
-        if (text.badLines > 0) {
+        if (atLoad && text.badLines > 0) {
             Report("preferences: " + path.string() + ": " + std::to_string(text.badLines) +
                    (text.badLines == 1 ? " bad line" : " bad lines") +
                    " dropped; the file is kept as a numbered .corrupt copy when progress is next saved");
@@ -296,8 +296,10 @@ bool FilePreferences::ReadStored(PreferenceEntries& stored, std::string& raw, bo
         break;
     case PreferencesText::Form::Damaged:
         needsBackup = !raw.empty();
-        Report("preferences: " + path.string() + " is damaged (nothing in it could be read); starting with " +
-               "defaults; the file is kept as a numbered .corrupt copy when progress is next saved");
+        if (atLoad) {
+            Report("preferences: " + path.string() + " is damaged (nothing in it could be read); starting with " +
+                   "defaults; the file is kept as a numbered .corrupt copy when progress is next saved");
+        }
         break;
     }
     stored = std::move(text.entries);
@@ -310,7 +312,7 @@ void FilePreferences::Reload() {
     bool needsBackup = false;
     // A file that cannot be read now (or is from a newer version) keeps
     // whatever it gave: nothing, or the lines this version understands.
-    ReadStored(stored, raw, needsBackup);
+    ReadStored(stored, raw, needsBackup, true);
     Absorb(stored);
 }
 
@@ -549,7 +551,7 @@ bool FilePreferences::Save() {
     PreferenceEntries stored;
     std::string raw;
     bool needsBackup = false;
-    if (!ReadStored(stored, raw, needsBackup)) return false;
+    if (!ReadStored(stored, raw, needsBackup, false)) return false;
     if (needsBackup && !KeepBackup(raw)) return false;
 
     const PreferenceEntries merged = MergedOnto(stored);
@@ -610,7 +612,7 @@ bool FilePreferences::Save() {
     PreferenceEntries stored;
     std::string raw;
     bool needsBackup = false;
-    if (!ReadStored(stored, raw, needsBackup)) return false;
+    if (!ReadStored(stored, raw, needsBackup, false)) return false;
     if (needsBackup && !KeepBackup(raw)) return false;
     const PreferenceEntries merged = MergedOnto(stored);
     int err = 0;

@@ -190,7 +190,8 @@ public:
 
 private:
     // What reading the file found; false when it must not be written over.
-    bool ReadStored(PreferenceEntries& stored, std::string& raw, bool& needsBackup);
+    // What needed mending is told at load only (a save then says what it kept).
+    bool ReadStored(PreferenceEntries& stored, std::string& raw, bool& needsBackup, bool atLoad);
     bool KeepBackup(const std::string& raw);
     bool WriteThrough(const std::string& text, int& err);
     void TurnSavingOff(PreferencesTrouble::Kind kind, const std::string& message);
