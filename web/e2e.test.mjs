@@ -22,7 +22,8 @@
 //     1 s and 3 s after it (Chromium launched here on a persistent profile, so
 //     the relaunch sees the same storage); with IndexedDB blocked the game
 //     still plays and saves to localStorage; over the storage quota the title
-//     and the end panel say progress was not saved.
+//     and the end panel say progress was not saved; an item with CRLF line
+//     ends is read, kept aside and saved clean.
 // Screenshots land in the --out folder; figures (transfer sizes, time to the
 // first frame, frame times) are printed at the end and written as JSON.
 
@@ -484,6 +485,43 @@ async function runOverQuota(url) {
   }
 }
 
+// An item with Windows line ends (as a sync tool may leave it) is read with
+// its values, copied aside before the first save and then saved clean.
+async function runOddItem(url) {
+  const { context, profile } = await launch();
+  const problems = [];
+  const odd = 'mossglade-prefs 1\r\nmossglade_best_room=4\r\nmossglade_coins_total=70\r\n';
+  try {
+    let page = await openGame(context, url, problems);
+    await page.evaluate((text) => localStorage.setItem('mossglade-prefs', text), odd);
+    await page.evaluate(() => new Promise((resolve) => {
+      const open = indexedDB.open('mossglade', 1);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('prefs', 'readwrite');
+        tx.objectStore('prefs').clear();
+        tx.oncomplete = () => resolve();
+      };
+      open.onerror = () => resolve();
+    }));
+    await page.reload({ waitUntil: 'load' });
+    const read = await waitFor(page, 'the odd item read', (s) => s.durableRead && hasGame(s));
+    check('an item with CRLF line ends is read', read.game.bestRoom === 4 && read.game.coinsTotal === 70,
+      `best ${read.game.bestRoom}, coins ${read.game.coinsTotal}`);
+    const coins = await finishRun(page);
+    const kept = await page.evaluate(() => ({
+      copy: localStorage.getItem('mossglade-prefs.corrupt-1'),
+      now: localStorage.getItem('mossglade-prefs'),
+    }));
+    check('the odd item is kept aside before the first save, which writes it clean',
+      kept.copy === odd && kept.now === `mossglade-prefs 1\nmossglade_best_room=4\nmossglade_coins_total=${70 + coins}\n`,
+      JSON.stringify(kept));
+    check('odd item: no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 async function run() {
   if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
     throw new Error(`no built page in ${siteDir}: build the web version first (tools/web/build_and_test.sh)`);
@@ -682,6 +720,7 @@ async function run() {
     await runKilledBrowser(url);
     await runBlockedIndexedDb(url);
     await runOverQuota(url);
+    await runOddItem(url);
 
     // A browser without WebGL gets a plain message, not a blank page or a crash.
     const noGl = await launch(['--disable-3d-apis']);
