@@ -40,6 +40,7 @@ constexpr int CoinsTextSize = 30;
 constexpr int EndTitleSize = 52;
 constexpr int EndStatsSize = 30;
 constexpr int EndButtonSize = 32;
+constexpr int EndNoticeSize = 24;
 
 constexpr const char* BossMarker = " \u2014 BOSS!";
 
@@ -204,7 +205,22 @@ void HUD::ShowEndPanel(bool win, int roomsCleared, int coins) {
                       "\nBest room ever: " + std::to_string(MetaSave::BestRoom()) +
                       "\nLifetime coins: " + std::to_string(MetaSave::TotalCoins());
     }
+    ShowSaveNotice(*end);
     end->SetActive(true);
+}
+
+void HUD::ShowSaveNotice(SceneObject& end) {
+    // Made the first time there is something to say, so the panel is exactly
+    // as designed while progress is being kept.
+    const std::string notice = MetaSave::Notice();
+    Text* text = saveNotice.Get();
+    if (!text && notice.empty()) return;
+    if (!text) {
+        text = UIHelper::MakeText(end, "", EndNoticeSize, SF::BeetleRed, TextAnchor::MiddleCenter);
+        Place(text->Object(), {0.05f, 0.31f}, {0.95f, 0.41f});
+        saveNotice = text;
+    }
+    text->text = notice;
 }
 
 void HUD::HideEndPanel() {

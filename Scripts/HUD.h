@@ -52,6 +52,9 @@ public:
     SceneObject* EndPanel() const { return endPanel.Get(); }
     Text* EndTitle() const { return endTitle.Get(); }
     Text* EndStats() const { return endStats.Get(); }
+    // The end panel's line saying progress is not being kept; absent until
+    // there has been something to say.
+    Text* SaveNotice() const { return saveNotice.Get(); }
 
 protected:
     void Awake() override;
@@ -63,6 +66,7 @@ private:
     SceneObject* MakePanel(SceneObject& parent, Vec2 aMin, Vec2 aMax, SpritePtr sprite);
     Image* MakeFill(SceneObject& parent, Rgba color);
     static void Stretch(Widget& rt);
+    void ShowSaveNotice(SceneObject& end);
 
     Ref<Image> hpFill;
     Ref<Text> hpText;
@@ -73,4 +77,5 @@ private:
     Ref<SceneObject> endPanel;
     Ref<Text> endTitle;
     Ref<Text> endStats;
+    Ref<Text> saveNotice;
 };

@@ -18,6 +18,7 @@
 #include "Scripts/SpriteFactory.h"
 #include "Scripts/UIHelper.h"
 #include "Scripts/WeedChaser.h"
+#include "support/RefusingStore.h"
 #include "support/ScreenScene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -353,4 +354,38 @@ TEST_F(HudTest, EndPanelButtonsWithoutAGameManagerDoNothing) {
         s.Click(*at);
         EXPECT_TRUE(hud->EndPanel()->ActiveSelf()) << label;
     }
+}
+
+// A failed save puts one line on the end panel, between the figures and the
+// buttons, until a save succeeds; while progress is kept the panel is as built.
+TEST_F(HudTest, AFailedSaveShowsOneLineOnTheEndPanelUntilASaveSucceeds) {
+    MetaSave::AddCoins(5);
+    hud->ShowEndPanel(false, 2, 5);
+    EXPECT_EQ(hud->SaveNotice(), nullptr);
+    EXPECT_EQ(hud->EndPanel()->Children().size(), 4u) << "nothing failed: the panel as designed";
+
+    RefusingStore store;
+    Preferences::SetCurrent(&store);
+    MetaSave::AddCoins(5);
+    hud->ShowEndPanel(false, 2, 5);
+    Text* notice = hud->SaveNotice();
+    ExpectLabel(notice, "Progress not saved: disk full", 24, SF::BeetleRed, TextAnchor::MiddleCenter);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->Object().Parent(), hud->EndPanel());
+    EXPECT_TRUE(notice->Object().ActiveInHierarchy());
+    const ScreenRect line = s.RectOf(notice->Object());
+    const ScreenRect stats = s.RectOf(hud->EndStats()->Object());
+    const ScreenRect again = s.RectOf(*hud->EndPanel()->Children()[2]);
+    EXPECT_LE(line.y1, stats.y0) << "below the figures";
+    EXPECT_GE(line.y0, again.y1) << "above the buttons";
+    EXPECT_NE(hud->EndStats()->text.find("Lifetime coins: 5"), std::string::npos) << "the figures still show";
+
+    // The same widget is reused, and cleared once a save succeeds.
+    store.refuse = false;
+    MetaSave::AddCoins(1);
+    hud->ShowEndPanel(true, 10, 1);
+    EXPECT_EQ(hud->SaveNotice(), notice);
+    EXPECT_EQ(notice->text, "");
+    EXPECT_EQ(hud->EndPanel()->Children().size(), 5u);
+    Preferences::SetCurrent(&s.store);
 }

@@ -32,6 +32,7 @@
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Text.h"
 #include "tools/sim/ScreenPoints.h"
+#include "support/RefusingStore.h"
 
 namespace {
 
@@ -278,4 +279,27 @@ TEST_F(LabelFit, EveryScreensLabelsFitAtPhoneDesktopAndSquarishSizes) {
     game.hud->ShowEndPanel(true, 10, 99999);
     CheckLabels("end panel (won)");
     EXPECT_GT(checked, 100);
+}
+
+// The line that says progress is not being kept fits beside the record on the
+// title and on the end panel, in its longest wordings.
+TEST_F(LabelFit, TheProgressNoticeFitsOnTheTitleAndTheEndPanel) {
+    RefusingStore refusing;
+    refusing.SetInt(MetaSave::BestRoomKey, 10);
+    refusing.SetInt(MetaSave::CoinsKey, 2147483647);
+    Preferences::SetCurrent(&refusing);
+    refusing.reason = "another copy of the game is saving";
+    MetaSave::AddCoins(1);
+    for (PreferencesTrouble::Kind off : {PreferencesTrouble::Kind::None, PreferencesTrouble::Kind::CannotRead,
+                                         PreferencesTrouble::Kind::NewerFormat}) {
+        refusing.off = off;
+        ASSERT_FALSE(MetaSave::Notice().empty());
+        game.mainMenu->Show();
+        CheckLabels("title: " + MetaSave::Notice());
+        game.hud->ShowEndPanel(false, 10, 99999);
+        ASSERT_NE(game.hud->SaveNotice(), nullptr);
+        CheckLabels("end panel: " + MetaSave::Notice());
+        game.hud->HideEndPanel();
+    }
+    EXPECT_GT(checked, 10);
 }
