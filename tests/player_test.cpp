@@ -553,8 +553,8 @@ TEST_P(PlayerDragTest, ADragMovesTheHeroInTheFrameItIsMade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherCompositionOrder, PlayerDragTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "StickAfterHero" : "StickBeforeHero";
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "StickAfterHero" : "StickBeforeHero";
                          });
 
 // The game as every host composes it: the stick's object comes after the hero's.
