@@ -2,6 +2,13 @@
 # the desktop smoke test under Xvfb.
 target_link_libraries(render_test PRIVATE mg_gl)
 
+# The desktop's SDL input is tested with made-up events (no window) where the
+# desktop game is built.
+if(TARGET desktop_host_test AND TARGET mg_desktop)
+  target_link_libraries(desktop_host_test PRIVATE mg_desktop)
+  target_compile_definitions(desktop_host_test PRIVATE MG_DESKTOP_INPUT=1)
+endif()
+
 # bench/ is declared after tests/, so its render benchmark is linked later.
 function(mg_link_render_bench)
   if(TARGET render_bench)
