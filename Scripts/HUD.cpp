@@ -140,6 +140,11 @@ void HUD::Start() {
 }
 
 void HUD::Update() {
+    FollowBoss();
+    PulseWhenLow();
+}
+
+void HUD::FollowBoss() {
     SceneObject* bar = bossBarRoot.Get();
     if (!bar) return;
     // The first boss in the registry is the one the bar follows.
@@ -161,6 +166,27 @@ void HUD::Update() {
     } else if (bar->ActiveSelf()) {
         bar->SetActive(false);
     }
+}
+
+void HUD::PulseWhenLow() {
+    Image* fill = hpFill.Get();
+    if (!fill) return;
+    PlayerController* hero = PlayerController::Instance();
+    const PlayerHealth* health = hero ? hero->Health() : nullptr;
+    const bool low = health && health->IsAlive() && health->Fraction() < LowHealthBelow;
+    if (!low) {
+        // Only a pulse that ran is undone: otherwise the fill is left as built.
+        if (pulsing) fill->color = Rgba::White();
+        pulsing = false;
+        pulseTime = 0.0f;
+        return;
+    }
+    if (pulsing) pulseTime += DeltaTime();
+    pulsing = true;
+    // From full brightness down to the dimmest and back, once per pulse.
+    const float wave = 0.5f * (1.0f - std::cos(2.0f * Pi * LowHealthPulses * pulseTime));
+    const float brightness = 1.0f - (1.0f - LowHealthDimmest) * wave;
+    fill->color = {brightness, brightness, brightness, 1.0f};
 }
 
 void HUD::RefreshAll() {

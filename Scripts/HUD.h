@@ -14,6 +14,10 @@
 // follows the hero's OnHealthChanged, and the boss bar polls the enemy
 // registry every frame. Every step whose widget, hero, room manager or game
 // manager is missing is skipped.
+//
+// Low health shows: while the hero lives below LowHealthBelow of his maximum,
+// the health bar's fill pulses, dimming and brightening back LowHealthPulses
+// times a second; healed to that share or above, it is plain again.
 
 #include <string>
 
@@ -31,6 +35,9 @@ class HUD : public Behaviour {
 public:
     static constexpr Rgba PanelColor{0.12f, 0.14f, 0.12f, 0.65f};
     static constexpr Rgba HealthTextColor{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr float LowHealthBelow = 0.3f;      // of the maximum
+    static constexpr float LowHealthPulses = 2.0f;     // a second
+    static constexpr float LowHealthDimmest = 0.55f;   // of the fill's brightness
 
     // RefreshHealth, RefreshRoom, RefreshCoins, in that order.
     void RefreshAll();
@@ -63,6 +70,8 @@ protected:
 
 private:
     void Build();
+    void FollowBoss();
+    void PulseWhenLow();
     SceneObject* MakePanel(SceneObject& parent, Vec2 aMin, Vec2 aMax, SpritePtr sprite);
     Image* MakeFill(SceneObject& parent, Rgba color);
     static void Stretch(Widget& rt);
@@ -78,4 +87,6 @@ private:
     Ref<Text> endTitle;
     Ref<Text> endStats;
     Ref<Text> saveNotice;
+    bool pulsing = false;
+    float pulseTime = 0.0f;  // seconds since the pulse began
 };

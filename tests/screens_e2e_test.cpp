@@ -134,8 +134,11 @@ TEST_F(ScreensSession, AWonRunAndALostRunThroughTheScreens) {
         PressAt({3.0f, 3.0f});
         ASSERT_EQ(Gm().State(), GameState::Draft);
 
+        // The cards take no press until they have risen into place.
         const std::string card = "DraftCard" + std::to_string(room % 3);
-        std::optional<Vec2> at = screens::FindNamedButtonCenter(scene, card);
+        EXPECT_FALSE(screens::FindNamedButtonCenter(scene, card).has_value()) << "pressable as the draft opens";
+        std::optional<Vec2> at;
+        ASSERT_TRUE(host.RunUntil([&] { return (at = screens::FindNamedButtonCenter(scene, card)).has_value(); }, 60));
         ASSERT_TRUE(at.has_value()) << card;
         PressAt(*at);
         ASSERT_EQ(Gm().State(), GameState::Playing);
@@ -173,8 +176,8 @@ TEST_F(ScreensSession, AWonRunAndALostRunThroughTheScreens) {
 
     ASSERT_TRUE(PlayUntil([&] { return Gm().State() == GameState::Draft; }));
     EXPECT_FALSE(screens::FindButtonCenter(scene, "PLAY").has_value()) << "the title screen is hidden";
-    std::optional<Vec2> first = screens::FindNamedButtonCenter(scene, "DraftCard0");
-    ASSERT_TRUE(first.has_value());
+    std::optional<Vec2> first;
+    ASSERT_TRUE(host.RunUntil([&] { return (first = screens::FindNamedButtonCenter(scene, "DraftCard0")).has_value(); }, 60));
     PressAt(*first);
     ASSERT_EQ(Room(), 2);
 
