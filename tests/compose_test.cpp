@@ -86,6 +86,8 @@ TEST(ComposeSounds, MissingFolderLeavesEveryCueSilentAndSaysWhich) {
     std::vector<std::string> problems;
     SoundClips clips = SoundClips::LoadFolder("/nonexistent/mossglade-sounds", &problems);
     for (const SoundCueInfo& c : SoundCues) EXPECT_EQ(clips[c.cue], nullptr) << c.name;
+    EXPECT_EQ(clips.Loaded(), 0u);
+    EXPECT_EQ(clips.Count(), SoundCueCount);
     ASSERT_EQ(problems.size(), 7u);
     EXPECT_NE(problems[0].find("shoot.wav"), std::string::npos) << problems[0];
     EXPECT_NE(problems[6].find("lose.wav"), std::string::npos) << problems[6];
@@ -95,8 +97,11 @@ TEST(ComposeSounds, MissingFolderLeavesEveryCueSilentAndSaysWhich) {
 TEST(ComposeSounds, EachClipGoesToItsCuesField) {
     ResetGameStatics();
     SoundClips clips;
-    for (const SoundCueInfo& c : SoundCues)
+    for (const SoundCueInfo& c : SoundCues) {
+        EXPECT_EQ(clips.Loaded(), CueIndex(c.cue)) << "counts the cues given a clip so far";
         clips[c.cue] = std::make_shared<const AudioClip>(std::string(c.name), 8000, std::vector<float>(4, 0.1f));
+    }
+    EXPECT_EQ(clips.Loaded(), SoundCueCount);
     Scene scene;
     ComposedGame game = ComposeGame(scene, clips);
     SoundManager* sm = game.sound.Get();
@@ -119,6 +124,7 @@ TEST(ComposeSounds, GeneratedClipsLoad) {
     std::vector<std::string> problems;
     SoundClips clips = SoundClips::LoadFolder(folder, &problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(clips.Loaded(), SoundCueCount);
     for (const SoundCueInfo& c : SoundCues) {
         ASSERT_NE(clips[c.cue], nullptr) << c.file;
         EXPECT_FALSE(clips[c.cue]->Empty()) << c.file;

@@ -67,6 +67,40 @@ if(TARGET simulate)
 endif()
 # --- end of soak ------------------------------------------------------------------
 
+# --- Installing: the desktop game's data lookup and command line, the menu entry
+# and the metainfo. The lookup and the options are plain C++; without the
+# desktop host their sources are compiled into the tests themselves.
+foreach(test data_paths_test command_line_test)
+  if(TARGET ${test})
+    if(TARGET mg_desktop)
+      target_link_libraries(${test} PRIVATE mg_desktop)
+    else()
+      target_sources(${test} PRIVATE ${CMAKE_SOURCE_DIR}/platform/hosts/desktop/DataPaths.cpp
+                                     ${CMAKE_SOURCE_DIR}/platform/hosts/desktop/DesktopOptions.cpp)
+    endif()
+  endif()
+endforeach()
+if(TARGET simulate AND TARGET spritesheet)
+  add_test(NAME command_line_tools
+           COMMAND ${CMAKE_COMMAND} "-DGAME=$<$<TARGET_EXISTS:mossglade>:$<TARGET_FILE:mossglade>>"
+                   -DSIM=$<TARGET_FILE:simulate> -DSHEET=$<TARGET_FILE:spritesheet> -DVERSION=${PROJECT_VERSION}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/command_line_tools.cmake)
+  set_tests_properties(command_line_tools PROPERTIES LABELS install TIMEOUT 300)
+endif()
+find_program(MG_DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(MG_DESKTOP_FILE_VALIDATE AND DEFINED MOSSGLADE_APP_ID)
+  add_test(NAME desktop_file_valid
+           COMMAND ${MG_DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/tools/linux/${MOSSGLADE_APP_ID}.desktop)
+  set_tests_properties(desktop_file_valid PROPERTIES LABELS install)
+endif()
+find_program(MG_APPSTREAMCLI appstreamcli)
+if(MG_APPSTREAMCLI AND DEFINED MOSSGLADE_APP_ID)
+  add_test(NAME metainfo_valid
+           COMMAND ${MG_APPSTREAMCLI} validate --no-net ${CMAKE_BINARY_DIR}/dist/${MOSSGLADE_APP_ID}.metainfo.xml)
+  set_tests_properties(metainfo_valid PROPERTIES LABELS install)
+endif()
+# --- end of installing ------------------------------------------------------------
+
 # The desktop command line and the display check are plain C++: its test compiles it in directly, so
 # it runs in every build, with or without SDL.
 if(TARGET desktop_options_test)

@@ -26,6 +26,12 @@ SoundClips::ClipPtr& SoundClips::operator[](SoundCue cue) {
 }
 const SoundClips::ClipPtr& SoundClips::operator[](SoundCue cue) const { return byCue.at(CueIndex(cue)); }
 
+std::size_t SoundClips::Loaded() const {
+    std::size_t n = 0;
+    for (const ClipPtr& clip : byCue) n += clip != nullptr;
+    return n;
+}
+
 SoundClips SoundClips::LoadFolder(const std::string& folder, std::vector<std::string>* problems) {
     SoundClips clips;
     for (const SoundCueInfo& c : SoundCues) {

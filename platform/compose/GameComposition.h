@@ -53,6 +53,10 @@ struct SoundClips {
     // file leaves that cue silent and adds a message naming it to `problems`.
     static SoundClips LoadFolder(const std::string& folder, std::vector<std::string>* problems = nullptr);
 
+    // How many cues have a clip, of how many there are (for start-up reports).
+    std::size_t Loaded() const;
+    std::size_t Count() const { return byCue.size(); }
+
 private:
     std::array<ClipPtr, 7> byCue;  // in the cue table's order
 };
