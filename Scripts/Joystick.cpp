@@ -80,9 +80,10 @@ void Joystick::Begin(Vec2 p) {
 
 void Joystick::Drag(Vec2 p) {
     if (!Finite(p)) return;
-    const Vec2 offset = (p - baseCenter).ClampMagnitude(Radius);
+    const float reach = travel > 0.0f ? travel : Radius;
+    const Vec2 offset = (p - baseCenter).ClampMagnitude(reach);
     if (Widget* k = knobRect.Get()) k->SetScreenCenter(baseCenter + offset);
-    direction = offset / Radius;
+    direction = offset / reach;
     // The knob keeps showing a small offset; only the direction is cut.
     if (direction.Magnitude() < DeadZone) direction = {};
 }

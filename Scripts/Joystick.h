@@ -34,6 +34,10 @@ public:
     static constexpr int BaseTexels = 128;
     static constexpr int KnobTexels = 96;
 
+    // The knob's travel for full speed (the Stick setting sets it; Radius as
+    // designed). The dead zone is a share of it, so it grows with it.
+    float travel = Radius;
+
     Vec2 Direction() const { return direction; }
     bool IsActive() const { return isActive; }
 

@@ -7,15 +7,20 @@
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
+#include "Scripts/HurtPulse.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
+#include "Scripts/PauseMenu.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/RoomManager.h"
+#include "Scripts/SettingsMenu.h"
 #include "Scripts/SoundManager.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FocusGroup.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
 
@@ -43,6 +48,22 @@ SceneObject* ScreenWidget(Scene& scene, SceneObject* uiRoot, const char* name) {
     SceneObject* obj = scene.CreateObject(name, uiRoot);
     Widget::Of(*obj).Stretch();
     return obj;
+}
+
+Button* FirstButtonBelow(SceneObject& node) {
+    for (SceneObject* child : node.Children()) {
+        if (auto* b = child->GetBehaviour<Button>()) return b;
+        if (Button* below = FirstButtonBelow(*child)) return below;
+    }
+    return nullptr;
+}
+
+// Keys and pads work a designed screen through a focus group on its panel.
+FocusGroup* AddFocus(SceneObject* panel, Button* first) {
+    if (!panel) return nullptr;
+    auto* group = panel->AddBehaviour<FocusGroup>();
+    group->first = first ? first : FirstButtonBelow(*panel);
+    return group;
 }
 
 }  // namespace
@@ -77,7 +98,21 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     game.hud = ScreenWidget(scene, uiObj, "HUD")->AddBehaviour<HUD>();
     game.mainMenu = ScreenWidget(scene, uiObj, "MainMenu")->AddBehaviour<MainMenu>();
     game.draft = ScreenWidget(scene, uiObj, "AbilityDraft")->AddBehaviour<AbilityDraft>();
+    // Beside the designed screens: the pause panel (with the pause button
+    // shown in play) and the settings, over everything else.
+    game.pauseMenu = ScreenWidget(scene, uiObj, "PauseMenu")->AddBehaviour<PauseMenu>();
+    game.settings = ScreenWidget(scene, uiObj, "SettingsMenu")->AddBehaviour<SettingsMenu>();
     hero->joystick = game.joystick;
+    game.settings->uiRoot = game.uiRoot;
+    game.settings->joystick = game.joystick;
+    game.pauseMenu->settingsMenu = game.settings;
+    game.mainMenu->settingsMenu = game.settings;
+    // Enter on the title starts a run at once; a draft's cards and the end
+    // panel's buttons show the focus first.
+    if (FocusGroup* title = AddFocus(game.mainMenu->Panel(), game.mainMenu->PlayButton()))
+        title->confirmPressesFirst = true;
+    AddFocus(game.draft->Panel(), nullptr);
+    AddFocus(game.hud->EndPanel(), nullptr);
 
     SceneObject* soundObj = scene.CreateObject("SoundManager");
     auto* sound = soundObj->AddBehaviour<SoundManager>();
@@ -95,6 +130,9 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     gm->draft = game.draft;
     gm->mainMenu = game.mainMenu;
     gm->player = game.hero;
+    gm->pauseMenu = game.pauseMenu;
+
+    scene.CreateObject("HurtPulse")->AddBehaviour<HurtPulse>();
     return game;
 }
 

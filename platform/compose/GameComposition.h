@@ -12,9 +12,13 @@
 //   "Arena"         ArenaView at the origin, unrotated, unit scale
 //   "Main Camera"   Camera + CameraFollow, target = the hero
 //   "UIRoot"        the screen-space UI root drawn over the world, with one
-//                   child widget each for "Joystick", "HUD", "MainMenu" and
-//                   "AbilityDraft" (later siblings are drawn over earlier ones)
+//                   child widget each for "Joystick", "HUD", "MainMenu",
+//                   "AbilityDraft", "PauseMenu" and "SettingsMenu" (later
+//                   siblings are drawn over earlier ones); the title panel,
+//                   the draft and the end panel are FocusGroups, so keys and
+//                   pads work them
 //   "SoundManager"  SoundManager holding the seven clips
+//   "HurtPulse"     the vibration pulse when the hero is hurt
 //
 // Creation order is the order above, so creation steps that look for another
 // object find it; start steps run on the first frame, after every creation step.
@@ -32,6 +36,8 @@ class GameManager;
 class HUD;
 class Joystick;
 class MainMenu;
+class PauseMenu;
+class SettingsMenu;
 class PlayerController;
 class RoomManager;
 class Scene;
@@ -60,6 +66,8 @@ struct ComposedGame {
     Ref<AbilityDraft> draft;
     Ref<Joystick> joystick;
     Ref<SoundManager> sound;
+    Ref<PauseMenu> pauseMenu;
+    Ref<SettingsMenu> settings;
 };
 
 ComposedGame ComposeGame(Scene& scene, const SoundClips& clips = {});

@@ -32,6 +32,21 @@
 //   between does not click.
 // The root does this in its frame step with the scene's input (handleInput),
 // or when ProcessInput is called.
+//
+// Interface size: `sizeFactor` multiplies the scale above (1 as designed; a
+// larger interface makes every text and every sized widget that much bigger,
+// while anchor boxes keep their share of the screen).
+//
+// Keys and pads (the snapshot's navigation presses), after the pointer:
+// - They go to the screen on top: the active FocusGroup drawn last. Pause
+//   presses raise its onPause, back presses its onBack.
+// - Up/Down/Left/Right move the focus to the nearest of its buttons that way
+//   (none that way: it stays); confirm presses the focused button. The first
+//   key only shows the focus (on the group's `first`), except that confirm on
+//   a group that asks for it presses `first` at once.
+// - The focus is drawn as a ring round its button only while it shows: from
+//   the first key or pad press until the next touch or mouse press. Each group
+//   remembers its focus, so coming back to a screen finds it where it was.
 
 #include <vector>
 
@@ -42,9 +57,11 @@
 #include "platform/ui/UIDrawList.h"
 
 class Button;
+class FocusGroup;
 class Graphic;
 class SceneObject;
 struct InputSnapshot;
+struct NavigationPresses;
 
 class UIRoot : public Behaviour {
 public:
@@ -52,7 +69,13 @@ public:
     static constexpr float ReferenceHeight = 1080.0f;
     static float ScaleFor(int screenWidth, int screenHeight);
 
+    static constexpr Rgba FocusRingColor{1.0f, 0.85f, 0.25f, 1.0f};
+    static constexpr Rgba FocusRingInner{0.16f, 0.14f, 0.16f, 1.0f};
+    // Ring thickness in UI units (outer band; the inner band is half of it).
+    static constexpr float FocusRingWidth = 6.0f;
+
     bool handleInput = true;
+    float sizeFactor = 1.0f;
 
     // Places every widget below the root on a screen of this size.
     void Layout(int screenWidth, int screenHeight);
@@ -66,6 +89,14 @@ public:
     // press at `p` would go to (null for none).
     Graphic* HitTest(Vec2 p);
     Button* ButtonAt(Vec2 p);
+
+    // The screen on top that keys and pads work (null for none), the button
+    // that has the focus in it, and whether the focus ring shows.
+    FocusGroup* TopFocusGroup();
+    Button* FocusedButton();
+    bool FocusShows() const { return focusShows; }
+    // Every button of `group` that can take the focus, in tree order.
+    static std::vector<Button*> FocusableButtons(FocusGroup& group);
 
     float Scale() const { return scale; }
     ScreenRect Bounds() const { return bounds; }
@@ -88,10 +119,13 @@ private:
     void Release(int id, Vec2 p, bool canClick);
     Pointer* FindPointer(int id);
     void RefreshLooks(const InputSnapshot& input);
+    void Navigate(const NavigationPresses& presses);
+    void AppendFocusRing(UIDrawList& out);
 
     float scale = 1.0f;
     ScreenRect bounds;
     std::vector<Pointer> pointers;
     std::vector<Ref<Button>> tinted;  // buttons whose look was set last frame
     std::vector<Graphic*> scratch;
+    bool focusShows = false;
 };
