@@ -7,6 +7,7 @@
 #include "Scripts/AbilityDraft.h"
 #include "Scripts/EnemyBase.h"
 #include "Scripts/HUD.h"
+#include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
 #include "Scripts/MetaSave.h"
 #include "Scripts/PauseMenu.h"
@@ -121,6 +122,10 @@ void GameManager::Pause(bool away) {
     // Leaving while already paused keeps the player's own pause as it was.
     if (!paused) pausedAway = away;
     paused = true;
+    // The thumb on the stick is let go: after the pause it takes it afresh.
+    if (PlayerController* hero = player.Get()) {
+        if (Joystick* stick = hero->joystick.Get()) stick->Release();
+    }
     if (PauseMenu* menu = pauseMenu.Get()) menu->Show(PausedAway());
 }
 

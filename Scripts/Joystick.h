@@ -46,6 +46,10 @@ public:
     Image* BaseImage() const { return baseImg.Get(); }
     Image* KnobImage() const { return knobImg.Get(); }
 
+    // Lets go of whoever holds the stick (the game pausing): hidden, no
+    // direction; that finger has to come down again to take it.
+    void Release() { End(); }
+
 protected:
     void Awake() override;
     void Update() override;

@@ -18,6 +18,7 @@
 #include "Scripts/SoundManager.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Scene.h"
+#include "platform/input/InputSnapshot.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusGroup.h"
@@ -142,4 +143,22 @@ void ResetGameStatics() {
     DamageNumber::ResetForTests();
     PlayerController::ResetForTests();
     SoundManager::ResetForTests();
+}
+
+bool WorldHeld(const ComposedGame& game) {
+    const GameManager* gm = game.gameManager.Get();
+    return gm && gm->Paused();
+}
+
+void StepGame(Scene& scene, const ComposedGame& game, float seconds, const InputSnapshot& input) {
+    scene.SetInput(input);
+    if (!WorldHeld(game)) {
+        scene.Step(seconds);
+        return;
+    }
+    if (UIRoot* root = game.uiRoot.Get()) root->ProcessInput(input);
+}
+
+void PauseForAway(const ComposedGame& game) {
+    if (GameManager* gm = game.gameManager.Get()) gm->Pause(true);
 }

@@ -256,7 +256,7 @@ void UIRoot::Navigate(const NavigationPresses& presses) {
     }
     Button* current = FocusedButton();
     if (!current) return;
-    const bool showed = focusShows && g->current.Get() == current;
+    const bool showed = focusShows;
     g->current = current;
     focusShows = true;
     if (presses.confirm) {
@@ -281,8 +281,6 @@ void UIRoot::AppendFocusRing(UIDrawList& out) {
     if (!focusShows) return;
     Button* b = FocusedButton();
     if (!b) return;
-    FocusGroup* g = TopFocusGroup();
-    if (!g || g->current.Get() != b) return;
     const Widget* w = b->Object().GetBehaviour<Widget>();
     if (!w) return;
     const ScreenRect r = w->Rect();

@@ -41,9 +41,10 @@
 // - They go to the screen on top: the active FocusGroup drawn last. Pause
 //   presses raise its onPause, back presses its onBack.
 // - Up/Down/Left/Right move the focus to the nearest of its buttons that way
-//   (none that way: it stays); confirm presses the focused button. The first
-//   key only shows the focus (on the group's `first`), except that confirm on
-//   a group that asks for it presses `first` at once.
+//   (none that way: it stays); confirm presses the focused button. While the
+//   focus is hidden the first key only shows it (on the group's `first`),
+//   except that confirm on a group that asks for it presses `first` at once.
+//   A screen that opens while the focus shows has it on its `first` at once.
 // - The focus is drawn as a ring round its button only while it shows: from
 //   the first key or pad press until the next touch or mouse press. Each group
 //   remembers its focus, so coming back to a screen finds it where it was.
