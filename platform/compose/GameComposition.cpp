@@ -22,6 +22,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusGroup.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
 
@@ -108,6 +109,10 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     game.settings->joystick = game.joystick;
     game.pauseMenu->settingsMenu = game.settings;
     game.mainMenu->settingsMenu = game.settings;
+    // At "Text: Large" the end panel's four lines of figures need the room
+    // between its headline and its buttons.
+    if (Text* stats = game.hud->EndStats(); stats && stats->GetWidget())
+        game.settings->SetLargeBox(*stats->GetWidget(), {0.05f, 0.31f}, {0.95f, 0.715f});
     // Enter on the title starts a run at once; a draft's cards and the end
     // panel's buttons show the focus first.
     if (FocusGroup* title = AddFocus(game.mainMenu->Panel(), game.mainMenu->PlayButton()))
