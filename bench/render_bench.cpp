@@ -21,8 +21,8 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/gl/GlRenderer.h"
-#include "platform/gl/SceneFrame.h"
 #include "platform/hosts/headless/HeadlessHost.h"
+#include "platform/render/SceneFrame.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/UIRoot.h"
 

@@ -1,12 +1,10 @@
-# Tests and benchmarks that need the GL renderer's CPU side, and the desktop
-# smoke test under Xvfb.
-if(TARGET render_test AND TARGET mg_gl)
-  target_link_libraries(render_test PRIVATE mg_gl)
-endif()
+# Tests and benchmarks that drive the GL renderer through a fake loader, and
+# the desktop smoke test under Xvfb.
+target_link_libraries(render_test PRIVATE mg_gl)
 
 # bench/ is declared after tests/, so its render benchmark is linked later.
 function(mg_link_render_bench)
-  if(TARGET render_bench AND TARGET mg_gl)
+  if(TARGET render_bench)
     target_link_libraries(render_bench PRIVATE mg_gl)
   endif()
 endfunction()

@@ -26,8 +26,8 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Clock.h"
+#include "platform/core/InputSnapshot.h"
 #include "platform/core/SceneObject.h"
-#include "platform/input/InputSnapshot.h"
 
 class Scene {
 public:

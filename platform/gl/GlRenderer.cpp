@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/gl/DrawList.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
+#include "platform/render/DrawList.h"
 
 namespace {
 

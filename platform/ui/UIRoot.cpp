@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/InputSnapshot.h"
 #include "platform/core/SceneObject.h"
-#include "platform/input/InputSnapshot.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusGroup.h"
 #include "platform/ui/Graphic.h"

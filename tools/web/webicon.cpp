@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Scripts/SpriteFactory.h"
-#include "platform/render/PngWriter.h"
+#include "platform/image/PngWriter.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/hosts/desktop/SceneDump.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
 #include "platform/render/Camera.h"
-#include "platform/render/PngWriter.h"
+#include "platform/image/PngWriter.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"

@@ -57,7 +57,7 @@
 #include "platform/core/Scene.h"
 #include "platform/gl/GlApi.h"
 #include "platform/gl/GlRenderer.h"
-#include "platform/gl/SceneFrame.h"
+#include "platform/render/SceneFrame.h"
 #include "platform/compose/GameComposition.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
 #include "platform/hosts/desktop/SdlInput.h"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/input/MoveAxes.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 
 class SdlInput {
 public:

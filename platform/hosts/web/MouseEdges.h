@@ -18,7 +18,7 @@
 #include <deque>
 
 #include "platform/core/Math.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 
 class MouseEdges {
 public:

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 
 class TouchPhases {
 public:

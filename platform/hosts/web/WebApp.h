@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 
 class WebApp {
 public:

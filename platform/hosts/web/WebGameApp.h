@@ -14,7 +14,7 @@
 #include "platform/core/Scene.h"
 #include "platform/gl/GlApi.h"
 #include "platform/gl/GlRenderer.h"
-#include "platform/gl/SceneFrame.h"
+#include "platform/render/SceneFrame.h"
 #include "platform/hosts/web/WebApp.h"
 
 class FontLibrary;

@@ -21,7 +21,7 @@
 #include "platform/hosts/web/MouseEdges.h"
 #include "platform/hosts/web/TouchPhases.h"
 #include "platform/input/MoveAxes.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 
 class WebInput {
 public:
