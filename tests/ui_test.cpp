@@ -15,7 +15,7 @@
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusGroup.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"

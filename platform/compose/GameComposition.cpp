@@ -18,7 +18,7 @@
 #include "Scripts/SoundManager.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Scene.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusGroup.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 
 class NavigationInput {
 public:
