@@ -20,7 +20,6 @@
 #include <map>
 #include <optional>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,15 +35,6 @@ const std::map<std::string, int>& Layers() {
         {"hosts/web", 7},
     };
     return layers;
-}
-
-// Host files that still include the game directly, while the hosts move onto
-// the game session. Empty this list as they go; nothing new joins it.
-const std::set<std::string>& HostsStillIncludingTheGame() {
-    static const std::set<std::string> files = {
-        "platform/hosts/web/WebGameApp.cpp",
-    };
-    return files;
 }
 
 // The folder a repository path belongs to ("platform/render/DrawList.h" →
@@ -74,7 +64,7 @@ std::string LayerFault(const std::string& file, const std::string& included) {
     auto toLayer = Layers().find(*to);
     if (fromLayer == Layers().end()) return "folder " + *from + " has no layer in this test's table";
     if (toLayer == Layers().end()) return "folder " + *to + " has no layer in this test's table";
-    if (from->starts_with("hosts/") && *to == "Scripts" && !HostsStillIncludingTheGame().contains(file))
+    if (from->starts_with("hosts/") && *to == "Scripts")
         return "a host includes the game; it drives the game session in compose instead";
     if (toLayer->second >= fromLayer->second && !(from->starts_with("hosts/") && *to == "Scripts"))
         return *from + " (layer " + std::to_string(fromLayer->second) + ") includes " + *to + " (layer " +
@@ -105,7 +95,8 @@ TEST(Layers, TheRuleAllowsOnlyLowerFoldersAndKeepsHostsOffTheGame) {
         {"platform/hosts/desktop/DesktopHost.cpp", "platform/compose/GameComposition.h", true},
         {"platform/hosts/desktop/DesktopHost.cpp", "Scripts/GameManager.h", false},
         {"platform/hosts/desktop/DesktopHost.cpp", "platform/hosts/web/WebHost.h", false},
-        {"platform/hosts/web/WebGameApp.cpp", "Scripts/GameManager.h", true},  // listed above, for now
+        {"platform/hosts/web/WebHost.cpp", "Scripts/GameManager.h", false},
+        {"platform/hosts/web/WebHost.cpp", "platform/compose/GameSession.h", true},
         {"platform/newfolder/Thing.h", "platform/core/Math.h", false},         // unplaced folder
         {"tools/simulate.cpp", "Scripts/GameManager.h", true},                 // outside the layers
     };
@@ -141,13 +132,6 @@ TEST(Layers, EveryIncludeInTheTreeKeepsToTheLayers) {
     }
     EXPECT_GT(filesRead, 100) << "the sources were not found under " << root;
     for (const std::string& f : faults) ADD_FAILURE() << f;
-    // A listed host file that no longer includes the game should leave the list.
-    for (const std::string& listed : HostsStillIncludingTheGame()) {
-        std::ifstream in(root / listed);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_NE(text.find("#include \"Scripts/"), std::string::npos)
-            << listed << " no longer includes the game: take it off the list";
-    }
 }
 
 }  // namespace

@@ -72,6 +72,12 @@ GlRenderer::~GlRenderer() {
     if (program != 0) gl->DeleteProgram(program);
 }
 
+void GlRenderer::Abandon() {
+    gl = nullptr;
+    program = vertexBuffer = indexBuffer = 0;
+    ownedTextures.clear();
+}
+
 bool GlRenderer::Init(const GlApi& api, std::string& error) {
     if (!api.Loaded()) {
         error = "GL functions not loaded";

@@ -32,8 +32,8 @@
 //   --sounds DIR            read the sound clips from DIR instead of the
 //                           assets folder beside the program
 //   --font-dir DIR          look for the font only in DIR
-//   --stats                 print start-up time, draw calls, renderer time and
-//                           peak memory
+//   --stats                 print start-up time, draw calls, renderer time,
+//                           peak memory and the game's state (JSON)
 //   --help
 //
 // Parse() never exits or throws: a bad flag gives false and a message.
