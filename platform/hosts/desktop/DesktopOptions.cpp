@@ -228,5 +228,7 @@ const char* DesktopOptions::Usage() {
            "                 [--keys KEY@FROM-TO,...]... [--blur FRAME]... [--resize-storm FRAMES]\n"
            "                 [--seed N] [--dump-scene PATH[@FRAME]] [--data-dir DIR] [--sounds DIR]\n"
            "                 [--font-dir DIR] [--stats]\n"
-           "Keys: WASD or arrows move, F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot.\n";
+           "Keys: WASD or arrows move (and move the focus on the screens), Enter or Space presses the focused\n"
+           "button (Enter starts a run on the title), Escape or P pauses and goes back, F11 or Alt+Enter\n"
+           "toggles fullscreen, F12 saves a screenshot. A game controller: stick or d-pad, A, B, Start.\n";
 }

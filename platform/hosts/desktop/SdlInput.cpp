@@ -61,6 +61,7 @@ Vec2 SdlInput::FromNormalized(float x, float y) const {
 }
 
 bool SdlInput::HandleEvent(const SDL_Event& e) {
+    const bool screenKey = navigation.HandleEvent(e);
     switch (e.type) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
@@ -82,7 +83,7 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             MoveAxes::Key key{};
-            if (!MoveKeyOf(e.key.keysym.scancode, key)) return false;
+            if (!MoveKeyOf(e.key.keysym.scancode, key)) return screenKey;
             moveAxes.Set(key, e.type == SDL_KEYDOWN);
             return true;
         }
@@ -126,11 +127,14 @@ SdlInput::Finger* SdlInput::FindFinger(SDL_FingerID id) {
 
 void SdlInput::ReleaseAll() {
     pending.clear();
+    navigation.Clear();
     moveAxes.ReleaseAll();
     releaseRequested = true;
 }
 
 void SdlInput::BuildSnapshot(InputSnapshot& out) {
+    out.navigation = {};
+    navigation.Fill(out.navigation);
     out.touches.clear();
     out.mouseDown = false;
     out.mouseUp = false;

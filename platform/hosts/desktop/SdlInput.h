@@ -12,6 +12,8 @@
 //   players get the same square of keys), held as this object saw them go
 //   down and up, and the first game controller's d-pad and left stick (with a
 //   dead zone); keys win over the pad (MoveAxes).
+// - Screens: Escape, P, Enter, Space, the arrows and WASD, and the pad's
+//   d-pad, A, B and Start, as the snapshot's navigation presses (SdlNavigation).
 //
 // Each finger and the mouse button report one edge per frame: a press and
 // release that arrive between two frames (a quick tap) show as a press this
@@ -27,6 +29,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/hosts/desktop/SdlNavigation.h"
 #include "platform/input/MoveAxes.h"
 #include "platform/core/InputSnapshot.h"
 
@@ -79,6 +82,7 @@ private:
     std::deque<Raw> pending;
     std::vector<Finger> fingers;
     MoveAxes moveAxes;
+    SdlNavigation navigation;  // the keys and pad buttons that work the screens
     Vec2 mousePosition;
     bool mouseHeld = false;
     bool releaseRequested = false;
