@@ -43,7 +43,7 @@ void SettingsMenu::Build() {
     Widget::Of(*p).Stretch();
     // Takes every press while shown: the title or the pause panel beneath waits.
     Image* bg = p->AddBehaviour<Image>();
-    bg->sprite = SF::RoundedRect(PanelColor, 128, 128, 0.05f);
+    bg->sprite = SF::Solid(PanelColor);
 
     Text* title = UIHelper::MakeText(*p, "Settings", TitleSize, SF::Cream, TextAnchor::MiddleCenter);
     title->fontStyle = FontStyle::Bold;

@@ -26,7 +26,7 @@ class Widget;
 
 class SettingsMenu : public Behaviour {
 public:
-    static constexpr Rgba PanelColor{0.1f, 0.16f, 0.1f, 0.92f};
+    static constexpr Rgba PanelColor{0.1f, 0.16f, 0.1f, 0.97f};
 
     Ref<UIRoot> uiRoot;
     Ref<Joystick> joystick;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MetaSave.h"
 #include "Scripts/PlayerController.h"
+#include "Scripts/PlayerHealth.h"
 #include "Scripts/RoomManager.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Json.h"
@@ -137,13 +139,26 @@ std::string GameSession::DebugJson() const {
     if (hero) {
         Vec3 p = hero->Object().Position();
         json += ",\"hero\":{\"x\":" + Json::Fixed(p.x, 4) + ",\"y\":" + Json::Fixed(p.y, 4) + "}";
+        const PlayerHealth* health = hero->Health();
+        json += ",\"heroHp\":" + Json::Fixed(health ? health->currentHp : 0.0f, 2);
     } else {
-        json += ",\"hero\":null";
+        json += ",\"hero\":null,\"heroHp\":0";
     }
+    json += ",\"enemies\":[";
+    bool firstEnemy = true;
+    for (const Ref<EnemyBase>& entry : EnemyBase::All) {
+        const EnemyBase* enemy = entry.Get();
+        if (!enemy || !enemy->IsAlive()) continue;
+        Vec3 e = enemy->Object().Position();
+        json += std::string(firstEnemy ? "" : ",") + "{\"x\":" + Json::Fixed(e.x, 3) + ",\"y\":" + Json::Fixed(e.y, 3) + "}";
+        firstEnemy = false;
+    }
+    json += "]";
     json += std::string(",\"joystickActive\":") + Json::Bool(stick && stick->IsActive());
     json += std::string(",\"paused\":") + Json::Bool(Paused());
     json += std::string(",\"away\":") + Json::Bool(away);
     json += ",\"masterGain\":" + Json::Fixed(AudioOutput::Current().Gain(), 3);
+    json += ",\"uiScale\":" + Json::Fixed(game.uiRoot ? game.uiRoot->Scale() : 0.0f, 4);
     json += ",\"drawCalls\":" + std::to_string(renderer ? renderer->LastDrawCalls() : 0);
 
     // Every button on screen with its label and centre (pixels from the

@@ -116,8 +116,10 @@ public:
     FontLibrary* Fonts() const { return fonts.get(); }
 
     // The game's state as one JSON object: "state", "room", "bestRoom",
-    // "coinsTotal", "hero" ({x, y} or null), "joystickActive", "paused",
-    // "away", "masterGain", "drawCalls", and "buttons" (every visible button:
+    // "coinsTotal", "hero" ({x, y} or null), "heroHp", "enemies" (the living
+    // ones' {x, y}), "joystickActive", "paused",
+    // "away", "masterGain", "uiScale" (UI pixels per unit, as last laid out),
+    // "drawCalls", and "buttons" (every visible button:
     // its object's name, its label, centre and size in pixels from the
     // bottom-left, and whether a press at its centre would reach it).
     std::string DebugJson() const;
