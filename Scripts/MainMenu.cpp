@@ -63,7 +63,7 @@ void MainMenu::Build() {
     Button* settings = UIHelper::MakeButton(*p, "Settings", SettingsSize, SF::Cream, [this] {
         if (SettingsMenu* menu = settingsMenu.Get()) menu->Show(false);
     });
-    Place(settings->Object(), {0.40f, 0.008f}, {0.60f, 0.076f});
+    Place(settings->Object(), {0.40f, 0.014f}, {0.60f, 0.074f});
 }
 
 void MainMenu::Show() {

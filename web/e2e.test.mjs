@@ -206,6 +206,29 @@ async function tapButton(cdp, page, label, by = 'label') {
   return b;
 }
 
+// A room may be cleared while a test waits: pick the left card to play on.
+async function ensurePlaying(page, pick) {
+  let st = await state(page);
+  if (st.game.state === 'Draft') {
+    const card = button(st, 'DraftCard0', 'name');
+    if (card) await pick(toCss(st, card.x, card.y));
+    st = await waitFor(page, 'the next room after a card', (s) => s.game.state === 'Playing');
+  }
+  return st;
+}
+
+// Pauses by `press` (a key, a tap on the pause button); a room cleared just
+// before the press leaves the draft up instead, so pick a card and try again.
+async function pauseBy(page, press, pick) {
+  for (let attempt = 0; attempt < 3; attempt++) {
+    await ensurePlaying(page, pick);
+    await press();
+    const st = await waitFor(page, 'paused (or a draft)', (s) => s.game.paused || s.game.state === 'Draft');
+    if (st.game.paused) return st;
+  }
+  throw new Error('the game did not pause');
+}
+
 function hasGame(st) {
   return st && st.game && st.game.state && st.game.state !== 'Placeholder';
 }
@@ -306,8 +329,8 @@ async function runOnDesktop(browser, url) {
       Math.abs(later.game.hero.x - woke.game.hero.x) < 0.25,
       `x ${woke.game.hero.x.toFixed(2)} -> ${later.game.hero.x.toFixed(2)}`);
     // Escape pauses, P plays on.
-    await page.keyboard.press('Escape');
-    const paused = await waitFor(page, 'paused by Escape', (s) => s.game.paused);
+    const byMouse = (p) => page.mouse.click(p.x, p.y);
+    const paused = await pauseBy(page, () => page.keyboard.press('Escape'), byMouse);
     await page.waitForTimeout(300);
     const stillPaused = await state(page);
     check('desktop: Escape pauses and the game stands still', stillPaused.game.paused && stillPaused.steps === paused.steps);
@@ -315,7 +338,7 @@ async function runOnDesktop(browser, url) {
     await waitFor(page, 'playing after P', (s) => !s.game.paused);
     check('desktop: P plays on', true);
     // Quit the run by mouse, then Enter on the title starts the next.
-    await page.keyboard.press('Escape');
+    await pauseBy(page, () => page.keyboard.press('Escape'), byMouse);
     for (const label of ['Quit run', 'Quit']) {
       const s = await waitFor(page, `"${label}" on screen`, (x) => !!button(x, label));
       const b = toCss(s, button(s, label).x, button(s, label).y);
@@ -496,11 +519,12 @@ async function run() {
 
     if (game) {
       // 4d. The pause button, by touch: the game stands still until "Resume".
+      const byTouch = (at) => tap(cdp, page, at);
+      await ensurePlaying(page, byTouch);
       const pauseButton = button(await state(page), 'PauseButton', 'name');
       check('the pause button shows in play, at the top right', !!pauseButton &&
         pauseButton.x > st.width * 0.6 && pauseButton.y > st.height * 0.8, JSON.stringify(pauseButton));
-      await tapButton(cdp, page, 'PauseButton', 'name');
-      const pausedByButton = await waitFor(page, 'the pause panel after the pause button', (s) => s.game.paused);
+      const pausedByButton = await pauseBy(page, () => tapButton(cdp, page, 'PauseButton', 'name'), byTouch);
       check('a tap on the pause button pauses', panelUp(pausedByButton) && !button(pausedByButton, 'PauseButton', 'name'));
       await heldStill('paused by the button, the game stands still');
 
@@ -541,10 +565,11 @@ async function run() {
 
       // 4f. A hit on the hero: one short vibration. Walk him into the nearest
       // enemy with the stick until his health drops.
-      let hit = await state(page);
+      let hit = await ensurePlaying(page, byTouch);
       const hpBefore = hit.game.heroHp;
       const deadline = Date.now() + 20000;
-      while (hit.game.heroHp >= hpBefore && hit.game.state === 'Playing' && Date.now() < deadline) {
+      while (hit.game.heroHp >= hpBefore && Date.now() < deadline) {
+        if (hit.game.state !== 'Playing') hit = await ensurePlaying(page, byTouch);
         const h = hit.game.hero;
         const target = hit.game.enemies.reduce((best, e) =>
           (!best || Math.hypot(e.x - h.x, e.y - h.y) < Math.hypot(best.x - h.x, best.y - h.y) ? e : best), null);
