@@ -22,7 +22,6 @@ constexpr int PlaySize = 44;
 constexpr int RecordSize = 24;
 constexpr int SettingsSize = 28;
 
-void Place(SceneObject& obj, Vec2 min, Vec2 max) { Widget::Of(obj).SetAnchors(min, max); }
 }  // namespace
 
 void MainMenu::Awake() { Build(); }

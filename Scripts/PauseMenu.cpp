@@ -17,7 +17,6 @@ constexpr int HintSize = 26;
 constexpr int ButtonSize = 36;
 constexpr int QuestionSize = 34;
 
-void Place(SceneObject& obj, Vec2 min, Vec2 max) { Widget::Of(obj).SetAnchors(min, max); }
 
 void PauseGame() {
     if (GameManager* gm = GameManager::Instance()) gm->Pause();

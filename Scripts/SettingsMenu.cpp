@@ -27,7 +27,6 @@ constexpr float RowHeight = 0.10f;
 constexpr float RowLeft = 0.32f;
 constexpr float RowRight = 0.68f;
 
-void Place(SceneObject& obj, Vec2 min, Vec2 max) { Widget::Of(obj).SetAnchors(min, max); }
 }  // namespace
 
 void SettingsMenu::Awake() { Build(); }

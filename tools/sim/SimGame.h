@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Scripts/DamageNumber.h"
@@ -19,6 +21,7 @@
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/RoomManager.h"
+#include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioOutput.h"
@@ -32,19 +35,13 @@
 namespace sim {
 
 // A short silent clip per cue, named as the cue.
-inline std::shared_ptr<const AudioClip> SilentClip(const char* name) {
-    return std::make_shared<const AudioClip>(name, 8000, std::vector<float>(8, 0.0f));
+inline std::shared_ptr<const AudioClip> SilentClip(std::string name) {
+    return std::make_shared<const AudioClip>(std::move(name), 8000, std::vector<float>(8, 0.0f));
 }
 
 inline SoundClips SilentClips() {
     SoundClips clips;
-    clips.shoot = SilentClip("shoot");
-    clips.hit = SilentClip("hit");
-    clips.enemyDown = SilentClip("enemy_down");
-    clips.hurt = SilentClip("hurt");
-    clips.draft = SilentClip("draft");
-    clips.win = SilentClip("win");
-    clips.lose = SilentClip("lose");
+    for (const SoundCueInfo& c : SoundCues) clips[c.cue] = SilentClip(std::string(c.name));
     return clips;
 }
 

@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/hosts/desktop/DataPaths.h"
 #include "platform/text/FontLibrary.h"
 
 namespace DesktopFiles {
@@ -28,11 +30,22 @@ std::shared_ptr<FontLibrary> LoadFonts(const DesktopOptions& options) {
 }
 
 SoundClips LoadClips(const DesktopOptions& options) {
-    std::filesystem::path folder =
-        options.soundsDir.empty() ? BaseFolder() / "assets" / "sounds" : std::filesystem::path(options.soundsDir);
+    std::filesystem::path folder = options.soundsDir;
+    if (folder.empty()) {
+        DataPaths::Found data =
+            DataPaths::Find(BaseFolder(), options.assetsDir, SDL_getenv(DataPaths::EnvironmentVariable));
+        if (!data.found) {
+            std::cerr << "mossglade: no game data found in";
+            for (const std::filesystem::path& p : data.tried) std::cerr << " " << p.string();
+            std::cerr << " (--assets-dir or " << DataPaths::EnvironmentVariable << " names another folder)\n";
+        }
+        folder = data.folder / "sounds";
+    }
     std::vector<std::string> problems;
     SoundClips clips = SoundClips::LoadFolder(folder.string(), &problems);
     for (const std::string& problem : problems) std::cerr << "mossglade: " << problem << "\n";
+    if (options.stats)
+        std::printf("sound clips: %zu of %zu loaded from %s\n", clips.Loaded(), clips.Count(), folder.string().c_str());
     return clips;
 }
 

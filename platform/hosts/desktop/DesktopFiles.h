@@ -1,6 +1,6 @@
 #pragma once
 // Where the desktop game finds and keeps its files: the font, the sound clips
-// beside the program, and the saved progress in SDL's preference folder (or
+// in its data folder, and the saved progress in SDL's preference folder (or
 // the folders the command line names). Each problem is said once on stderr and
 // never stops the game.
 
@@ -20,8 +20,10 @@ constexpr const char* PreferencesFileName = "progress.prefs";
 // The system's DejaVu Sans (or the one in --font-dir), the built-in face when
 // there is none.
 std::shared_ptr<FontLibrary> LoadFonts(const DesktopOptions& options);
-// The seven clips from the assets folder beside the program (or --sounds); a
-// missing or damaged one silences its cue.
+// The seven clips from the data folder's sounds/ (DataPaths: the build's
+// assets beside the program, the installed share/mossglade, or --assets-dir)
+// or from --sounds; a missing or damaged one silences its cue. With --stats,
+// says how many it loaded and from where.
 SoundClips LoadClips(const DesktopOptions& options);
 // --data-dir, made if need be, or SDL's preference folder for the game; empty
 // when there is neither.

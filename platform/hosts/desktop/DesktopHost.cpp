@@ -7,6 +7,7 @@
 #include "platform/core/Random.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/hosts/desktop/DesktopFiles.h"
+#include "platform/hosts/desktop/DesktopIdentity.h"
 #include "platform/hosts/desktop/DesktopScreenshot.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
 #include "platform/text/FontLibrary.h"
@@ -127,6 +128,7 @@ void DesktopHost::OpenSession() {
 }
 
 void DesktopHost::OpenDevices() {
+    DesktopIdentity::SetWindowIcon(window);  // the menu entry's picture, off the first frame's path
     // No device is silence: the wrapper says so and leaves the default output.
     audioDevice = std::make_unique<SdlAudioDevice>();
     Uint32 flags = SDL_GetWindowFlags(window);
