@@ -53,8 +53,7 @@ public:
     void ReleaseAll();
     void Ignore(bool ignore) { ignoring = ignore; }
 
-    // A fresh tap, click or confirm key since the last call (the pause overlay
-    // waits for one).
+    // A fresh tap, click or confirm key since the last call.
     bool TakeWakeGesture();
 
 private:
