@@ -80,17 +80,11 @@ Text* SettingsMenu::MakeSwitch(SceneObject& parent, const char* name, void (*fli
     return button->Object().Children().empty() ? nullptr : button->Object().Children().front()->GetBehaviour<Text>();
 }
 
-void SettingsMenu::SetLargeBox(Widget& widget, Vec2 min, Vec2 max) {
-    largeBoxes.push_back({Ref<Widget>(&widget), widget.anchorMin, widget.anchorMax, min, max});
-}
-
 void SettingsMenu::Apply() {
     AudioOutput::SetMasterGain(GameSettings::SoundOn() ? 1.0f : 0.0f);
     const bool large = GameSettings::LargeText();
     if (UIRoot* root = uiRoot.Get()) root->sizeFactor = large ? GameSettings::LargeInterface : 1.0f;
-    for (const LargeBox& box : largeBoxes) {
-        if (Widget* w = box.widget.Get()) w->SetAnchors(large ? box.largeMin : box.designedMin, large ? box.largeMax : box.designedMax);
-    }
+
     if (Joystick* stick = joystick.Get()) stick->travel = GameSettings::LongStick() ? GameSettings::LongStickTravel : Joystick::Radius;
 }
 

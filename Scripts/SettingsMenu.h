@@ -11,7 +11,6 @@
 // restart comes back as the player left it.
 
 #include <string>
-#include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
@@ -22,7 +21,6 @@ class Joystick;
 class SceneObject;
 class Text;
 class UIRoot;
-class Widget;
 
 class SettingsMenu : public Behaviour {
 public:
@@ -40,10 +38,6 @@ public:
     // Puts every saved setting into effect.
     void Apply();
 
-    // A widget whose designed box is too small for its text at "Text: Large"
-    // gets this box instead while the text is large (its designed box back
-    // when it is standard again).
-    void SetLargeBox(Widget& widget, Vec2 min, Vec2 max);
 
     SceneObject* Panel() const { return panel.Get(); }
     // The switch buttons' labels, for tests: "Sound: On" and so on.
@@ -66,12 +60,6 @@ private:
     Text* MakeSwitch(SceneObject& parent, const char* name, void (*flip)());
     void Refresh();
     void Back();
-
-    struct LargeBox {
-        Ref<Widget> widget;
-        Vec2 designedMin, designedMax, largeMin, largeMax;
-    };
-    std::vector<LargeBox> largeBoxes;
 
     Ref<SceneObject> panel;
     Ref<Text> soundLabel;

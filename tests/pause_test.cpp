@@ -113,7 +113,11 @@ public:
                 if (EnemyBase* e = entry.Get(); e && e->IsAlive()) e->TakeDamage(e->currentHp + 1.0f, false, false, {});
             Step();
         }
-        return Gm().State() == GameState::Draft;
+        if (Gm().State() != GameState::Draft) return false;
+        // The cards rise into place before they take a press.
+        for (int i = 0; i < 120 && !game.draft->CardsReady(); ++i) Step();
+        Step();
+        return game.draft->CardsReady();
     }
 
     GameManager& Gm() { return *game.gameManager; }
@@ -341,6 +345,7 @@ TEST_F(PauseTest, EnterStartsARunAndArrowsWithEnterPickACard) {
     AbilityDraft& draft = *g.game.draft;
     auto focusedName = [&] { return g.game.uiRoot->FocusedButton()->Object().Name(); };
     EXPECT_TRUE(g.game.uiRoot->FocusShows());
+    ASSERT_NE(g.game.uiRoot->FocusedButton(), nullptr);
     EXPECT_EQ(focusedName(), "DraftCard0");
     // A press beside the cards picks nothing and hides the focus; the next
     // arrow key only shows it again, the ones after move it.
@@ -513,6 +518,8 @@ TEST_F(PauseTest, ALongStickNeedsMoreTravelForFullSpeedAndItsDeadZoneGrows) {
     store.SetInt(GameSettings::StickKey, 1);
     Launch g(store);
     Joystick& stick = *g.game.joystick;
+    // 1280 x 720: two thirds of a pixel per UI unit, so the long stick's 120
+    // units are 80 pixels (the short one's 70 are 46.7).
     auto drag = [&](float dx) {
         InputSnapshot in = g.base;
         in.touches = {{3, TouchPhase::Began, {200.0f, 200.0f}}};
@@ -524,11 +531,15 @@ TEST_F(PauseTest, ALongStickNeedsMoreTravelForFullSpeedAndItsDeadZoneGrows) {
         StepGame(g.scene, g.game, 1.0f / 60.0f, in);
         return d;
     };
-    EXPECT_NEAR(drag(60.0f).x, 0.5f, 1e-5f);
-    EXPECT_NEAR(drag(70.0f).x, 70.0f / 120.0f, 1e-5f) << "not yet full speed where Short would be";
-    EXPECT_NEAR(drag(200.0f).x, 1.0f, 1e-5f);
-    EXPECT_EQ(drag(12.0f), Vec2{}) << "12 px is inside the longer stick's dead zone (14.4)";
+    EXPECT_NEAR(drag(40.0f).x, 0.5f, 1e-4f);
+    EXPECT_NEAR(drag(70.0f * 2.0f / 3.0f).x, 70.0f / 120.0f, 1e-4f) << "not yet full speed where Short would be";
+    EXPECT_NEAR(drag(200.0f).x, 1.0f, 1e-4f);
+    EXPECT_EQ(drag(9.0f), Vec2{}) << "9 px is inside the longer stick's dead zone (9.6 px)";
     GameSettings::SetLongStick(false);
     g.game.settings->Apply();
-    EXPECT_NEAR(drag(12.0f).x, 12.0f / 70.0f, 1e-5f);
+    EXPECT_NEAR(drag(9.0f).x, 9.0f / (70.0f * 2.0f / 3.0f), 1e-4f);
+    // "Text: Large" makes the discs bigger, and the travel with them.
+    GameSettings::SetLargeText(true);
+    g.game.settings->Apply();
+    EXPECT_NEAR(drag(40.0f).x, 40.0f / (70.0f * 2.0f / 3.0f * GameSettings::LargeInterface), 1e-4f);
 }

@@ -40,6 +40,7 @@
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
 #include "tools/sim/ScreenPoints.h"
+#include "support/RefusingStore.h"
 
 namespace {
 
@@ -141,8 +142,11 @@ TEST_F(ScreensSession, AWonRunAndALostRunThroughTheScreens) {
         PressAt({3.0f, 3.0f});
         ASSERT_EQ(Gm().State(), GameState::Draft);
 
+        // The cards take no press until they have risen into place.
         const std::string card = "DraftCard" + std::to_string(room % 3);
-        std::optional<Vec2> at = screens::FindNamedButtonCenter(scene, card);
+        EXPECT_FALSE(screens::FindNamedButtonCenter(scene, card).has_value()) << "pressable as the draft opens";
+        std::optional<Vec2> at;
+        ASSERT_TRUE(host.RunUntil([&] { return (at = screens::FindNamedButtonCenter(scene, card)).has_value(); }, 60));
         ASSERT_TRUE(at.has_value()) << card;
         PressAt(*at);
         ASSERT_EQ(Gm().State(), GameState::Playing);
@@ -180,8 +184,8 @@ TEST_F(ScreensSession, AWonRunAndALostRunThroughTheScreens) {
 
     ASSERT_TRUE(PlayUntil([&] { return Gm().State() == GameState::Draft; }));
     EXPECT_FALSE(screens::FindButtonCenter(scene, "PLAY").has_value()) << "the title screen is hidden";
-    std::optional<Vec2> first = screens::FindNamedButtonCenter(scene, "DraftCard0");
-    ASSERT_TRUE(first.has_value());
+    std::optional<Vec2> first;
+    ASSERT_TRUE(host.RunUntil([&] { return (first = screens::FindNamedButtonCenter(scene, "DraftCard0")).has_value(); }, 60));
     PressAt(*first);
     ASSERT_EQ(Room(), 2);
 
@@ -265,14 +269,15 @@ protected:
             const ScreenRect box = widget.Rect();
             const TextLayout& layout = t.LayoutFor(box, root.Scale());
             const std::string what = where + " \"" + t.text + "\"";
-            const bool wraps = t.Object().Name() == "CardDesc";
+            // Card texts wrap by design; the save notice may take two lines.
+            const bool wraps = t.Object().Name() == "CardDesc" || &t == game.hud->SaveNotice();
             const std::size_t breaks = static_cast<std::size_t>(std::count(t.text.begin(), t.text.end(), '\n'));
             if (!wraps) {
                 EXPECT_EQ(layout.lines.size(), breaks + 1) << what << " wrapped";
             }
             for (const TextLine& line : layout.lines) EXPECT_TRUE(line.drawn) << what << " lost a line";
             EXPECT_LE(layout.size.x, box.Width() + 0.5f) << what << " is wider than its box";
-            if (wraps) {
+            if (wraps && &t != game.hud->SaveNotice()) {
                 // Drawn below its box if need be, but never out of its card.
                 const ScreenRect card = t.Object().Parent()->GetBehaviour<Widget>()->Rect();
                 EXPECT_LE(layout.size.y, box.y1 - card.y0 + 0.5f) << what << " runs out of its card";
@@ -359,4 +364,27 @@ TEST_F(LabelFit, EveryScreensLabelsFitAtPhoneDesktopAndSquarishSizes) {
     game.hud->ShowEndPanel(true, 10, 99999);
     CheckLabels("end panel (won)");
     EXPECT_GT(checked, 100);
+}
+
+// The line that says progress is not being kept fits beside the record on the
+// title and on the end panel, in its longest wordings.
+TEST_F(LabelFit, TheProgressNoticeFitsOnTheTitleAndTheEndPanel) {
+    RefusingStore refusing;
+    refusing.SetInt(MetaSave::BestRoomKey, 10);
+    refusing.SetInt(MetaSave::CoinsKey, 2147483647);
+    Preferences::SetCurrent(&refusing);
+    refusing.reason = "another copy of the game is saving";
+    MetaSave::AddCoins(1);
+    for (PreferencesTrouble::Kind off : {PreferencesTrouble::Kind::None, PreferencesTrouble::Kind::CannotRead,
+                                         PreferencesTrouble::Kind::NewerFormat}) {
+        refusing.off = off;
+        ASSERT_FALSE(MetaSave::Notice().empty());
+        game.mainMenu->Show();
+        CheckLabels("title: " + MetaSave::Notice());
+        game.hud->ShowEndPanel(false, 10, 99999);
+        ASSERT_NE(game.hud->SaveNotice(), nullptr);
+        CheckLabels("end panel: " + MetaSave::Notice());
+        game.hud->HideEndPanel();
+    }
+    EXPECT_GT(checked, 10);
 }

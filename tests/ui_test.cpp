@@ -812,6 +812,13 @@ TEST_F(UiTest, TheInterfaceSizeScalesTextAndSizedWidgetsButNotAnchorBoxes) {
     EXPECT_NEAR(Widget::Of(*sized).Rect().Width(), 64.0f * standard * 1.6f, 1e-3f);
     EXPECT_EQ(label->PixelSize(root->Scale()), static_cast<int>(std::lround(30.0f * standard * 1.6f)));
     EXPECT_GT(label->PixelSize(root->Scale()), px);
+    // A widget may name a box of its own for the bigger interface.
+    Widget::Of(*box).SetLargeAnchors({0.1f, 0.2f}, {0.9f, 0.8f});
+    root->Layout(W, H);
+    ExpectRect(Widget::Of(*box).Rect(), 0.1f * W, 0.2f * H, 0.9f * W, 0.8f * H, "large box");
+    root->sizeFactor = 1.0f;
+    root->Layout(W, H);
+    ExpectRect(Widget::Of(*box).Rect(), boxRect.x0, boxRect.y0, boxRect.x1, boxRect.y1, "designed box again");
     for (float bad : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(), 100.0f}) {
         root->sizeFactor = bad;
         root->Layout(W, H);

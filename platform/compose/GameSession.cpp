@@ -6,12 +6,14 @@
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/Joystick.h"
+#include "Scripts/MainMenu.h"
 #include "Scripts/MetaSave.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/RoomManager.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Json.h"
+#include "platform/core/Preferences.h"
 #include "platform/core/SceneObject.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Button.h"
@@ -38,7 +40,21 @@ const Text* LabelOf(const SceneObject& object) {
 
 GameSession::GameSession(const SoundClips& clips, std::shared_ptr<FontLibrary> fontLibrary)
     : fonts(std::move(fontLibrary)) {
+    // The host has installed its store: it learns how the two lifetime numbers
+    // merge before anything is read from another copy of the game.
+    MetaSave::DeclareMerges(Preferences::Current());
     game = ComposeGame(scene, clips);
+}
+
+void GameSession::StoredProgressChanged() {
+    MainMenu* menu = game.mainMenu.Get();
+    if (menu && menu->Panel() && menu->Panel()->ActiveInHierarchy()) menu->RefreshRecord();
+}
+
+void GameSession::DebugEndRun() {
+    PlayerController* hero = game.hero.Get();
+    PlayerHealth* health = hero ? hero->Health() : nullptr;
+    if (health) health->TakeDamage(health->currentHp);
 }
 
 GameSession::~GameSession() = default;
@@ -136,6 +152,11 @@ std::string GameSession::DebugJson() const {
     json += ",\"room\":" + std::to_string(rooms ? rooms->CurrentRoom() : 0);
     json += ",\"bestRoom\":" + std::to_string(MetaSave::BestRoom());
     json += ",\"coinsTotal\":" + std::to_string(MetaSave::TotalCoins());
+    json += ",\"runCoins\":" + std::to_string(manager ? manager->RunCoins() : 0);
+    json += ",\"notice\":" + Json::Quote(MetaSave::Notice());
+    const MainMenu* menu = game.mainMenu.Get();
+    const Text* record = menu ? menu->MetaText() : nullptr;
+    json += ",\"record\":" + Json::Quote(record ? std::string_view(record->text) : std::string_view());
     if (hero) {
         Vec3 p = hero->Object().Position();
         json += ",\"hero\":{\"x\":" + Json::Fixed(p.x, 4) + ",\"y\":" + Json::Fixed(p.y, 4) + "}";

@@ -115,12 +115,21 @@ public:
     const RenderStats& Stats() const { return stats; }
     FontLibrary* Fonts() const { return fonts.get(); }
 
+    // The stored progress changed under the game (another tab or window
+    // saved): the title's record line, if it is showing, is read again.
+    void StoredProgressChanged();
+    // The hero takes a fatal blow, as if an enemy had dealt it: a run in play
+    // ends lost and banks its coins. For end-to-end tests of what a finished
+    // run saves (the web page's debug hook); nothing in the game calls it.
+    void DebugEndRun();
+
     // The game's state as one JSON object: "state", "room", "bestRoom",
-    // "coinsTotal", "hero" ({x, y} or null), "heroHp", "enemies" (the living
-    // ones' {x, y}), "joystickActive", "paused",
-    // "away", "masterGain", "uiScale" (UI pixels per unit, as last laid out),
-    // "drawCalls", and "buttons" (every visible button:
-    // its object's name, its label, centre and size in pixels from the
+    // "coinsTotal", "runCoins", "notice" (the line saying progress is not
+    // being kept, or ""), "record" (the title's record line), "hero" ({x, y}
+    // or null), "heroHp", "enemies" (the living ones' {x, y}),
+    // "joystickActive", "paused", "away", "masterGain", "uiScale" (UI pixels
+    // per unit, as last laid out), "drawCalls", and "buttons" (every visible
+    // button: its object's name, its label, centre and size in pixels from the
     // bottom-left, and whether a press at its centre would reach it).
     std::string DebugJson() const;
 

@@ -16,13 +16,20 @@ float UIRoot::ScaleFor(int screenWidth, int screenHeight) {
     return std::min(w / ReferenceWidth, h / ReferenceHeight);
 }
 
+UIRoot* UIRoot::Above(SceneObject& object) {
+    for (SceneObject* o = object.Parent(); o; o = o->Parent())
+        if (auto* root = o->GetBehaviour<UIRoot>()) return root;
+    return nullptr;
+}
+
 void UIRoot::Update() {
     if (handleInput) ProcessInput(Input());
 }
 
 void UIRoot::Layout(int screenWidth, int screenHeight) {
-    const float factor = sizeFactor > 0.0f && sizeFactor < 8.0f ? sizeFactor : 1.0f;
+    const float factor = SizeFactor();
     scale = ScaleFor(screenWidth, screenHeight) * factor;
+    large = factor > 1.0f;
     bounds = {0.0f, 0.0f, static_cast<float>(std::max(screenWidth, 0)), static_cast<float>(std::max(screenHeight, 0))};
     LayoutBelow(Object(), bounds);
 }
@@ -31,7 +38,7 @@ void UIRoot::LayoutBelow(SceneObject& node, const ScreenRect& parentRect) {
     for (SceneObject* child : node.Children()) {
         ScreenRect rect = parentRect;
         if (Widget* w = child->GetBehaviour<Widget>()) {
-            w->rect = w->Place(parentRect, scale);
+            w->rect = w->Place(parentRect, scale, large);
             w->layoutScale = scale;
             rect = w->rect;
         }

@@ -35,7 +35,8 @@
 //
 // Interface size: `sizeFactor` multiplies the scale above (1 as designed; a
 // larger interface makes every text and every sized widget that much bigger,
-// while anchor boxes keep their share of the screen).
+// while anchor boxes keep their share of the screen, except for widgets that
+// name a box of their own for it: Widget::SetLargeAnchors).
 //
 // Keys and pads (the snapshot's navigation presses), after the pointer:
 // - They go to the screen on top: the active FocusGroup drawn last. Pause
@@ -100,6 +101,12 @@ public:
     static std::vector<Button*> FocusableButtons(FocusGroup& group);
 
     float Scale() const { return scale; }
+    // The interface size in use (sizeFactor, or 1 where it is no sensible
+    // size) and the scale a screen of this size is laid out at with it.
+    float SizeFactor() const { return sizeFactor > 0.0f && sizeFactor < 8.0f ? sizeFactor : 1.0f; }
+    float ScaleAt(int screenWidth, int screenHeight) const { return ScaleFor(screenWidth, screenHeight) * SizeFactor(); }
+    // The UI root above `object`, if any.
+    static UIRoot* Above(SceneObject& object);
     ScreenRect Bounds() const { return bounds; }
 
 protected:
@@ -124,6 +131,7 @@ private:
     void AppendFocusRing(UIDrawList& out);
 
     float scale = 1.0f;
+    bool large = false;  // sizeFactor above 1 at the last layout
     ScreenRect bounds;
     std::vector<Pointer> pointers;
     std::vector<Ref<Button>> tinted;  // buttons whose look was set last frame
