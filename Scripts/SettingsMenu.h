@@ -24,7 +24,8 @@ class UIRoot;
 
 class SettingsMenu : public Behaviour {
 public:
-    static constexpr Rgba PanelColor{0.1f, 0.16f, 0.1f, 0.97f};
+    // Opaque: the title or the pause panel beneath would otherwise show through its rows.
+    static constexpr Rgba PanelColor{0.1f, 0.16f, 0.1f, 1.0f};
 
     Ref<UIRoot> uiRoot;
     Ref<Joystick> joystick;
