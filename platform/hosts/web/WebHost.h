@@ -66,7 +66,7 @@ private:
     // The pause state changed: release or take back the input, tell the page.
     void AttentionChanged(bool wentAway);
     void TellPage();
-    // A tap after coming back: resume stepping.
+    // The player is back: resume stepping (a run still waits on its panel).
     void Wake();
     // The renderer on the current context; null with a message if it cannot start.
     std::unique_ptr<FrameRenderer> MakeRenderer(std::string& error);
