@@ -894,7 +894,14 @@ async function run() {
     // 6a. The GPU goes away for good: after 2 s without a restore the game
     // pauses and the page says so; a tap there reloads the page.
     {
-      const lossStart = await state(page);
+      // In the middle of a run, where pausing matters.
+      let lossStart = await state(page);
+      const playAgain = game && lossStart.game.state === 'Menu' &&
+        lossStart.game.buttons.find((b) => b.label === 'PLAY' && b.pressable);
+      if (playAgain) {
+        await tap(cdp, page, toCss(lossStart, playAgain.x, playAgain.y));
+        lossStart = await waitFor(page, 'a run to lose the graphics in', (s) => s.game.state === 'Playing');
+      }
       await page.evaluate(() => {
         window.__mgLoseForGood = window.Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context');
         window.__mgLoseForGood.loseContext();
@@ -913,8 +920,10 @@ async function run() {
       });
       await page.screenshot({ path: path.join(outDir, '6a-graphics-lost.png') });
       check('a context never restored pauses the game and the page offers a reload',
-        !gone.stepping && goneLater.steps === gone.steps && message === 'The graphics were lost \u2014 tap to reload',
-        `stepping ${gone.stepping}, steps ${gone.steps} -> ${goneLater.steps}, message "${message}"; was ${lossStart.game.state}`);
+        !gone.stepping && goneLater.steps === gone.steps && message === 'The graphics were lost \u2014 tap to reload' &&
+        (!game || lossStart.game.state !== 'Playing' || gone.game.paused),
+        `stepping ${gone.stepping}, steps ${gone.steps} -> ${goneLater.steps}, message "${message}"; ` +
+        `in ${lossStart.game.state}, session paused ${gone.game && gone.game.paused}`);
       const reloaded = page.waitForEvent('load', { timeout: StepTimeout });
       await tap(cdp, page, { x: Phone.width / 2, y: Phone.height / 2 });
       await reloaded;
