@@ -24,7 +24,7 @@ run() {  # name, then the game's flags
   local name=$1
   shift
   set +e
-  SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" xvfb-run -a -s "-screen 0 1280x720x24" \
+  SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" "$(dirname "$0")/xvfb_run.sh" -s "-screen 0 1280x720x24" \
     "$game" --size 1280x720 --step 0.0166667 --seed 7 "$@" >"$out/$name.log" 2>&1
   local rc=$?
   set -e

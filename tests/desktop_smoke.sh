@@ -26,7 +26,7 @@ mkdir -p "$out/data"
 # room 1 (its spawn sequence places an enemy every 0.25 s).
 set +e
 XDG_DATA_HOME="$out/xdg" SDL_AUDIODRIVER=dummy \
-  xvfb-run -a -s "-screen 0 1280x720x24" \
+  "$(dirname "$0")/xvfb_run.sh" -s "-screen 0 1280x720x24" \
   "$game" --size 1280x720 --step 0.0166667 --seed 7 --data-dir "$out/data" \
     --screenshot "$out/title.png@30" \
     --click-text "PLAY@40" \
@@ -109,12 +109,12 @@ PY
 # on "Resume" plays on, and the hero must stand where the pause found him
 # instead of walking on by himself.
 set +e
-SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" xvfb-run -a -s "-screen 0 1280x720x24" \
+SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" "$(dirname "$0")/xvfb_run.sh" -s "-screen 0 1280x720x24" \
   "$game" --size 1280x720 --step 0.0166667 --seed 7 --data-dir "$out/keys" \
     --click-text "PLAY@40" --keys "a@60-200" --blur 100 --click "50%,50%@130" \
     --dump-scene "$out/keys-walk.txt@99" --frames 100 >"$out/keys-walk.log" 2>&1
 walk=$?
-SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" xvfb-run -a -s "-screen 0 1280x720x24" \
+SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" "$(dirname "$0")/xvfb_run.sh" -s "-screen 0 1280x720x24" \
   "$game" --size 1280x720 --step 0.0166667 --seed 7 --data-dir "$out/keys2" \
     --click-text "PLAY@40" --keys "a@60-200" --blur 100 --click "50%,50%@130" \
     --screenshot "$out/paused.png@115" --dump-scene "$out/keys-after.txt@240" --frames 241 >"$out/keys-after.log" 2>&1
@@ -168,7 +168,7 @@ PY
 # The player presses PLAY, another window takes focus before the release: the
 # game lets go of the button, but away from PLAY, so the title screen stays.
 set +e
-SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" xvfb-run -a -s "-screen 0 1280x720x24" \
+SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" "$(dirname "$0")/xvfb_run.sh" -s "-screen 0 1280x720x24" \
   "$game" --size 1280x720 --step 0.0166667 --seed 7 --data-dir "$out/cut-press" \
     --click-text "PLAY@30-50" --blur 40 --click "5%,95%@70" \
     --dump-scene "$out/cut-press.txt@100" --frames 101 >"$out/cut-press.log" 2>&1
@@ -187,7 +187,7 @@ run_bad() {  # name, expected message (grep -E, may be empty), then the game's f
   shift 2
   set +e
   SDL_AUDIODRIVER=${AUDIO:-dummy} XDG_DATA_HOME="$out/xdg" \
-    xvfb-run -a -s "-screen 0 1280x720x24" "$game" --step 0.0166667 "$@" >"$out/$name.log" 2>&1
+    "$(dirname "$0")/xvfb_run.sh" -s "-screen 0 1280x720x24" "$game" --step 0.0166667 "$@" >"$out/$name.log" 2>&1
   local rc=$?
   set -e
   if [ "$rc" -ne 0 ]; then

@@ -19,8 +19,8 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mg_link_render_bench)
 
 # The real game in a virtual X server with software GL: title screen, PLAY
 # through a real SDL mouse event, room 1 with the arena and the hero.
-find_program(MG_XVFB_RUN xvfb-run)
-if(TARGET mossglade AND MG_XVFB_RUN)
+find_program(MG_XVFB Xvfb)
+if(TARGET mossglade AND MG_XVFB)
   add_test(NAME desktop_smoke
            COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop_smoke.sh $<TARGET_FILE:mossglade>
                    ${CMAKE_BINARY_DIR}/desktop_smoke)
@@ -41,7 +41,7 @@ endif()
 
 # The real program where things go wrong: bad frame numbers, no display, full
 # disk, damaged fonts (each must end with its message and exit status).
-if(TARGET mossglade AND MG_XVFB_RUN)
+if(TARGET mossglade AND MG_XVFB)
   add_test(NAME desktop_failures
            COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop_failures.sh $<TARGET_FILE:mossglade>
                    ${CMAKE_BINARY_DIR}/desktop_failures)
