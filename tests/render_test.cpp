@@ -93,6 +93,25 @@ TEST(DrawList, ColoursArePremultipliedAndCornersCarryTheirUvs) {
 // What the renderer uploads: every colour channel c of alpha a becomes
 // round(c * a / 255), clear texels lose their colour (no dark or bright fringe
 // under bilinear filtering), opaque ones are untouched. Every pair (c, a).
+// Alpha-only textures hold one byte a texel and read back as white with that
+// alpha: what the renderer's GL_ALPHA upload and its shader make of them.
+TEST(Texture, AlphaOnlyTexelsKeepTheAlphaAndReadAsWhite) {
+    Texture mask(5, 3, PixelFormat::Alpha8);
+    Texture picture(5, 3);
+    EXPECT_EQ(mask.ByteSize(), 15u);
+    EXPECT_EQ(picture.ByteSize(), 60u);
+    EXPECT_EQ(mask.BytesPerPixel(), 1);
+    EXPECT_EQ(mask.GetPixel(2, 1), Rgba(1, 1, 1, 0)) << "a new mask is clear";
+    mask.SetPixel(2, 1, {0.2f, 0.4f, 0.6f, 0.5f});
+    EXPECT_EQ(mask.Data()[1 * 5 + 2], 128u);
+    EXPECT_EQ(mask.GetPixel(2, 1), Rgba(1, 1, 1, 128 / 255.0f)) << "the colour is dropped";
+    mask.SetPixel(5, 0, Rgba::White());
+    mask.SetPixel(-1, 0, Rgba::White());
+    EXPECT_EQ(mask.GetPixel(5, 0), Rgba::Clear());
+    for (std::size_t i = 0; i < mask.ByteSize(); ++i)
+        if (i != 7u) EXPECT_EQ(mask.Data()[i], 0u) << "outside writes touch nothing, texel " << i;
+}
+
 TEST(GlRendererUpload, TexelsArePremultipliedWithRounding) {
     std::vector<std::uint8_t> src, dst(256u * 256u * 4u, 0xAB);
     for (unsigned a = 0; a < 256; ++a)
@@ -252,7 +271,11 @@ TEST(TexturePacker, RepaintedPicturesAreCopiedAgainAndTheRestDrawOnTheirOwn) {
 
     auto floor = Solid(256, 256, Rgba::White(), WrapMode::Repeat);
     auto big = Solid(TexturePacker::MaxSourceSide + 1, 8, Rgba::White());
-    for (Texture* own : {floor.get(), big.get()}) {
+    // A small glyph page (one oversized glyph): one byte a texel, never copied
+    // into an RGBA page.
+    auto mask = std::make_shared<Texture>(8, 8, PixelFormat::Alpha8);
+    mask->Commit();
+    for (Texture* own : {floor.get(), big.get(), mask.get()}) {
         auto p = packer.Resolve(*own);
         EXPECT_EQ(p.texture, own);
         EXPECT_EQ(p.Map({0.1f, 0.2f, 3.0f, 4.0f}).u1, 3.0f);

@@ -419,7 +419,7 @@ void DesktopHost::PrintStats() {
         int top = 0;
         for (int y = page.Height() - 1; y >= 0 && top == 0; --y)
             for (int x = 0; x < page.Width(); ++x)
-                if (page.Data()[(static_cast<std::size_t>(y) * page.Width() + x) * 4u + 3u] != 0) {
+                if (page.GetPixel(x, y).a != 0.0f) {
                     top = y + 1;
                     break;
                 }
