@@ -28,6 +28,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
+import { precachedFiles, writeServiceWorker } from '../tools/web/precache.mjs';
+import { BudgetBytes, formatWeight, pageWeight } from '../tools/web/page_weight.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..');
@@ -80,9 +82,9 @@ async function waitForServer(port, deadline) {
   throw new Error(`the page server on port ${port} did not start`);
 }
 
-async function startServer() {
+async function startServer(dir = siteDir) {
   const port = await freePort();
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir], {
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', dir], {
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let log = '';
@@ -192,21 +194,10 @@ function hasGame(st) {
 }
 
 // ---------------------------------------------------------------- figures
+// What a phone downloads: every file the page loads (all of them are kept by
+// its service worker, which the run checks), gzip -9.
 function transferSizes() {
-  const sizes = {};
-  let raw = 0;
-  let gzip = 0;
-  for (const name of ['mossglade.wasm', 'mossglade.js', 'mossglade.data', 'index.html']) {
-    const file = path.join(siteDir, name);
-    if (!fs.existsSync(file)) continue;
-    const bytes = fs.readFileSync(file);
-    const zipped = zlib.gzipSync(bytes, { level: 9 }).length;
-    sizes[name] = { bytes: bytes.length, gzip: zipped };
-    raw += bytes.length;
-    gzip += zipped;
-  }
-  sizes.total = { bytes: raw, gzip };
-  return sizes;
+  return pageWeight(siteDir);
 }
 
 // ---------------------------------------------------------------- the run
@@ -289,12 +280,86 @@ async function runOnDesktop(browser, url) {
   await context.close();
 }
 
+// ---------------------------------------------------------------- offline play
+// The page, once loaded, plays without a network; a new build on the server
+// replaces the kept one on the next start, never mixed with it. Served from a
+// copy of the site, so the test can put a "new build" in its place.
+async function runOffline() {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'mossglade-site-'));
+  fs.cpSync(siteDir, copy, { recursive: true });
+  const served = await startServer(copy);
+  const url = `http://127.0.0.1:${served.port}/`;
+  const browser = await launch();
+  try {
+    const { context } = browser;
+    const page = context.pages()[0] ?? (await context.newPage());
+    const problems = [];
+    watchConsole(page, problems);
+    const cdp = await context.newCDPSession(page);
+    const kept = () => page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('mossglade-')));
+    const built = (dir) => fs.readFileSync(path.join(dir, 'sw.js'), 'utf8').match(/const BUILD = '([0-9a-f]+)'/)[1];
+
+    await loadPage(page, url);
+    await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null, null,
+      { timeout: StepTimeout });
+    const firstBuild = built(copy);
+    check('the service worker keeps the page under its build\'s name',
+      JSON.stringify(await kept()) === JSON.stringify([`mossglade-${firstBuild}`]), JSON.stringify(await kept()));
+
+    // No network: the title still shows and a run starts.
+    await context.setOffline(true);
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.mossglade && window.mossglade.firstFrameMs !== null, null,
+      { timeout: StepTimeout });
+    let st = await waitFor(page, 'the title offline', (s) => hasGame(s) && s.game.state === 'Menu');
+    const play = st.game.buttons.find((b) => b.label === 'PLAY' && b.pressable);
+    await tap(cdp, page, toCss(st, play.x, play.y));
+    st = await waitFor(page, 'room 1 offline', (s) => s.game.state === 'Playing' && s.game.room === 1);
+    await page.screenshot({ path: path.join(outDir, '6-offline.png') });
+    check('offline: a reload shows the title and a run starts', st.game.room === 1, `state ${st.game.state}`);
+    await context.setOffline(false);
+
+    // A new build on the server (another page, so another service worker).
+    const page1 = fs.readFileSync(path.join(copy, 'index.html'), 'utf8');
+    fs.writeFileSync(path.join(copy, 'index.html'),
+      page1.replace('<head>', '<head>\n<meta name="mossglade-build" content="next">'));
+    writeServiceWorker(path.join(root, 'platform', 'hosts', 'web', 'sw.js.in'), copy,
+      precachedFiles(copy).map(([name]) => name));
+    const nextBuild = built(copy);
+    const marked = () => page.evaluate(() => !!document.querySelector('meta[name="mossglade-build"]'));
+    await loadPage(page, url);
+    const stillOld = !(await marked());
+    // The new build installs beside the old one and takes over once this page is up.
+    for (const deadline = Date.now() + StepTimeout; Date.now() < deadline; await page.waitForTimeout(100)) {
+      if (JSON.stringify(await kept()) === JSON.stringify([`mossglade-${nextBuild}`])) break;
+    }
+    await loadPage(page, url);
+    st = await waitFor(page, 'the title of the new build', (s) => hasGame(s) && s.game.state === 'Menu');
+    check('a new build replaces the kept one on the next start, whole',
+      stillOld && (await marked()) && JSON.stringify(await kept()) === JSON.stringify([`mossglade-${nextBuild}`]),
+      `first load after the deploy old: ${stillOld}; kept ${JSON.stringify(await kept())}`);
+    await context.setOffline(true);
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, 'the new build offline', (s) => hasGame(s) && s.game.state === 'Menu');
+    check('offline again: the new build starts', await marked());
+    await context.setOffline(false);
+    check('offline play: no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await browser.context.close().catch(() => {});
+    fs.rmSync(browser.profile, { recursive: true, force: true });
+    served.server.kill();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+}
+
 async function run() {
   if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
     throw new Error(`no built page in ${siteDir}: build the web version first (tools/web/build_and_test.sh)`);
   }
   fs.mkdirSync(outDir, { recursive: true });
   figures.transfer = transferSizes();
+  check('the page downloads at most 300 KB gzipped', figures.transfer.total.gzip <= BudgetBytes,
+    `${figures.transfer.total.gzip} bytes`);
 
   const { port, server, log } = await startServer();
   const url = `http://127.0.0.1:${port}/index.html`;
@@ -304,6 +369,12 @@ async function run() {
     const page = context.pages()[0] ?? (await context.newPage());
     watchConsole(page, problems);
     const cdp = await context.newCDPSession(page);
+    const requested = new Set();
+    const onRequest = (request) => {
+      const at = new URL(request.url());
+      if (at.host === `127.0.0.1:${port}`) requested.add(at.pathname.slice(1) || 'index.html');
+    };
+    page.on('request', onRequest);
 
     // 1. The title, quickly and cleanly.
     const load = await loadPage(page, url);
@@ -321,12 +392,17 @@ async function run() {
     const parsed = manifest.data ? JSON.parse(manifest.data) : {};
     check('the web-app manifest parses, landscape and full screen, with icons',
       manifest.errors.length === 0 && parsed.display === 'fullscreen' && parsed.orientation === 'landscape' &&
-      Array.isArray(parsed.icons) && parsed.icons.length >= 2,
+      Array.isArray(parsed.icons) && parsed.icons.length >= 2 && parsed.id === 'mossglade' && parsed.lang === 'en',
       manifest.errors.map((e) => e.message).join(' | '));
     for (const icon of parsed.icons || []) {
       const response = await page.request.get(new URL(icon.src, manifest.url).href);
       check(`icon ${icon.src} is served`, response.ok() && (await response.body()).length > 0, String(response.status()));
     }
+    page.off('request', onRequest);
+    const kept = new Set(precachedFiles(siteDir).map(([name]) => name));
+    const missing = [...requested].filter((name) => !kept.has(name) && name !== 'sw.js');
+    check('every file the page loaded is kept for offline play', requested.size >= 4 && missing.length === 0,
+      `loaded ${[...requested].join(', ')}; not kept: ${missing.join(', ') || 'none'}`);
     const initialAudio = st.audio;
     const game = hasGame(st);
     if (!game) console.log('note: the page runs the placeholder (no composed game linked yet)');
@@ -482,6 +558,7 @@ async function run() {
     await runWithBlockedStorage(context, url);
     await runOnDesktop(context.browser(), url);
     await context.close();
+    await runOffline();
 
     // A browser without WebGL gets a plain message, not a blank page or a crash.
     const noGl = await launch(['--disable-3d-apis']);
@@ -515,11 +592,7 @@ try {
 }
 
 console.log('\nfigures:');
-if (figures.transfer) {
-  for (const [name, size] of Object.entries(figures.transfer)) {
-    console.log(`  ${name.padEnd(16)} ${(size.bytes / 1024).toFixed(1).padStart(8)} KiB   gzip ${(size.gzip / 1024).toFixed(1).padStart(8)} KiB`);
-  }
-}
+if (figures.transfer) console.log(formatWeight(figures.transfer));
 if (figures.firstFrameMs !== undefined) console.log(`  first frame       ${figures.firstFrameMs} ms after navigation`);
 if (figures.frameMs) {
   console.log(`  frame (host CPU)  last ${figures.frameMs.last.toFixed(2)} ms, average ${figures.frameMs.average.toFixed(2)} ms, 95th percentile ${figures.frameMs.p95.toFixed(2)} ms, worst ${figures.frameMs.max.toFixed(2)} ms over ${figures.frameMs.samples} frames`);
