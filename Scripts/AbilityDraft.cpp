@@ -152,8 +152,6 @@ constexpr const char* CardName = "DraftCard";
 constexpr const char* CardTitleName = "CardTitle";
 constexpr const char* CardDescName = "CardDesc";
 
-void Place(SceneObject& obj, Vec2 min, Vec2 max) { Widget::Of(obj).SetAnchors(min, max); }
-
 std::string CardObjectName(int i) { return CardName + std::to_string(i); }
 
 }  // namespace

@@ -23,12 +23,10 @@ std::string DamageNumber::FormatAmount(float amount) {
     return std::to_string(static_cast<std::int64_t>(r));
 }
 
-void DamageNumber::Spawn(Vec3 pos, float amount, Rgba color) {
-    DamageNumber* popup = pool.TakeFree();
+void DamageNumber::Spawn(Scene& scene, Vec3 pos, float amount, Rgba color) {
+    DamageNumber* popup = pool.TakeFree(scene);
     if (!popup) {
-        Scene* scene = Scene::Active();
-        if (!scene) return;
-        SceneObject* obj = scene->CreateObject("DamageNumber");
+        SceneObject* obj = scene.CreateObject("DamageNumber");
         popup = obj->AddBehaviour<DamageNumber>();
         // The label's look is fixed here for the popup's whole life; reuse
         // changes only position, text, colour, life and velocity.

@@ -16,6 +16,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
+class Scene;
 class WorldText;
 
 class DamageNumber : public Behaviour {
@@ -31,9 +32,8 @@ public:
 
     float maxLife = 0.7f;
 
-    // Show `amount` at `pos` in `color`. Does nothing when there is no scene
-    // to make a popup in.
-    static void Spawn(Vec3 pos, float amount, Rgba color);
+    // Show `amount` at `pos` in `color`, in `scene`.
+    static void Spawn(Scene& scene, Vec3 pos, float amount, Rgba color);
 
     // The popup's text: `amount` rounded to the nearest integer, halves to the
     // even neighbour (2.5 -> "2", 3.5 -> "4"), plain decimal with a leading

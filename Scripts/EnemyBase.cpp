@@ -84,7 +84,7 @@ void EnemyBase::TakeDamage(float amount, bool burn, bool slow, Vec2 fromDir) {
 void EnemyBase::ApplyRawDamage(float amount, Rgba popupColor, bool showPopup) {
     if (!IsAlive() || std::isnan(amount)) return;
     currentHp -= amount;
-    if (showPopup) DamageNumber::Spawn(Object().Position(), amount, popupColor);
+    if (showPopup) DamageNumber::Spawn(GetScene(), Object().Position(), amount, popupColor);
     if (currentHp <= 0.0f) Die();
 }
 

@@ -20,6 +20,19 @@ class EnemyBase;
 
 enum class GameState : std::int32_t { Menu = 0, Playing = 1, Draft = 2, GameOver = 3, Win = 4 };
 
+// The state's name as written in traces and debug output ("Menu", "GameOver");
+// "Unknown" for a value outside the enum.
+constexpr const char* ToString(GameState state) {
+    switch (state) {
+        case GameState::Menu: return "Menu";
+        case GameState::Playing: return "Playing";
+        case GameState::Draft: return "Draft";
+        case GameState::GameOver: return "GameOver";
+        case GameState::Win: return "Win";
+    }
+    return "Unknown";
+}
+
 class GameManager : public Behaviour {
 public:
     // The one game manager, or nullptr when there is none.

@@ -43,8 +43,6 @@ constexpr int EndButtonSize = 32;
 
 constexpr const char* BossMarker = " \u2014 BOSS!";
 
-void Place(SceneObject& obj, Vec2 min, Vec2 max) { Widget::Of(obj).SetAnchors(min, max); }
-
 // Hit points as the figure shows them: rounded up to a whole number, so a
 // hero with a sliver of health never reads 0.
 std::string WholeUp(float hp) {

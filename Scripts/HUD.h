@@ -20,7 +20,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
-#include "platform/render/Sprite.h"
+#include "platform/image/Sprite.h"
 
 class Image;
 class SceneObject;

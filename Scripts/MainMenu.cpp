@@ -20,7 +20,6 @@ constexpr int TaglineSize = 28;
 constexpr int PlaySize = 44;
 constexpr int RecordSize = 24;
 
-void Place(SceneObject& obj, Vec2 min, Vec2 max) { Widget::Of(obj).SetAnchors(min, max); }
 }  // namespace
 
 void MainMenu::Awake() { Build(); }

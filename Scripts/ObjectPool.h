@@ -6,7 +6,8 @@
 // scene object is inactive. TakeFree() returns the free entry with the lowest
 // index, the one a walk from the front would take, without walking a pool of
 // thousands: entries are deactivated only through Release(), which records the
-// index. Entries of a scene that is gone are dropped as they are met.
+// index. An entry is only ever reused in the scene it was made in; entries of a
+// scene that is gone are dropped as they are met.
 //
 // T keeps its own index in a member `poolIndex` that this class may reach.
 
@@ -43,22 +44,32 @@ public:
         freeSlots.push(entry.poolIndex);
     }
 
-    // The free entry with the lowest index, or nullptr when none is free.
-    T* TakeFree() {
+    // The free entry of `scene` with the lowest index, or nullptr when none is
+    // free there.
+    T* TakeFree(const Scene& scene) {
         // A scene that is gone takes every entry with it.
         if (!entries.empty() && !entries.back().IsPresent()) Compact();
-        while (!freeSlots.empty()) {
+        // Free entries of another live scene are put back once the search ends.
+        std::vector<std::size_t> elsewhere;
+        T* found = nullptr;
+        while (!found && !freeSlots.empty()) {
             const std::size_t i = freeSlots.top();
             freeSlots.pop();
             if (i >= entries.size()) continue;
             T* entry = entries[i].Get();
             if (!entry) {
                 Compact();
+                elsewhere.clear();  // Compact recorded every free entry afresh
                 continue;
             }
-            if (!entry->Object().ActiveSelf()) return entry;  // else a stale record
+            if (entry->Object().ActiveSelf()) continue;  // a stale record
+            if (&entry->Object().GetScene() == &scene)
+                found = entry;
+            else
+                elsewhere.push_back(i);
         }
-        return nullptr;
+        for (std::size_t i : elsewhere) freeSlots.push(i);
+        return found;
     }
 
 private:

@@ -103,7 +103,7 @@ void PlayerController::TryFire() {
         const float a = (static_cast<float>(i) - static_cast<float>(n) * 0.5f) * VolleySpread + aim;
         const Vec2 d{std::cos(a), std::sin(a)};
         const Vec3 muzzle{pos.x + d.x * MuzzleOffset, pos.y + d.y * MuzzleOffset, pos.z};
-        Projectile::Fire(muzzle, d, s->projectileSpeed, s->EffectiveDamage(), true, s);
+        Projectile::Fire(GetScene(), muzzle, d, s->projectileSpeed, s->EffectiveDamage(), true, s);
     }
     // One sound per volley, however many seeds.
     if (SoundManager* sound = SoundManager::Instance()) sound->Shoot();

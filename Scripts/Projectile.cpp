@@ -21,13 +21,11 @@ Vec2 UnitXY(Vec3 d) {
 }
 }  // namespace
 
-Projectile* Projectile::Fire(Vec3 pos, Vec2 direction, float spd, float dmg, bool playerOwned,
+Projectile* Projectile::Fire(Scene& scene, Vec3 pos, Vec2 direction, float spd, float dmg, bool playerOwned,
                              const PlayerStats* stats) {
-    Projectile* shot = pool.TakeFree();
+    Projectile* shot = pool.TakeFree(scene);
     if (!shot) {
-        Scene* scene = Scene::Active();
-        if (!scene) return nullptr;
-        SceneObject* obj = scene->CreateObject("Projectile");
+        SceneObject* obj = scene.CreateObject("Projectile");
         shot = obj->AddBehaviour<Projectile>();
         SpriteRenderer* renderer = obj->AddBehaviour<SpriteRenderer>();
         renderer->sortingOrder = SortingOrder;

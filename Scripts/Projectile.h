@@ -21,6 +21,7 @@
 
 class EnemyBase;
 class PlayerStats;
+class Scene;
 class SpriteRenderer;
 
 class Projectile : public Behaviour {
@@ -48,11 +49,10 @@ public:
     std::int32_t pierceLeft = 0;
     std::int32_t ricochetLeft = 0;
 
-    // Launch a shot from the pool (the first free entry, or a new one). stats
-    // is the hero's stat block for his own volleys and nullptr for the second
-    // sprout's plain seeds and for enemy spit. Returns nullptr only when there
-    // is no scene to make a shot in.
-    static Projectile* Fire(Vec3 pos, Vec2 direction, float spd, float dmg, bool playerOwned,
+    // Launch a shot in `scene` from the pool (its first free entry there, or a
+    // new one). stats is the hero's stat block for his own volleys and nullptr
+    // for the second sprout's plain seeds and for enemy spit.
+    static Projectile* Fire(Scene& scene, Vec3 pos, Vec2 direction, float spd, float dmg, bool playerOwned,
                             const PlayerStats* stats);
     // Deactivate every shot.
     static void ClearAll();

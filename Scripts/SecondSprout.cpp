@@ -40,5 +40,5 @@ void SecondSprout::Update() {
     fireTimer = fireInterval;
     const Vec3 d = (enemy->Object().Position() - pos).Normalized();
     // Plain seeds: no stats, so no burn, slow, pierce or ricochet, and silent.
-    Projectile::Fire(pos, d.XY(), seedSpeed, seedDamage, true, nullptr);
+    Projectile::Fire(GetScene(), pos, d.XY(), seedSpeed, seedDamage, true, nullptr);
 }

@@ -27,6 +27,19 @@ void SoundManager::Play(const ClipPtr& clip, float pitch) {
     voice->PlayOneShot(clip, 1.0f);
 }
 
+SoundManager::ClipPtr& SoundManager::ClipFor(SoundCue cue) {
+    switch (cue) {
+        case SoundCue::Shoot: return shootClip;
+        case SoundCue::Hit: return hitClip;
+        case SoundCue::EnemyDown: return enemyDownClip;
+        case SoundCue::Hurt: return hurtClip;
+        case SoundCue::Draft: return draftClip;
+        case SoundCue::Win: return winClip;
+        case SoundCue::Lose: return loseClip;
+    }
+    return shootClip;  // not reached: every cue is listed above
+}
+
 // The random pitches are drawn before Play, so a cue with a missing clip still
 // consumes its draw and the shared sequence does not depend on the clips.
 void SoundManager::Shoot() { Play(shootClip, Random::Range(ShootPitchMin, ShootPitchMax)); }

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "Scripts/SoundCue.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 
@@ -35,6 +36,9 @@ public:
     ClipPtr draftClip;
     ClipPtr winClip;
     ClipPtr loseClip;
+
+    // The clip field of a cue (shootClip for SoundCue::Shoot, ...).
+    ClipPtr& ClipFor(SoundCue cue);
 
     void Shoot();      // the hero fires a volley
     void Hit();        // a projectile hits an enemy

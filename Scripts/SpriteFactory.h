@@ -19,8 +19,8 @@
 #include <string>
 
 #include "platform/core/Math.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Sprite.h"
+#include "platform/image/Texture.h"
 
 class SpriteFactory {
 public:

@@ -20,6 +20,8 @@ Text* UIHelper::MakeText(SceneObject& parent, const std::string& content, int si
     return label;
 }
 
+void Place(SceneObject& obj, Vec2 anchorMin, Vec2 anchorMax) { Widget::Of(obj).SetAnchors(anchorMin, anchorMax); }
+
 Button* UIHelper::MakeButton(SceneObject& parent, const std::string& label, int fontSize, Rgba bg,
                              std::function<void()> onClick) {
     SceneObject* obj = parent.GetScene().CreateObject("Button", &parent);

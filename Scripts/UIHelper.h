@@ -2,8 +2,8 @@
 // The two builders every screen makes its labels and buttons with.
 //
 // Neither places what it returns: the caller gives the new widget its anchor
-// box right after the call (until then it has the toolkit's default placement,
-// 100 x 100 UI units centred in its parent).
+// box right after the call with Place (until then it has the toolkit's default
+// placement, 100 x 100 UI units centred in its parent).
 //
 // Labels never take presses, so a press on a button's label presses the
 // button. Buttons of one background colour share one cached sprite.
@@ -36,3 +36,8 @@ public:
     static Button* MakeButton(SceneObject& parent, const std::string& label, int fontSize, Rgba bg,
                               std::function<void()> onClick);
 };
+
+// How every screen places a widget: `obj` (made a widget if it is not one yet)
+// covers the part of its parent from anchorMin to anchorMax, fractions of the
+// parent's rectangle from its lower-left corner, with zero offsets.
+void Place(SceneObject& obj, Vec2 anchorMin, Vec2 anchorMax);

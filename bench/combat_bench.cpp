@@ -91,7 +91,7 @@ struct CombatWorld {
             const float a = Random::Range(0.0f, 6.2831853f);
             const Vec3 from{Random::Range(-7.0f, 7.0f), Random::Range(-4.0f, 4.0f), 0.0f};
             const bool mine = (k & 1u) == 0;
-            Projectile::Fire(from, {std::cos(a), std::sin(a)}, mine ? 12.0f : 6.0f, 10.0f, mine,
+            Projectile::Fire(scene, from, {std::cos(a), std::sin(a)}, mine ? 12.0f : 6.0f, 10.0f, mine,
                              mine ? stats : nullptr);
         }
     }

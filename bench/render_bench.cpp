@@ -21,8 +21,8 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/gl/GlRenderer.h"
-#include "platform/gl/SceneFrame.h"
 #include "platform/hosts/headless/HeadlessHost.h"
+#include "platform/render/SceneFrame.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/UIRoot.h"
 
@@ -46,11 +46,11 @@ struct BusyGame {
         host.RunSeconds(3.0f);  // the wave is in
         for (int i = 0; i < ShotsInFlight; ++i) {
             float a = static_cast<float>(i) * 0.7f;
-            Projectile::Fire({std::cos(a) * 3.0f, std::sin(a) * 2.0f, 0.0f}, {std::cos(a), std::sin(a)}, 0.5f, 1.0f,
+            Projectile::Fire(scene, {std::cos(a) * 3.0f, std::sin(a) * 2.0f, 0.0f}, {std::cos(a), std::sin(a)}, 0.5f, 1.0f,
                              true, nullptr);
         }
         for (int i = 0; i < DamageNumbers; ++i)
-            DamageNumber::Spawn({-6.0f + static_cast<float>(i) * 0.5f, 0.0f, 0.0f}, 3.0f + static_cast<float>(i),
+            DamageNumber::Spawn(scene, {-6.0f + static_cast<float>(i) * 0.5f, 0.0f, 0.0f}, 3.0f + static_cast<float>(i),
                                 Rgba::White());
         host.Run(2);
     }

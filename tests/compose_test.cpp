@@ -11,6 +11,7 @@
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/RoomManager.h"
+#include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
 #include "platform/compose/GameComposition.h"
 #include "platform/core/Preferences.h"
@@ -84,10 +85,37 @@ TEST_F(Composed, StartRunFromTheTitleBringsRoomOnesWave) {
 TEST(ComposeSounds, MissingFolderLeavesEveryCueSilentAndSaysWhich) {
     std::vector<std::string> problems;
     SoundClips clips = SoundClips::LoadFolder("/nonexistent/mossglade-sounds", &problems);
-    EXPECT_EQ(clips.shoot, nullptr);
-    EXPECT_EQ(clips.lose, nullptr);
+    for (const SoundCueInfo& c : SoundCues) EXPECT_EQ(clips[c.cue], nullptr) << c.name;
+    EXPECT_EQ(clips.Loaded(), 0u);
+    EXPECT_EQ(clips.Count(), SoundCueCount);
     ASSERT_EQ(problems.size(), 7u);
     EXPECT_NE(problems[0].find("shoot.wav"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[6].find("lose.wav"), std::string::npos) << problems[6];
+}
+
+// Each cue's clip lands in that cue's field of the sound manager.
+TEST(ComposeSounds, EachClipGoesToItsCuesField) {
+    ResetGameStatics();
+    SoundClips clips;
+    for (const SoundCueInfo& c : SoundCues) {
+        EXPECT_EQ(clips.Loaded(), CueIndex(c.cue)) << "counts the cues given a clip so far";
+        clips[c.cue] = std::make_shared<const AudioClip>(std::string(c.name), 8000, std::vector<float>(4, 0.1f));
+    }
+    EXPECT_EQ(clips.Loaded(), SoundCueCount);
+    Scene scene;
+    ComposedGame game = ComposeGame(scene, clips);
+    SoundManager* sm = game.sound.Get();
+    ASSERT_NE(sm, nullptr);
+    const std::pair<SoundManager::ClipPtr, const char*> fields[] = {
+        {sm->shootClip, "shoot"}, {sm->hitClip, "hit"},   {sm->enemyDownClip, "enemy_down"},
+        {sm->hurtClip, "hurt"},   {sm->draftClip, "draft"}, {sm->winClip, "win"},
+        {sm->loseClip, "lose"},
+    };
+    for (const auto& [clip, name] : fields) {
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_EQ(clip->Name(), name);
+    }
+    ResetGameStatics();
 }
 
 TEST(ComposeSounds, GeneratedClipsLoad) {
@@ -96,8 +124,10 @@ TEST(ComposeSounds, GeneratedClipsLoad) {
     std::vector<std::string> problems;
     SoundClips clips = SoundClips::LoadFolder(folder, &problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
-    for (const auto& c : {clips.shoot, clips.hit, clips.enemyDown, clips.hurt, clips.draft, clips.win, clips.lose}) {
-        ASSERT_NE(c, nullptr);
-        EXPECT_FALSE(c->Empty());
+    EXPECT_EQ(clips.Loaded(), SoundCueCount);
+    for (const SoundCueInfo& c : SoundCues) {
+        ASSERT_NE(clips[c.cue], nullptr) << c.file;
+        EXPECT_FALSE(clips[c.cue]->Empty()) << c.file;
+        EXPECT_EQ(clips[c.cue]->Name(), c.name) << "a clip is named after its file's stem";
     }
 }

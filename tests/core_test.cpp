@@ -172,10 +172,8 @@ TEST(Scene, RefsReadAbsentAfterSceneIsGone) {
         Scene scene;
         ref = scene.CreateObject("x");
         EXPECT_TRUE(ref.IsPresent());
-        EXPECT_EQ(Scene::Active(), &scene);
     }
     EXPECT_FALSE(ref.IsPresent());
-    EXPECT_EQ(Scene::Active(), nullptr);
 }
 
 TEST(Scene, GetBehaviourFindsDerivedTypesAndSkipsDestroyedOnes) {

@@ -43,7 +43,7 @@ TEST_F(DamageNumberTest, SpawnsAboveThePointWithItsDrawsInOrder) {
     const float jx = Random::Range(-0.25f, 0.25f);
     const float vx = Random::Range(-0.3f, 0.3f);
     Random::InitState(5);
-    DamageNumber::Spawn({1, 2, 0}, 12.5f, {0.55f, 0.85f, 1.0f, 0.3f});
+    DamageNumber::Spawn(scene, {1, 2, 0}, 12.5f, {0.55f, 0.85f, 1.0f, 0.3f});
     ASSERT_EQ(DamageNumber::Pool().size(), 1u);
     DamageNumber* d = DamageNumber::Pool()[0].Get();
     EXPECT_EQ(d->Object().Name(), "DamageNumber");
@@ -65,7 +65,7 @@ TEST_F(DamageNumberTest, SpawnsAboveThePointWithItsDrawsInOrder) {
 }
 
 TEST_F(DamageNumberTest, RisesSlowsAndFadesOutIn0_7Seconds) {
-    DamageNumber::Spawn({0, 0, 0}, 3.0f, Rgba::White());
+    DamageNumber::Spawn(scene, {0, 0, 0}, 3.0f, Rgba::White());
     DamageNumber* d = DamageNumber::Pool()[0].Get();
     const Vec3 start = d->Object().Position();
     const Vec3 v0 = d->Velocity();
@@ -88,8 +88,8 @@ TEST_F(DamageNumberTest, RisesSlowsAndFadesOutIn0_7Seconds) {
 }
 
 TEST_F(DamageNumberTest, PoolGrowsToThePeakAndReusesTheEarliestFreeEntry) {
-    DamageNumber::Spawn({0, 0, 0}, 1.0f, Rgba::White());
-    DamageNumber::Spawn({0, 0, 0}, 2.0f, Rgba::White());
+    DamageNumber::Spawn(scene, {0, 0, 0}, 1.0f, Rgba::White());
+    DamageNumber::Spawn(scene, {0, 0, 0}, 2.0f, Rgba::White());
     ASSERT_EQ(DamageNumber::Pool().size(), 2u);
     DamageNumber* first = DamageNumber::Pool()[0].Get();
     DamageNumber* second = DamageNumber::Pool()[1].Get();
@@ -99,7 +99,7 @@ TEST_F(DamageNumberTest, PoolGrowsToThePeakAndReusesTheEarliestFreeEntry) {
     for (int i = 0; i < 8; ++i) scene.Step(0.1f);
     EXPECT_FALSE(first->Object().ActiveSelf());
     EXPECT_FALSE(second->Object().ActiveSelf());
-    DamageNumber::Spawn({4, 4, 0}, 9.0f, Rgba::White());
+    DamageNumber::Spawn(scene, {4, 4, 0}, 9.0f, Rgba::White());
     EXPECT_EQ(DamageNumber::Pool().size(), 2u);
     EXPECT_TRUE(first->Object().ActiveSelf());
     EXPECT_FALSE(second->Object().ActiveSelf());
@@ -123,7 +123,7 @@ TEST_F(DamageNumberTest, PoolSearchMatchesAWalkFromTheFront) {
                     break;
                 }
             const std::size_t before = DamageNumber::Pool().size();
-            DamageNumber::Spawn({0, 0, 0}, 1.0f, Rgba::White());
+            DamageNumber::Spawn(scene, {0, 0, 0}, 1.0f, Rgba::White());
             DamageNumber* got = nullptr;
             for (const auto& p : DamageNumber::Pool())
                 if (p->Object().ActiveSelf() && p->Life() == p->maxLife) got = p.Get();
@@ -144,11 +144,10 @@ TEST_F(DamageNumberTest, PoolSearchMatchesAWalkFromTheFront) {
 TEST_F(DamageNumberTest, EntriesOfAGoneSceneAreDropped) {
     {
         Scene other;
-        DamageNumber::Spawn({0, 0, 0}, 1.0f, Rgba::White());
+        DamageNumber::Spawn(other, {0, 0, 0}, 1.0f, Rgba::White());
     }
-    scene.MakeActive();
     ASSERT_EQ(DamageNumber::Pool().size(), 1u);
-    DamageNumber::Spawn({0, 0, 0}, 1.0f, Rgba::White());
+    DamageNumber::Spawn(scene, {0, 0, 0}, 1.0f, Rgba::White());
     ASSERT_EQ(DamageNumber::Pool().size(), 1u);
     EXPECT_EQ(&DamageNumber::Pool()[0]->GetScene(), &scene);
 }
@@ -158,16 +157,16 @@ TEST_F(DamageNumberTest, EntriesOfAGoneSceneAreDropped) {
 TEST_F(DamageNumberTest, APopupWithoutLifeGoesAtItsFirstStep) {
     for (float maxLife : {0.0f, -1.0f, std::nanf("")}) {
         DamageNumber::ResetForTests();
-        DamageNumber::Spawn({0, 0, 0}, 5.0f, Rgba::White());
+        DamageNumber::Spawn(scene, {0, 0, 0}, 5.0f, Rgba::White());
         DamageNumber* d = DamageNumber::Pool()[0].Get();
         for (int i = 0; i < 3; ++i) scene.Step(0.3f);
         ASSERT_FALSE(d->Object().ActiveSelf());
         d->maxLife = maxLife;
-        DamageNumber::Spawn({0, 0, 0}, 5.0f, Rgba::White());
+        DamageNumber::Spawn(scene, {0, 0, 0}, 5.0f, Rgba::White());
         ASSERT_TRUE(d->Object().ActiveSelf());
         scene.Step(0.1f);
         EXPECT_FALSE(d->Object().ActiveSelf()) << "maxLife " << maxLife;
-        DamageNumber::Spawn({0, 0, 0}, 6.0f, Rgba::White());
+        DamageNumber::Spawn(scene, {0, 0, 0}, 6.0f, Rgba::White());
         EXPECT_EQ(DamageNumber::Pool().size(), 1u) << "reused, maxLife " << maxLife;
     }
 }
@@ -175,12 +174,12 @@ TEST_F(DamageNumberTest, APopupWithoutLifeGoesAtItsFirstStep) {
 // Steps that use up the life exactly (binary fractions) end the popup in the
 // step that reaches 0, fully faded.
 TEST_F(DamageNumberTest, ALifeRunDownToExactlyZeroEndsThatStep) {
-    DamageNumber::Spawn({0, 0, 0}, 1.0f, Rgba::White());
+    DamageNumber::Spawn(scene, {0, 0, 0}, 1.0f, Rgba::White());
     DamageNumber* d = DamageNumber::Pool()[0].Get();
     for (int i = 0; i < 3; ++i) scene.Step(0.3f);
     ASSERT_FALSE(d->Object().ActiveSelf());
     d->maxLife = 0.5f;
-    DamageNumber::Spawn({0, 0, 0}, 1.0f, Rgba::White());
+    DamageNumber::Spawn(scene, {0, 0, 0}, 1.0f, Rgba::White());
     ASSERT_TRUE(d->Object().ActiveSelf());
     scene.Step(0.25f);
     EXPECT_TRUE(d->Object().ActiveSelf());

@@ -1,205 +1,205 @@
-// The host rules without a window (platform/input, shared by the desktop and
-// the web page; the web's own are in web_host_test.cpp):
-// - the movement axes: which keys make which direction, letting go of
-//   everything when the window loses focus, and keys winning over a game pad
-//   (MoveAxes; SdlInput feeds it from SDL key events, and the desktop smoke
-//   test walks the hero with real events);
-// - a long frame cut into short steps, the input's presses in the first only
-//   (FrameSteps; both hosts' loops run it through FrameSteps::Play).
+// How the desktop turns SDL's events into the game's input (SdlInput), with
+// made-up events and no window: fingers of every touch device numbered as on
+// the web page, window coordinates to drawable pixels from the bottom-left,
+// touch-made mouse events dropped, one edge per frame, letting go of everything
+// on focus loss, and which events wake a paused game. The edge rules themselves
+// are every host's and tested in input_test.cpp; the desktop smoke test sends
+// real events to the real window.
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <initializer_list>
+#if MG_DESKTOP_INPUT
+
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "platform/input/FrameSteps.h"
-#include "platform/input/MoveAxes.h"
+#include "platform/hosts/desktop/SdlInput.h"
+#include "platform/input/MouseEdges.h"
 
 namespace {
 
-using Key = MoveAxes::Key;
+SDL_Event Finger(Uint32 type, SDL_TouchID device, SDL_FingerID finger, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = device;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
 
-struct HeldCase {
-    std::string name;
-    std::initializer_list<Key> held;
-    float h, v;
+SDL_Event Button(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event Motion(int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.which = which;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event Key(Uint32 type, SDL_Scancode code, SDL_Keycode sym = SDLK_UNKNOWN, Uint16 mod = 0, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+}
+
+std::string PhaseName(TouchPhase phase) {
+    switch (phase) {
+        case TouchPhase::Began: return "Began";
+        case TouchPhase::Moved: return "Moved";
+        case TouchPhase::Stationary: return "Stationary";
+        case TouchPhase::Ended: return "Ended";
+        case TouchPhase::Canceled: return "Canceled";
+    }
+    return "?";
+}
+
+// A 640 x 360 window whose drawable is twice as big (a high-DPI screen).
+class DesktopInput : public ::testing::Test {
+protected:
+    void SetUp() override { input.SetGeometry(640, 360, 1280, 720); }
+
+    InputSnapshot Frame() {
+        InputSnapshot s;
+        s.mouseDown = s.mouseUp = true;  // stale edges must be cleared
+        input.BuildSnapshot(s);
+        return s;
+    }
+    // One frame's touches as "id:Phase@x,y".
+    std::vector<std::string> Touches() {
+        std::vector<std::string> out;
+        for (const Touch& t : Frame().touches)
+            out.push_back(std::to_string(t.fingerId) + ":" + PhaseName(t.phase) + "@" +
+                          std::to_string(static_cast<int>(t.position.x)) + "," +
+                          std::to_string(static_cast<int>(t.position.y)));
+        return out;
+    }
+    void Send(const SDL_Event& e) { EXPECT_TRUE(input.HandleEvent(e)); }
+
+    SdlInput input;
 };
-
-TEST(DesktopMoveAxes, HeldKeysMakeTheDirection) {
-    const HeldCase cases[] = {
-        {"nothing", {}, 0.0f, 0.0f},
-        {"W", {Key::W}, 0.0f, 1.0f},
-        {"Down arrow", {Key::Down}, 0.0f, -1.0f},
-        {"A", {Key::A}, -1.0f, 0.0f},
-        {"Right arrow", {Key::Right}, 1.0f, 0.0f},
-        {"W and D: diagonal, each axis full (the hero normalises)", {Key::W, Key::D}, 1.0f, 1.0f},
-        {"A and Left: one direction, not two", {Key::A, Key::Left}, -1.0f, 0.0f},
-        {"A and D cancel", {Key::A, Key::D}, 0.0f, 0.0f},
-        {"W and the Down arrow cancel", {Key::W, Key::Down}, 0.0f, 0.0f},
-        {"all eight", {Key::W, Key::A, Key::S, Key::D, Key::Up, Key::Left, Key::Down, Key::Right}, 0.0f, 0.0f},
-    };
-    for (const HeldCase& c : cases) {
-        MoveAxes axes;
-        for (Key k : c.held) axes.Set(k, true);
-        Vec2 keys = axes.Keys();
-        EXPECT_EQ(keys.x, c.h) << c.name;
-        EXPECT_EQ(keys.y, c.v) << c.name;
-        EXPECT_EQ(axes.AnyHeld(), c.held.size() > 0) << c.name;
-    }
-}
-
-TEST(DesktopMoveAxes, ADirectionStaysHeldWhileEitherOfItsKeysIs) {
-    MoveAxes axes;
-    axes.Set(Key::W, true);
-    axes.Set(Key::Up, true);
-    axes.Set(Key::W, false);
-    EXPECT_EQ(axes.Keys().y, 1.0f) << "Up is still held";
-    axes.Set(Key::Up, true);  // a key repeat changes nothing
-    axes.Set(Key::Up, false);
-    EXPECT_EQ(axes.Keys().y, 0.0f);
-    axes.Set(Key::S, false);  // a release never seen pressed (pressed in another window)
-    EXPECT_EQ(axes.Keys().y, 0.0f);
-    EXPECT_FALSE(axes.AnyHeld());
-}
-
-TEST(DesktopMoveAxes, FocusLossLetsGoOfEveryKey) {
-    MoveAxes axes;
-    axes.Set(Key::D, true);
-    axes.Set(Key::Up, true);
-    axes.ReleaseAll();
-    EXPECT_EQ(axes.Keys().x, 0.0f);
-    EXPECT_EQ(axes.Keys().y, 0.0f);
-    EXPECT_FALSE(axes.AnyHeld());
-    // Back in the window, a fresh press walks again.
-    axes.Set(Key::D, true);
-    EXPECT_EQ(axes.Keys().x, 1.0f);
-}
-
-struct CombineCase {
-    std::string name;
-    Vec2 keys, dpad, stick, expected;
-};
-
-TEST(DesktopMoveAxes, KeysWinOverThePadAndTheDpadOverTheStick) {
-    const CombineCase cases[] = {
-        {"nothing in use", {}, {}, {}, {0.0f, 0.0f}},
-        {"stick alone, half way", {}, {}, {0.5f, -0.25f}, {0.5f, -0.25f}},
-        {"d-pad alone", {}, {-1.0f, 0.0f}, {}, {-1.0f, 0.0f}},
-        {"key right with the stick resting up: no diagonal", {1.0f, 0.0f}, {}, {0.0f, 0.6f}, {1.0f, 0.0f}},
-        {"key left against the stick pushed right", {-1.0f, 0.0f}, {}, {1.0f, 0.0f}, {-1.0f, 0.0f}},
-        {"key up over the d-pad's left", {0.0f, 1.0f}, {-1.0f, 0.0f}, {}, {0.0f, 1.0f}},
-        {"d-pad down over the stick's right", {}, {0.0f, -1.0f}, {0.9f, 0.0f}, {0.0f, -1.0f}},
-        {"a stick below the threshold is not in use", {}, {}, {0.005f, -0.005f}, {0.0f, 0.0f}},
-        {"out-of-range values are clamped", {}, {}, {3.0f, -2.0f}, {1.0f, -1.0f}},
-    };
-    for (const CombineCase& c : cases) {
-        Vec2 got = MoveAxes::Combine(c.keys, c.dpad, c.stick);
-        EXPECT_FLOAT_EQ(got.x, c.expected.x) << c.name;
-        EXPECT_FLOAT_EQ(got.y, c.expected.y) << c.name;
-    }
-}
-
-// --- FrameSteps -------------------------------------------------------------------
-
-struct PlanCase {
-    std::string name;
-    float elapsed;
-    int count;
-    float step;
-};
-
-TEST(DesktopFrameSteps, LongFramesAreCutIntoShortStepsAndCapped) {
-    const float third = FrameSteps::MaxTotal;
-    const PlanCase cases[] = {
-        {"a 60 Hz frame is one step", 1.0f / 60.0f, 1, 1.0f / 60.0f},
-        {"exactly the longest step", FrameSteps::MaxStep, 1, FrameSteps::MaxStep},
-        {"a 20 Hz frame: two steps", 0.05f, 2, 0.025f},
-        {"a 10 Hz frame: three steps", 0.1f, 3, 0.1f / 3.0f},
-        {"the cap itself: ten steps", third, 10, third / 10.0f},
-        {"a debugger stop of ten seconds: the cap, in ten steps", 10.0f, 10, third / 10.0f},
-        {"infinity", INFINITY, 10, third / 10.0f},
-        {"zero: drawn, nothing moves", 0.0f, 1, 0.0f},
-        {"a clock that went backwards", -0.5f, 1, 0.0f},
-        {"not a number", NAN, 1, 0.0f},
-    };
-    for (const PlanCase& c : cases) {
-        FrameSteps::Plan plan = FrameSteps::For(c.elapsed);
-        EXPECT_EQ(plan.count, c.count) << c.name;
-        EXPECT_NEAR(plan.step, c.step, 1e-6f) << c.name;
-        EXPECT_LE(plan.step, FrameSteps::MaxStep + 1e-6f) << c.name;
-        EXPECT_LE(plan.step * static_cast<float>(plan.count), third + 1e-5f) << c.name;
-    }
-}
-
-TEST(DesktopFrameSteps, LaterStepsKeepWhatIsHeldAndDropThePressesAndReleases) {
-    InputSnapshot s;
-    s.mouseDown = true;
-    s.mouseHeld = true;
-    s.mouseUp = true;
-    s.mousePosition = {10.0f, 20.0f};
-    s.axisHorizontal = -1.0f;
-    s.axisVertical = 0.5f;
-    s.touches = {{0, TouchPhase::Began, {1, 1}},      {1, TouchPhase::Moved, {2, 2}},
-                 {2, TouchPhase::Stationary, {3, 3}}, {3, TouchPhase::Ended, {4, 4}},
-                 {4, TouchPhase::Canceled, {5, 5}}};
-    FrameSteps::KeepHeldOnly(s);
-    EXPECT_FALSE(s.mouseDown) << "a click must not click again in the next step";
-    EXPECT_FALSE(s.mouseUp);
-    EXPECT_TRUE(s.mouseHeld);
-    EXPECT_EQ(s.mousePosition.x, 10.0f);
-    EXPECT_EQ(s.axisHorizontal, -1.0f) << "the hero keeps walking through every step";
-    EXPECT_EQ(s.axisVertical, 0.5f);
-    ASSERT_EQ(s.touches.size(), 3u) << "ended and cancelled fingers are gone after their step";
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(s.touches[static_cast<std::size_t>(i)].fingerId, i);
-        EXPECT_EQ(s.touches[static_cast<std::size_t>(i)].phase, TouchPhase::Stationary);
-        EXPECT_EQ(s.touches[static_cast<std::size_t>(i)].position.x, static_cast<float>(i + 1));
-    }
-}
-
-TEST(DesktopFrameSteps, PlayHandsThePressesToTheFirstStepOnly) {
-    // A stalled frame of 0.1 s in which the player tapped PLAY, clicked and
-    // kept walking: three steps, one click, one tap, the walk in all three.
-    InputSnapshot s;
-    s.mouseDown = true;
-    s.mouseHeld = true;
-    s.axisHorizontal = 1.0f;
-    s.touches = {{0, TouchPhase::Began, {1, 1}}, {1, TouchPhase::Ended, {2, 2}}};
-    struct Seen {
-        float seconds;
-        bool mouseDown;
-        bool mouseHeld;
-        float axis;
-        std::vector<TouchPhase> phases;
-    };
-    std::vector<Seen> seen;
-    int count = FrameSteps::Play(FrameSteps::For(0.1f), s, [&](float seconds, const InputSnapshot& in) {
-        Seen one{seconds, in.mouseDown, in.mouseHeld, in.axisHorizontal, {}};
-        for (const Touch& t : in.touches) one.phases.push_back(t.phase);
-        seen.push_back(one);
-    });
-    ASSERT_EQ(count, 3);
-    ASSERT_EQ(seen.size(), 3u);
-    float total = 0.0f;
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        total += seen[i].seconds;
-        EXPECT_EQ(seen[i].mouseDown, i == 0) << "step " << i;
-        EXPECT_TRUE(seen[i].mouseHeld) << "step " << i;
-        EXPECT_EQ(seen[i].axis, 1.0f) << "step " << i;
-        auto expected = i == 0 ? std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Ended}
-                               : std::vector<TouchPhase>{TouchPhase::Stationary};
-        EXPECT_EQ(seen[i].phases, expected) << "step " << i;
-    }
-    EXPECT_NEAR(total, 0.1f, 1e-6f) << "the steps add up to the frame";
-
-    InputSnapshot quiet;
-    quiet.mouseDown = true;
-    int one = FrameSteps::Play(FrameSteps::For(1.0f / 60.0f), quiet, [&](float, const InputSnapshot& in) {
-        EXPECT_TRUE(in.mouseDown) << "a short frame is one step with its press";
-    });
-    EXPECT_EQ(one, 1);
-}
 
 }  // namespace
+
+TEST_F(DesktopInput, FingersOfEveryTouchDeviceAreNumberedFromZeroOnTheDrawable) {
+    constexpr SDL_TouchID Screen = std::numeric_limits<std::int64_t>::max();
+    constexpr SDL_TouchID Pad = 3;
+    constexpr SDL_FingerID Odd = std::numeric_limits<std::int64_t>::min();
+    // SDL's positions are fractions of the window from the top-left.
+    Send(Finger(SDL_FINGERDOWN, Screen, Odd, 0.25f, 0.75f));
+    Send(Finger(SDL_FINGERDOWN, Pad, Odd, 0.5f, 0.5f));  // the same finger id on another device
+    EXPECT_EQ(Touches(), (std::vector<std::string>{"0:Began@320,180", "1:Began@640,360"}));
+    Send(Finger(SDL_FINGERMOTION, Pad, Odd, 1.0f, 0.0f));
+    EXPECT_EQ(Touches(), (std::vector<std::string>{"0:Stationary@320,180", "1:Moved@1280,720"}));
+    // A tap shorter than a frame by a third finger, while the first lifts.
+    Send(Finger(SDL_FINGERUP, Screen, Odd, 0.25f, 0.75f));
+    Send(Finger(SDL_FINGERDOWN, Screen, 7, 0.0f, 1.0f));
+    Send(Finger(SDL_FINGERUP, Screen, 7, 0.0f, 1.0f));
+    EXPECT_EQ(Touches(), (std::vector<std::string>{"0:Ended@320,180", "1:Stationary@1280,720", "2:Began@0,0"}));
+    EXPECT_EQ(Touches(), (std::vector<std::string>{"1:Stationary@1280,720", "2:Ended@0,0"}));
+    Send(Finger(SDL_FINGERDOWN, Screen, 8, 0.0f, 1.0f));
+    EXPECT_EQ(Touches(), (std::vector<std::string>{"1:Stationary@1280,720", "0:Began@0,0"}))
+        << "the lowest free number again";
+    EXPECT_TRUE(Frame().mousePresent) << "fingers never become the mouse, and the mouse stays";
+}
+
+TEST_F(DesktopInput, TheLeftButtonIsTheMouseInDrawablePixelsFromTheBottomLeft) {
+    InputSnapshot s = Frame();
+    EXPECT_TRUE(s.mousePresent) << "a desktop has a pointer from the first frame";
+    EXPECT_FALSE(s.mouseDown || s.mouseHeld || s.mouseUp);
+
+    Send(Motion(100, 60));
+    s = Frame();
+    EXPECT_EQ(s.mousePosition, (Vec2{200.0f, 600.0f}));
+    // Presses SDL makes up from fingers, and other buttons, are no mouse.
+    Send(Button(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
+    Send(Motion(10, 10, SDL_TOUCH_MOUSEID));
+    Send(Button(SDL_MOUSEBUTTONDOWN, 20, 20, SDL_BUTTON_RIGHT));
+    s = Frame();
+    EXPECT_FALSE(s.mouseDown || s.mouseHeld);
+    EXPECT_EQ(s.mousePosition, (Vec2{200.0f, 600.0f}));
+
+    // A click shorter than a frame: the press this frame, the release the next.
+    Send(Button(SDL_MOUSEBUTTONDOWN, 320, 180));
+    Send(Button(SDL_MOUSEBUTTONUP, 330, 180));
+    s = Frame();
+    EXPECT_TRUE(s.mouseDown && s.mouseHeld && !s.mouseUp);
+    EXPECT_EQ(s.mousePosition, (Vec2{640.0f, 360.0f}));
+    s = Frame();
+    EXPECT_TRUE(!s.mouseDown && !s.mouseHeld && s.mouseUp);
+    EXPECT_EQ(s.mousePosition, (Vec2{660.0f, 360.0f}));
+}
+
+TEST_F(DesktopInput, FocusLossLetsGoOfFingersButtonAndKeys) {
+    Send(Finger(SDL_FINGERDOWN, 1, 42, 0.125f, 0.875f));
+    Send(Button(SDL_MOUSEBUTTONDOWN, 320, 180));
+    Send(Key(SDL_KEYDOWN, SDL_SCANCODE_W));
+    InputSnapshot s = Frame();
+    ASSERT_EQ(s.touches.size(), 1u);
+    EXPECT_TRUE(s.mouseHeld);
+    EXPECT_EQ(s.axisVertical, 1.0f);
+
+    Send(Finger(SDL_FINGERMOTION, 1, 42, 0.25f, 0.875f));  // in the same instant as the focus loss: dropped
+    input.ReleaseAll();
+    s = Frame();
+    ASSERT_EQ(s.touches.size(), 1u);
+    EXPECT_EQ(s.touches[0].phase, TouchPhase::Canceled);
+    EXPECT_EQ(s.touches[0].position, (Vec2{160.0f, 90.0f}));
+    EXPECT_TRUE(s.mouseUp && !s.mouseHeld);
+    EXPECT_EQ(s.mousePosition, MouseEdges::OffScreen) << "let go over no widget";
+    EXPECT_EQ(s.axisVertical, 0.0f);
+
+    // The finger still on the glass and the key still down start nothing.
+    Send(Finger(SDL_FINGERUP, 1, 42, 0.25f, 0.875f));
+    Send(Key(SDL_KEYUP, SDL_SCANCODE_W));
+    s = Frame();
+    EXPECT_TRUE(s.touches.empty());
+    EXPECT_FALSE(s.mouseUp || s.mouseDown);
+}
+
+TEST_F(DesktopInput, OnlyInputIsTakenAndOnlyPressesWake) {
+    // Keys by position: the key under W is W on every layout.
+    EXPECT_TRUE(input.HandleEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_q)));
+    EXPECT_EQ(Frame().axisHorizontal, -1.0f);
+    EXPECT_FALSE(input.HandleEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_a))) << "not a movement key";
+    SDL_Event window{};
+    window.type = SDL_WINDOWEVENT;
+    EXPECT_FALSE(input.HandleEvent(window));
+
+    struct Case {
+        const char* name;
+        SDL_Event event;
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"a click", Button(SDL_MOUSEBUTTONDOWN, 1, 1), true},
+        {"a click SDL made from a finger", Button(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), false},
+        {"a release", Button(SDL_MOUSEBUTTONUP, 1, 1), false},
+        {"a tap", Finger(SDL_FINGERDOWN, 1, 1, 0.5f, 0.5f), true},
+        {"a key", Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE), true},
+        {"a held key repeating", Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE, 0, 1), false},
+        {"F11 (full screen)", Key(SDL_KEYDOWN, SDL_SCANCODE_F11, SDLK_F11), false},
+        {"Alt+Enter (full screen)", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), false},
+        {"Enter", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN), true},
+        {"a move", Motion(5, 5), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SdlInput::IsWakeGesture(c.event), c.wakes) << c.name;
+}
+
+#endif  // MG_DESKTOP_INPUT

@@ -1,12 +1,17 @@
-# Tests and benchmarks that need the GL renderer's CPU side, and the desktop
-# smoke test under Xvfb.
-if(TARGET render_test AND TARGET mg_gl)
-  target_link_libraries(render_test PRIVATE mg_gl)
+# Tests and benchmarks that drive the GL renderer through a fake loader, and
+# the desktop smoke test under Xvfb.
+target_link_libraries(render_test PRIVATE mg_gl)
+
+# The desktop's SDL input is tested with made-up events (no window) where the
+# desktop game is built.
+if(TARGET desktop_host_test AND TARGET mg_desktop)
+  target_link_libraries(desktop_host_test PRIVATE mg_desktop)
+  target_compile_definitions(desktop_host_test PRIVATE MG_DESKTOP_INPUT=1)
 endif()
 
 # bench/ is declared after tests/, so its render benchmark is linked later.
 function(mg_link_render_bench)
-  if(TARGET render_bench AND TARGET mg_gl)
+  if(TARGET render_bench)
     target_link_libraries(render_bench PRIVATE mg_gl)
   endif()
 endfunction()
@@ -45,3 +50,37 @@ if(TARGET simulate)
   set_tests_properties(simulate_replay PROPERTIES LABELS "e2e" TIMEOUT 300)
 endif()
 # --- end of soak ------------------------------------------------------------------
+
+# --- Installing: the desktop game's data lookup and command line, the menu entry
+# and the metainfo. The lookup and the options are plain C++; without the
+# desktop host their sources are compiled into the tests themselves.
+foreach(test data_paths_test command_line_test)
+  if(TARGET ${test})
+    if(TARGET mg_desktop)
+      target_link_libraries(${test} PRIVATE mg_desktop)
+    else()
+      target_sources(${test} PRIVATE ${CMAKE_SOURCE_DIR}/platform/hosts/desktop/DataPaths.cpp
+                                     ${CMAKE_SOURCE_DIR}/platform/hosts/desktop/DesktopOptions.cpp)
+    endif()
+  endif()
+endforeach()
+if(TARGET simulate AND TARGET spritesheet)
+  add_test(NAME command_line_tools
+           COMMAND ${CMAKE_COMMAND} "-DGAME=$<$<TARGET_EXISTS:mossglade>:$<TARGET_FILE:mossglade>>"
+                   -DSIM=$<TARGET_FILE:simulate> -DSHEET=$<TARGET_FILE:spritesheet> -DVERSION=${PROJECT_VERSION}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/command_line_tools.cmake)
+  set_tests_properties(command_line_tools PROPERTIES LABELS install TIMEOUT 300)
+endif()
+find_program(MG_DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(MG_DESKTOP_FILE_VALIDATE AND DEFINED MOSSGLADE_APP_ID)
+  add_test(NAME desktop_file_valid
+           COMMAND ${MG_DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/tools/linux/${MOSSGLADE_APP_ID}.desktop)
+  set_tests_properties(desktop_file_valid PROPERTIES LABELS install)
+endif()
+find_program(MG_APPSTREAMCLI appstreamcli)
+if(MG_APPSTREAMCLI AND DEFINED MOSSGLADE_APP_ID)
+  add_test(NAME metainfo_valid
+           COMMAND ${MG_APPSTREAMCLI} validate --no-net ${CMAKE_BINARY_DIR}/dist/${MOSSGLADE_APP_ID}.metainfo.xml)
+  set_tests_properties(metainfo_valid PROPERTIES LABELS install)
+endif()
+# --- end of installing ------------------------------------------------------------

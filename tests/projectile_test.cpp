@@ -77,7 +77,7 @@ TEST_F(ProjectileTest, KindsOfShotSetEffectsTintAndSize) {
         stats->seedScale = c.seedScale;
         stats->pierceCount = 2;
         stats->ricochetCount = 3;
-        Projectile* p = Projectile::Fire({1, 2, 0}, {0, 3}, 12.0f, 7.0f, c.playerOwned, c.withStats ? stats : nullptr);
+        Projectile* p = Projectile::Fire(scene, {1, 2, 0}, {0, 3}, 12.0f, 7.0f, c.playerOwned, c.withStats ? stats : nullptr);
         ASSERT_NE(p, nullptr);
         const bool carries = c.playerOwned && c.withStats;
         const float s = carries ? c.seedScale : 1.0f;
@@ -103,49 +103,49 @@ TEST_F(ProjectileTest, KindsOfShotSetEffectsTintAndSize) {
 
 TEST_F(ProjectileTest, BigSeedsHaveTheScaleAndReachOfTheirFactor) {
     stats->seedScale = 1.45f;
-    Projectile* p = Projectile::Fire({}, {1, 0}, 12.0f, 10.0f, true, stats);
+    Projectile* p = Projectile::Fire(scene, {}, {1, 0}, 12.0f, 10.0f, true, stats);
     EXPECT_NEAR(p->Object().localScale.y, 0.7975f, 1e-6f);
     EXPECT_NEAR(p->HitRadius(), 0.464f, 1e-6f);
 }
 
 TEST_F(ProjectileTest, PointsAlongItsFlight) {
-    Projectile* right = Projectile::Fire({}, {2, 0}, 1.0f, 1.0f, true, nullptr);
+    Projectile* right = Projectile::Fire(scene, {}, {2, 0}, 1.0f, 1.0f, true, nullptr);
     EXPECT_NEAR(right->Object().Rotation(), -90.0f, 1e-4f);
     EXPECT_NEAR(right->Object().Up().x, 1.0f, 1e-5f);
-    Projectile* downLeft = Projectile::Fire({}, {-1, -1}, 1.0f, 1.0f, true, nullptr);
+    Projectile* downLeft = Projectile::Fire(scene, {}, {-1, -1}, 1.0f, 1.0f, true, nullptr);
     EXPECT_NEAR(downLeft->Object().Up().x, -std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(downLeft->Object().Up().y, -std::sqrt(0.5f), 1e-5f);
 }
 
 TEST_F(ProjectileTest, PoolTakesTheFirstFreeEntry) {
     // a and c leave the box in the first frame, b flies on.
-    Projectile* a = Projectile::Fire({8.95f, 0, 0}, {1, 0}, 60.0f, 1.0f, true, nullptr);
-    Projectile* b = Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr);
-    Projectile* c = Projectile::Fire({-8.95f, 0, 0}, {-1, 0}, 60.0f, 1.0f, true, nullptr);
-    Projectile* d = Projectile::Fire({}, {0, 1}, 1.0f, 1.0f, true, nullptr);
+    Projectile* a = Projectile::Fire(scene, {8.95f, 0, 0}, {1, 0}, 60.0f, 1.0f, true, nullptr);
+    Projectile* b = Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr);
+    Projectile* c = Projectile::Fire(scene, {-8.95f, 0, 0}, {-1, 0}, 60.0f, 1.0f, true, nullptr);
+    Projectile* d = Projectile::Fire(scene, {}, {0, 1}, 1.0f, 1.0f, true, nullptr);
     EXPECT_NE(a, b);
     EXPECT_NE(b, c);
     ASSERT_EQ(Projectile::Pool().size(), 4u);
     Step();
     ASSERT_FALSE(a->Object().ActiveSelf());
     ASSERT_FALSE(c->Object().ActiveSelf());
-    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), a);
-    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), c);
-    Projectile* e = Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr);
+    EXPECT_EQ(Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), a);
+    EXPECT_EQ(Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), c);
+    Projectile* e = Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr);
     EXPECT_EQ(e->Object().Name(), "Projectile");
     EXPECT_EQ(Projectile::Pool().size(), 5u);
     Projectile::ClearAll();
     for (const auto& p : Projectile::Pool()) EXPECT_FALSE(p->Object().ActiveSelf());
     // After a clear the walk order is the creation order again.
-    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), a);
-    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), b);
+    EXPECT_EQ(Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), a);
+    EXPECT_EQ(Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), b);
     Projectile::ClearAll();
     Projectile::ClearAll();  // twice changes nothing
-    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), a);
-    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), b);
-    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), c);
-    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), d);
-    EXPECT_EQ(Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr), e);
+    EXPECT_EQ(Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), a);
+    EXPECT_EQ(Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), b);
+    EXPECT_EQ(Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), c);
+    EXPECT_EQ(Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), d);
+    EXPECT_EQ(Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), e);
     EXPECT_EQ(Projectile::Pool().size(), 5u);
 }
 
@@ -165,7 +165,7 @@ TEST_F(ProjectileTest, PoolSearchMatchesAWalkFromTheFront) {
             // Some shots leave at once, some live a few frames.
             const float speed = Random::Range(0.0f, 1.0f) < 0.3f ? 600.0f : Random::Range(1.0f, 4.0f);
             const std::size_t before = Projectile::Pool().size();
-            Projectile* got = Projectile::Fire({0, 0, 0}, {1, 0}, speed, 1.0f, true, nullptr);
+            Projectile* got = Projectile::Fire(scene, {0, 0, 0}, {1, 0}, speed, 1.0f, true, nullptr);
             if (expected) {
                 ASSERT_EQ(got, expected) << "round " << round;
                 ASSERT_EQ(Projectile::Pool().size(), before);
@@ -182,21 +182,47 @@ TEST_F(ProjectileTest, PoolSearchMatchesAWalkFromTheFront) {
 TEST_F(ProjectileTest, PoolDropsShotsOfASceneThatIsGone) {
     {
         Scene other;
-        Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr);
+        Projectile::Fire(other, {}, {1, 0}, 1.0f, 1.0f, true, nullptr);
         other.Step(Dt);
     }
-    scene.MakeActive();
     ASSERT_EQ(Projectile::Pool().size(), 1u);
     EXPECT_FALSE(Projectile::Pool()[0].IsPresent());
-    Projectile* p = Projectile::Fire({}, {1, 0}, 1.0f, 1.0f, true, nullptr);
+    Projectile* p = Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(&p->GetScene(), &scene);
     ASSERT_EQ(Projectile::Pool().size(), 1u);
     Projectile::ClearAll();  // an absent entry would crash here
 }
 
+// Two scenes alive at once: a shot is made in the scene it is fired in, and a
+// free shot of one scene is never handed to the other.
+TEST_F(ProjectileTest, FireUsesOnlyShotsOfTheSceneItIsGiven) {
+    Scene other;
+    Projectile* here = Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr);
+    Projectile* there = Projectile::Fire(other, {}, {1, 0}, 1.0f, 1.0f, true, nullptr);
+    ASSERT_NE(here, nullptr);
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(&here->GetScene(), &scene);
+    EXPECT_EQ(&there->GetScene(), &other);
+    Projectile::ClearAll();
+    // Both are free; the lower one belongs to `scene`, so `other` must skip it.
+    EXPECT_EQ(Projectile::Fire(other, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), there);
+    EXPECT_EQ(Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), here);
+    Projectile* third = Projectile::Fire(other, {}, {1, 0}, 1.0f, 1.0f, true, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(&third->GetScene(), &other) << "none free there: a new shot, in that scene";
+    EXPECT_EQ(Projectile::Pool().size(), 3u);
+    // The skipped free entry stays on record: after a release it is found again.
+    Projectile::ClearAll();
+    EXPECT_EQ(Projectile::Fire(other, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), there);
+    EXPECT_EQ(Projectile::Fire(other, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), third);
+    EXPECT_EQ(Projectile::Fire(scene, {}, {1, 0}, 1.0f, 1.0f, true, nullptr), here);
+    EXPECT_EQ(Projectile::Pool().size(), 3u);
+    Projectile::ClearAll();
+}
+
 TEST_F(ProjectileTest, FliesStraightThenExpiresOrLeavesTheBox) {
-    Projectile* p = Projectile::Fire({0, 0, 0}, {0, 1}, 1.0f, 1.0f, true, nullptr);
+    Projectile* p = Projectile::Fire(scene, {0, 0, 0}, {0, 1}, 1.0f, 1.0f, true, nullptr);
     Step(0.25f);
     EXPECT_NEAR(p->Object().Position().y, 0.25f, 1e-6f);
     EXPECT_FLOAT_EQ(p->LifeLeft(), 3.25f);
@@ -206,18 +232,18 @@ TEST_F(ProjectileTest, FliesStraightThenExpiresOrLeavesTheBox) {
     EXPECT_FALSE(p->Object().ActiveSelf()) << "3.5 s is its whole life";
 
     // Leaving |x| <= 9 or |y| <= 6.
-    Projectile* fast = Projectile::Fire({8.9f, 0, 0}, {1, 0}, 1.0f, 1.0f, true, nullptr);
+    Projectile* fast = Projectile::Fire(scene, {8.9f, 0, 0}, {1, 0}, 1.0f, 1.0f, true, nullptr);
     Step(0.05f);
     EXPECT_TRUE(fast->Object().ActiveSelf());
     Step(0.1f);
     EXPECT_FALSE(fast->Object().ActiveSelf());
-    Projectile* up = Projectile::Fire({0, 5.95f, 0}, {0, 1}, 1.0f, 1.0f, false, nullptr);
+    Projectile* up = Projectile::Fire(scene, {0, 5.95f, 0}, {0, 1}, 1.0f, 1.0f, false, nullptr);
     Step(0.1f);
     EXPECT_FALSE(up->Object().ActiveSelf());
 }
 
 TEST_F(ProjectileTest, AZeroDirectionStaysPutAndStillHits) {
-    Projectile* p = Projectile::Fire({1, 1, 0}, {0, 0}, 10.0f, 3.0f, true, nullptr);
+    Projectile* p = Projectile::Fire(scene, {1, 1, 0}, {0, 0}, 10.0f, 3.0f, true, nullptr);
     EXPECT_EQ(p->Dir(), Vec2(0, 0));
     for (int i = 0; i < 60; ++i) Step();
     EXPECT_EQ(p->Object().Position(), Vec3(1, 1, 0));
@@ -232,7 +258,7 @@ TEST_F(ProjectileTest, PlainSeedDisappearsAtItsFirstHitWithTheHitCue) {
     EnemyBase* a = Spawn({2, 0, 0});
     EnemyBase* b = Spawn({3, 0, 0});
     Step();
-    Projectile* p = Projectile::Fire({0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
+    Projectile* p = Projectile::Fire(scene, {0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
     FlyOut(p);
     EXPECT_FLOAT_EQ(Damage(a), 10.0f);
     EXPECT_FLOAT_EQ(Damage(b), 0.0f);
@@ -247,7 +273,7 @@ TEST_F(ProjectileTest, BurnAndSlowReachTheEnemy) {
     Step();
     stats->fireSeeds = true;
     stats->iceSeeds = true;
-    FlyOut(Projectile::Fire({0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats));
+    FlyOut(Projectile::Fire(scene, {0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats));
     EXPECT_FLOAT_EQ(e->BurnDps(), 3.5f);
     EXPECT_GT(e->SlowTimeLeft(), 0.0f);
 }
@@ -259,7 +285,7 @@ TEST_F(ProjectileTest, RicochetsBeforePiercingWithExactCounts) {
     Step();
     stats->ricochetCount = 2;
     stats->pierceCount = 1;
-    Projectile* p = Projectile::Fire({-3, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
+    Projectile* p = Projectile::Fire(scene, {-3, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
     std::vector<std::pair<int, int>> countsAfterHit;  // (ricochetLeft, pierceLeft) after each hit
     int hits = 0;
     for (int f = 0; f < 400 && p->Object().ActiveSelf(); ++f) {
@@ -285,7 +311,7 @@ TEST_F(ProjectileTest, RicochetTurnsTowardsTheNearestNotYetHitEnemy) {
     Spawn({2, 6, 0});      // beyond the 4.5 reach from the hit point
     Step();
     stats->ricochetCount = 1;
-    Projectile* p = Projectile::Fire({0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
+    Projectile* p = Projectile::Fire(scene, {0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
     for (int f = 0; f < 60 && Damage(first) == 0.0f; ++f) Step();
     ASSERT_FLOAT_EQ(Damage(first), 10.0f);
     EXPECT_EQ(p->ricochetLeft, 0);
@@ -310,7 +336,7 @@ TEST_F(ProjectileTest, RicochetWithoutATargetInReachSpendsAPierceOrEnds) {
         Step();
         stats->ricochetCount = 1;
         stats->pierceCount = c.pierce;
-        Projectile* p = Projectile::Fire({0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
+        Projectile* p = Projectile::Fire(scene, {0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
         for (int f = 0; f < 60 && Damage(lone) == 0.0f; ++f) Step();
         ASSERT_FLOAT_EQ(Damage(lone), 10.0f);
         EXPECT_EQ(p->Object().ActiveSelf(), c.survives) << "pierce " << c.pierce;
@@ -328,7 +354,7 @@ TEST_F(ProjectileTest, NeverHitsAnEnemyTwice) {
     EnemyBase* b = Spawn({3.2f, 1.0f, 0});
     Step();
     stats->ricochetCount = 5;
-    Projectile* p = Projectile::Fire({0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
+    Projectile* p = Projectile::Fire(scene, {0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
     FlyOut(p);
     EXPECT_FLOAT_EQ(Damage(a), 10.0f);
     EXPECT_FLOAT_EQ(Damage(b), 10.0f);
@@ -339,7 +365,7 @@ TEST_F(ProjectileTest, NeverHitsAnEnemyTwice) {
     stats->pierceCount = 3;
     EnemyBase* c = Spawn({0, 3, 0});
     Step();
-    Projectile* slow = Projectile::Fire({-1, 3, 0}, {1, 0}, 1.0f, 10.0f, true, stats);
+    Projectile* slow = Projectile::Fire(scene, {-1, 3, 0}, {1, 0}, 1.0f, 10.0f, true, stats);
     for (int f = 0; f < 150; ++f) Step();
     EXPECT_TRUE(slow->HasHit(*c));
     EXPECT_FLOAT_EQ(Damage(c), 10.0f);
@@ -351,7 +377,7 @@ TEST_F(ProjectileTest, OfTwoOverlappingEnemiesTheLaterInTheRegistryIsHitFirst) {
     EnemyBase* later = Spawn({2, -0.1f, 0});
     Step();
     stats->pierceCount = 1;
-    Projectile* p = Projectile::Fire({1.5f, 0, 0}, {1, 0}, 0.6f, 10.0f, true, stats);
+    Projectile* p = Projectile::Fire(scene, {1.5f, 0, 0}, {1, 0}, 0.6f, 10.0f, true, stats);
     Step();
     EXPECT_FLOAT_EQ(Damage(later), 10.0f);
     EXPECT_FLOAT_EQ(Damage(earlier), 0.0f) << "one enemy per frame";
@@ -366,8 +392,8 @@ TEST_F(ProjectileTest, TwoKillingSeedsInOneFramePayOnce) {
     e->coinValue = 2;
     Step();
     game->StartRun();
-    Projectile* a = Projectile::Fire({1.6f, 0.05f, 0}, {1, 0}, 0.1f, 10.0f, true, stats);
-    Projectile* b = Projectile::Fire({1.6f, -0.05f, 0}, {1, 0}, 0.1f, 10.0f, true, stats);
+    Projectile* a = Projectile::Fire(scene, {1.6f, 0.05f, 0}, {1, 0}, 0.1f, 10.0f, true, stats);
+    Projectile* b = Projectile::Fire(scene, {1.6f, -0.05f, 0}, {1, 0}, 0.1f, 10.0f, true, stats);
     Ref<EnemyBase> ref = e;
     Step();
     EXPECT_FALSE(ref.IsPresent());
@@ -387,7 +413,7 @@ TEST_F(ProjectileTest, ANewEnemyInADeadOnesPlaceIsNotTakenForIt) {
     stats->pierceCount = 5;
     Ref<EnemyBase> first = Spawn({2, 0, 0}, 5.0f);
     Step();
-    Projectile* p = Projectile::Fire({1.5f, 0, 0}, {1, 0}, 0.3f, 10.0f, true, stats);
+    Projectile* p = Projectile::Fire(scene, {1.5f, 0, 0}, {1, 0}, 0.3f, 10.0f, true, stats);
     Step();
     ASSERT_FALSE(first.IsPresent()) << "killed, and freed at the end of that frame";
     // A new enemy right where the shot still flies; it may well reuse the dead
@@ -407,19 +433,19 @@ TEST_F(ProjectileTest, SpitHurtsTheHeroInAnyStateAndPassesThroughEnemies) {
     Step();
     // No game manager state needed: the Menu state does not stop spit.
     ASSERT_EQ(game->State(), GameState::Menu);
-    Projectile* spit = Projectile::Fire({0, 0, 0}, {1, 0}, 6.0f, 9.0f, false, nullptr);
+    Projectile* spit = Projectile::Fire(scene, {0, 0, 0}, {1, 0}, 6.0f, 9.0f, false, nullptr);
     FlyOut(spit, 120);
     EXPECT_FLOAT_EQ(hero->Health()->currentHp, 91.0f);
     EXPECT_FLOAT_EQ(Damage(e), 0.0f);
 
     // At exactly the radius sum it hits; a dead hero is not hit.
     const float reach = Projectile::BaseHitRadius + PlayerController::BodyRadius;
-    Projectile* edge = Projectile::Fire({3, reach, 0}, {0, 0}, 0.0f, 1.0f, false, nullptr);
+    Projectile* edge = Projectile::Fire(scene, {3, reach, 0}, {0, 0}, 0.0f, 1.0f, false, nullptr);
     Step();
     EXPECT_FALSE(edge->Object().ActiveSelf());
     EXPECT_FLOAT_EQ(hero->Health()->currentHp, 90.0f);
     hero->Health()->TakeDamage(1000.0f);
-    Projectile* late = Projectile::Fire({3, 0, 0}, {0, 0}, 0.0f, 1.0f, false, nullptr);
+    Projectile* late = Projectile::Fire(scene, {3, 0, 0}, {0, 0}, 0.0f, 1.0f, false, nullptr);
     Step();
     EXPECT_TRUE(late->Object().ActiveSelf());
 }
@@ -428,8 +454,8 @@ TEST_F(ProjectileTest, SpitHurtsTheHeroInAnyStateAndPassesThroughEnemies) {
 // taking up its pool entry for its whole life.
 TEST_F(ProjectileTest, AShotAtANotANumberPositionLeaves) {
     const float nan = std::nanf("");
-    Projectile* badSpeed = Projectile::Fire({0, 0, 0}, {1, 0}, nan, 1.0f, true, nullptr);
-    Projectile* badPos = Projectile::Fire({nan, 0, 0}, {1, 0}, 1.0f, 1.0f, false, nullptr);
+    Projectile* badSpeed = Projectile::Fire(scene, {0, 0, 0}, {1, 0}, nan, 1.0f, true, nullptr);
+    Projectile* badPos = Projectile::Fire(scene, {nan, 0, 0}, {1, 0}, 1.0f, 1.0f, false, nullptr);
     Step();
     EXPECT_FALSE(badSpeed->Object().ActiveSelf());
     EXPECT_FALSE(badPos->Object().ActiveSelf());
@@ -443,7 +469,7 @@ TEST_F(ProjectileTest, ALongFrameDoesNotCarryAShotPastABody) {
     EnemyBase* next = Spawn({3.5f, 0, 0});
     Step();
     stats->pierceCount = 1;
-    Projectile* seed = Projectile::Fire({0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
+    Projectile* seed = Projectile::Fire(scene, {0, 0, 0}, {1, 0}, 12.0f, 10.0f, true, stats);
     Step(Long);
     EXPECT_FLOAT_EQ(Damage(near), 10.0f) << "hit on the way, not stepped over";
     EXPECT_FLOAT_EQ(Damage(next), 10.0f) << "the pierce reaches the next one in the same long frame";
@@ -453,7 +479,7 @@ TEST_F(ProjectileTest, ALongFrameDoesNotCarryAShotPastABody) {
     heroObj->SetPosition({0, 2, 0});
     PlayerController* hero = heroObj->AddBehaviour<PlayerController>();
     Step(0.0f);
-    Projectile* spit = Projectile::Fire({0, 0.8f, 0}, {0, 1}, 6.8f, 9.0f, false, nullptr);
+    Projectile* spit = Projectile::Fire(scene, {0, 0.8f, 0}, {0, 1}, 6.8f, 9.0f, false, nullptr);
     Step(Long);
     EXPECT_FLOAT_EQ(hero->Health()->currentHp, 91.0f);
     EXPECT_FALSE(spit->Object().ActiveSelf());
@@ -468,7 +494,7 @@ TEST_F(ProjectileTest, EdgesOfTouchBoundsAndRicochetReach) {
     EnemyBase* apart = Spawn({0, -std::nextafter(reach, 2.0f), 0});
     EnemyBase* atReach = Spawn({-4.5f, 0, 0});
     Step();
-    Projectile* plain = Projectile::Fire({0, 0, 0}, {0, 0}, 0.0f, 10.0f, true, stats);
+    Projectile* plain = Projectile::Fire(scene, {0, 0, 0}, {0, 0}, 0.0f, 10.0f, true, stats);
     Step();
     EXPECT_FLOAT_EQ(Damage(touching), 10.0f);
     EXPECT_FLOAT_EQ(Damage(apart), 0.0f);
@@ -477,7 +503,7 @@ TEST_F(ProjectileTest, EdgesOfTouchBoundsAndRicochetReach) {
     apart->Object().Destroy();
     Step();
     stats->ricochetCount = 1;
-    Projectile* bouncy = Projectile::Fire({0, 0, 0}, {0, 0}, 0.0f, 10.0f, true, stats);
+    Projectile* bouncy = Projectile::Fire(scene, {0, 0, 0}, {0, 0}, 0.0f, 10.0f, true, stats);
     Step();
     EXPECT_FLOAT_EQ(Damage(touching), 20.0f);
     EXPECT_FALSE(bouncy->Object().ActiveSelf()) << "no ricochet to an enemy exactly 4.5 away, no pierce";
@@ -486,7 +512,7 @@ TEST_F(ProjectileTest, EdgesOfTouchBoundsAndRicochetReach) {
 
     const Vec3 edges[] = {{9, 0, 0}, {-9, 0, 0}, {0, 6, 0}, {0, -6, 0}, {9, 6, 0}};
     for (const Vec3& at : edges) {
-        Projectile* p = Projectile::Fire(at, {0, 0}, 0.0f, 1.0f, false, nullptr);
+        Projectile* p = Projectile::Fire(scene, at, {0, 0}, 0.0f, 1.0f, false, nullptr);
         Step();
         EXPECT_TRUE(p->Object().ActiveSelf()) << at.x << "," << at.y;
     }

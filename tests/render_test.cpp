@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "platform/core/Scene.h"
-#include "platform/gl/DrawList.h"
 #include "platform/gl/GlRenderer.h"
-#include "platform/gl/TexturePacker.h"
-#include "platform/gl/UiPass.h"
-#include "platform/gl/WorldPass.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/TexturePacker.h"
+#include "platform/render/UiPass.h"
+#include "platform/render/WorldPass.h"
 #include "platform/render/WorldText.h"
 #include "platform/text/FontLibrary.h"
 

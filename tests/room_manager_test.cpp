@@ -457,7 +457,7 @@ TEST(RoomManager, IsBossRoomForRoomsZeroFiveAndTen) {
 
 TEST(RoomManager, StartRoomRecordsTheBestRoomAtOnceAndClearsShots) {
     SimArena arena(WithRooms());
-    Projectile::Fire({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f}, 5.0f, 1.0f, false, nullptr);
+    Projectile::Fire(*arena.scene, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f}, 5.0f, 1.0f, false, nullptr);
     ASSERT_EQ(arena.ActiveShots(false), 1);
     arena.rooms->StartRoom(3);
     EXPECT_EQ(arena.rooms->CurrentRoom(), 3);
@@ -477,7 +477,7 @@ TEST(RoomManager, ResetRemovesEnemiesAndShotsAndForgetsTheRoom) {
     arena.rooms->StartRoom(4);
     arena.Step(180);
     ASSERT_EQ(EnemyBase::All.size(), 7u);
-    Projectile::Fire({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f}, 5.0f, 1.0f, false, nullptr);
+    Projectile::Fire(*arena.scene, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f}, 5.0f, 1.0f, false, nullptr);
     const float timer = Access::ClearCheckTimer(*arena.rooms);
     arena.rooms->ResetRooms();
     EXPECT_EQ(arena.rooms->CurrentRoom(), 0);

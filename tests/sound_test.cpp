@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -54,22 +56,28 @@ protected:
 TEST_F(SoundTest, EachCuePlaysItsClipOnceAtItsPitch) {
     SoundManager* sm = MakeFull();
     struct Case {
-        void (SoundManager::*cue)();
+        void (SoundManager::*method)();
+        SoundCue cue;
         const char* clip;
         float minPitch, maxPitch;
     };
     const Case cases[] = {
-        {&SoundManager::Shoot, "shoot", 0.92f, 1.08f},
-        {&SoundManager::Hit, "hit", 0.95f, 1.05f},
-        {&SoundManager::EnemyDown, "enemy_down", 1.0f, 1.0f},
-        {&SoundManager::Hurt, "hurt", 1.0f, 1.0f},
-        {&SoundManager::Draft, "draft", 1.0f, 1.0f},
-        {&SoundManager::Win, "win", 1.0f, 1.0f},
-        {&SoundManager::Lose, "lose", 1.0f, 1.0f},
+        {&SoundManager::Shoot, SoundCue::Shoot, "shoot", 0.92f, 1.08f},
+        {&SoundManager::Hit, SoundCue::Hit, "hit", 0.95f, 1.05f},
+        {&SoundManager::EnemyDown, SoundCue::EnemyDown, "enemy_down", 1.0f, 1.0f},
+        {&SoundManager::Hurt, SoundCue::Hurt, "hurt", 1.0f, 1.0f},
+        {&SoundManager::Draft, SoundCue::Draft, "draft", 1.0f, 1.0f},
+        {&SoundManager::Win, SoundCue::Win, "win", 1.0f, 1.0f},
+        {&SoundManager::Lose, SoundCue::Lose, "lose", 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
+        // The cue table, the clip field and the cue method agree.
+        EXPECT_EQ(Describe(c.cue).name, c.clip);
+        EXPECT_EQ(Describe(c.cue).file, std::string(c.clip) + ".wav");
+        ASSERT_NE(sm->ClipFor(c.cue), nullptr) << c.clip;
+        EXPECT_EQ(sm->ClipFor(c.cue)->Name(), c.clip);
         audio->Clear();
-        (sm->*c.cue)();
+        (sm->*c.method)();
         ASSERT_EQ(audio->Plays().size(), 1u) << c.clip;
         const auto& r = audio->Plays()[0];
         EXPECT_EQ(r.clipName, c.clip);

@@ -11,7 +11,7 @@
 
 #include "Scripts/SeededRandom.h"
 #include "Scripts/SpriteFactory.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 // Reaches the factory's private cache and painters, as its recipes do.
 struct SpriteFactoryTestAccess {

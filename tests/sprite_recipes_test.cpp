@@ -21,8 +21,8 @@
 
 #include "Scripts/SeededRandom.h"
 #include "Scripts/SpriteFactory.h"
-#include "platform/render/PngWriter.h"
-#include "platform/render/Texture.h"
+#include "platform/image/PngWriter.h"
+#include "platform/image/Texture.h"
 
 struct SpriteFactoryTestAccess {
     static void Clear(Texture& tex) { SpriteFactory::Clear(tex); }

@@ -1,6 +1,6 @@
-// The two widget builders every screen is made with: what a label and a button
-// are made of, the shared sprites, and how presses reach a button through its
-// label.
+// The two widget builders every screen is made with, and how screens place
+// widgets: what a label and a button are made of, the shared sprites, how
+// presses reach a button through its label, and Place's anchor box.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +63,31 @@ TEST_F(UIHelperTest, MakeTextIsAnUnplacedLabelThatNeverTakesPresses) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->anchorMin, (Vec2{0.5f, 0.5f}));
     EXPECT_EQ(w->anchorMax, (Vec2{0.5f, 0.5f}));
+}
+
+// Place gives exactly the anchor box, whatever the widget had before: a fresh
+// label (100 x 100 units in the middle), a bare object that is no widget yet,
+// and a widget pinned by size and screen centre.
+TEST_F(UIHelperTest, PlaceCoversExactlyTheAnchorBoxOfTheParent) {
+    SceneObject* inner = s.scene.CreateObject("Inner", panel);
+    Place(*inner, {0.25f, 0.5f}, {0.75f, 1.0f});
+    const ScreenRect parent = s.RectOf(*inner);
+    EXPECT_EQ(parent, (ScreenRect{320.0f, 360.0f, 960.0f, 720.0f}));
+
+    Text* label = UIHelper::MakeText(*inner, "x", 24, SF::InkDark, TextAnchor::MiddleCenter);
+    SceneObject* bare = s.scene.CreateObject("Bare", inner);
+    SceneObject* pinned = s.scene.CreateObject("Pinned", inner);
+    Widget::Of(*pinned).SetSize({40.0f, 40.0f});
+    Widget::Of(*pinned).SetScreenCenter({10.0f, 10.0f});
+    for (SceneObject* obj : {&label->Object(), bare, pinned}) {
+        Place(*obj, {0.1f, 0.2f}, {0.6f, 0.9f});
+        const ScreenRect r = s.RectOf(*obj);
+        EXPECT_FLOAT_EQ(r.x0, 320.0f + 0.1f * 640.0f) << obj->Name();
+        EXPECT_FLOAT_EQ(r.y0, 360.0f + 0.2f * 360.0f) << obj->Name();
+        EXPECT_FLOAT_EQ(r.x1, 320.0f + 0.6f * 640.0f) << obj->Name();
+        EXPECT_FLOAT_EQ(r.y1, 360.0f + 0.9f * 360.0f) << obj->Name();
+        EXPECT_FALSE(Widget::Of(*obj).ScreenCenter().has_value()) << obj->Name();
+    }
 }
 
 TEST_F(UIHelperTest, AnEmptyLabelShowsNothingUntilItsTextIsSet) {

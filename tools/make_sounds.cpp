@@ -1,6 +1,7 @@
 // make_sounds <folder>: synthesises the game's seven sound cues and writes them
-// as 16-bit mono WAV files (shoot.wav, hit.wav, enemy_down.wav, hurt.wav,
-// draft.wav, win.wav, lose.wav) into <folder>, creating it if needed.
+// as 16-bit mono WAV files into <folder>, creating it if needed, one file per
+// cue under the name the cue table gives it (Scripts/SoundCue.h: shoot.wav,
+// hit.wav, ...).
 //
 // The garden is a cartoon: every cue is soft-edged and tonal, built from sines,
 // a little triangle and filtered noise. The output is the same on every run
@@ -18,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Scripts/SoundCue.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/WavFile.h"
 
@@ -280,15 +282,18 @@ Samples Lose() {
     return Finish(std::move(s), 0.60f);
 }
 
-struct Cue {
-    const char* name;
-    Samples (*make)();
-};
-
-const Cue Cues[] = {
-    {"shoot", Shoot}, {"hit", Hit},   {"enemy_down", EnemyDown}, {"hurt", Hurt},
-    {"draft", Draft}, {"win", Win}, {"lose", Lose},
-};
+Samples Synthesise(SoundCue cue) {
+    switch (cue) {
+        case SoundCue::Shoot: return Shoot();
+        case SoundCue::Hit: return Hit();
+        case SoundCue::EnemyDown: return EnemyDown();
+        case SoundCue::Hurt: return Hurt();
+        case SoundCue::Draft: return Draft();
+        case SoundCue::Win: return Win();
+        case SoundCue::Lose: return Lose();
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -305,9 +310,9 @@ int main(int argc, char** argv) {
                      ec.message().c_str());
         return 1;
     }
-    for (const Cue& cue : Cues) {
-        const AudioClip clip(cue.name, Rate, cue.make());
-        const std::string path = (folder / (std::string(cue.name) + ".wav")).string();
+    for (const SoundCueInfo& cue : SoundCues) {
+        const AudioClip clip(std::string(cue.name), Rate, Synthesise(cue.cue));
+        const std::string path = (folder / std::string(cue.file)).string();
         const std::string error = WavFile::Save(clip, path);
         if (!error.empty()) {
             std::fprintf(stderr, "make_sounds: %s\n", error.c_str());

@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
 # Installs what building and testing Mossglade needs on Debian, if it is missing.
 # As root it runs apt-get itself; otherwise it prints the exact command to run.
-#   tools/setup.sh          desktop game and tests
-#   tools/setup.sh --web    also the web build and its browser test
+#   tools/setup.sh            desktop game and tests (help2man writes the man pages)
+#   tools/setup.sh --web      also the web build and its browser test
+#   tools/setup.sh --package  also the Debian package and its checks
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libstb-dev libgtest-dev
           libgmock-dev libbenchmark-dev fonts-dejavu-core libgles-dev libegl-dev
-          libgl1-mesa-dri xvfb xauth)
-if [[ "${1:-}" == "--web" ]]; then
+          libgl1-mesa-dri xvfb xauth help2man)
+web=0
+package=0
+for arg in "$@"; do
+  case "$arg" in
+    --web) web=1 ;;
+    --package) package=1 ;;
+    *) echo "usage: tools/setup.sh [--web] [--package]" >&2; exit 2 ;;
+  esac
+done
+if [[ $package -eq 1 ]]; then
+  # dpkg-shlibdeps (dpkg-dev) and file for CPack's dependencies; the checks of
+  # the menu entry, the metainfo and the package.
+  packages+=(dpkg-dev file desktop-file-utils appstream lintian)
+fi
+if [[ $web -eq 1 ]]; then
   packages+=(emscripten chromium fonttools)
   # Node.js and npm may come from elsewhere than Debian (a newer npm conflicts
   # with Debian's package): only ask for them when the commands are missing.

@@ -19,11 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,10 +105,16 @@ struct Options {
     double maxRunSeconds = 900.0;
 };
 
+// The name it was started by: tools/simulate in the build, mossglade-simulate
+// when installed.
+std::string ProgramName = "simulate";
+
 void Usage(std::ostream& out) {
-    out << "usage: simulate [--seed N] (--runs N | --frames N) [--dt SECONDS]\n"
-           "                [--trace PATH|-] [--dump PATH|-] [--script PATH | --still]\n"
-           "                [--max-run-seconds S] [--check-memory] [--quiet]\n"
+    out << "Usage: " << ProgramName << " [OPTION]... (--runs N | --frames N)\n"
+           "\n"
+           "Plays Mossglade headless with a bot (it presses PLAY, picks cards, plays again)\n"
+           "and prints a summary of each run; the same seed is the same run.\n"
+           "  --seed N        the seed of the first run (default 1)\n"
            "  --runs N        play N whole runs (each until won, lost or the time limit)\n"
            "  --frames N      play N frames, starting a new run a second after one ends\n"
            "  --dt SECONDS    fixed frame time (default 1/60)\n"
@@ -114,7 +122,12 @@ void Usage(std::ostream& out) {
            "  --dump PATH     write the scene dump at the end ('-' for standard output)\n"
            "  --script PATH   keys from a script (\"<frame> <h> <v>\" lines) instead of the bot\n"
            "  --still         never press a key (the hero only stands and shoots)\n"
-           "  --check-memory  fail unless memory stays flat across runs\n";
+           "  --check-memory  fail unless memory stays flat across runs\n"
+           "  --max-run-seconds S  give up on a run after S game seconds (default 900)\n"
+           "  --quiet         no line per run, only the summary\n"
+           "  --help          show this help and exit\n"
+           "  --version       show the version and exit\n"
+           "Every --flag VALUE may also be written --flag=VALUE.\n";
 }
 
 bool ParseInt(const char* text, long long min, long long max, long long& out) {
@@ -137,8 +150,19 @@ bool ParseDouble(const char* text, double min, double max, double& out) {
 // Returns 0 when the options are good, else the exit code to use.
 int ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+        // "--flag=value" is "--flag value".
+        std::string a = argv[i];
+        std::optional<std::string> attached;
+        if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            attached = a.substr(eq + 1);
+            a.resize(eq);
+        }
+        bool tookAttached = false;
         auto value = [&](const char* what) -> const char* {
+            if (attached) {
+                tookAttached = true;
+                return attached->c_str();
+            }
             if (i + 1 >= argc) {
                 std::cerr << "simulate: " << a << " needs " << what << "\n";
                 return nullptr;
@@ -149,6 +173,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
         double d = 0.0;
         if (a == "--help" || a == "-h") {
             Usage(std::cout);
+            return -1;
+        } else if (a == "--version") {
+            std::cout << "mossglade-simulate " << MOSSGLADE_VERSION << "\n";
             return -1;
         } else if (a == "--seed") {
             const char* v = value("a number");
@@ -207,6 +234,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else {
             std::cerr << "simulate: unknown option " << a << "\n";
             Usage(std::cerr);
+            return 2;
+        }
+        if (attached && !tookAttached) {
+            std::cerr << "simulate: " << a << " takes no value\n";
             return 2;
         }
     }
@@ -279,6 +310,7 @@ void PrintRun(const sim::RunResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 0 && argv[0][0] != '\0') ProgramName = std::filesystem::path(argv[0]).filename().string();
     Options opt;
     if (int rc = ParseOptions(argc, argv, opt); rc != 0) return rc < 0 ? 0 : rc;
 

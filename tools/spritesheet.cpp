@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,7 +19,7 @@
 #include <vector>
 
 #include "Scripts/SpriteFactory.h"
-#include "platform/render/PngWriter.h"
+#include "platform/image/PngWriter.h"
 
 namespace {
 
@@ -160,8 +161,27 @@ void PlaceSprite(Canvas& sheet, const Texture& tex, int cellX, int cellY) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: %s [output-folder]\n", argv[0]);
+    const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "spritesheet";
+    auto usage = [&](FILE* to) {
+        std::fprintf(to,
+                     "Usage: %s [OUTPUT-FOLDER]\n"
+                     "\n"
+                     "Paints every sprite Mossglade uses into OUTPUT-FOLDER (default: ./spritesheet) as\n"
+                     "PNG files, with manifest.csv (key, size, pixels per unit, use) and contact_sheet.png.\n"
+                     "  --help     show this help and exit\n"
+                     "  --version  show the version and exit\n",
+                     name.c_str());
+    };
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        usage(stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("mossglade-spritesheet %s\n", MOSSGLADE_VERSION);
+        return 0;
+    }
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] == '-')) {
+        usage(stderr);
         return 2;
     }
     const std::filesystem::path outDir = argc == 2 ? argv[1] : "spritesheet";

@@ -12,6 +12,7 @@
 #include "Scripts/PlayerController.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/RoomManager.h"
+#include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Scene.h"
@@ -19,20 +20,25 @@
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
 
+SoundClips::ClipPtr& SoundClips::operator[](SoundCue cue) {
+    static_assert(std::tuple_size_v<decltype(byCue)> == SoundCueCount, "a clip slot per cue");
+    return byCue.at(CueIndex(cue));
+}
+const SoundClips::ClipPtr& SoundClips::operator[](SoundCue cue) const { return byCue.at(CueIndex(cue)); }
+
+std::size_t SoundClips::Loaded() const {
+    std::size_t n = 0;
+    for (const ClipPtr& clip : byCue) n += clip != nullptr;
+    return n;
+}
+
 SoundClips SoundClips::LoadFolder(const std::string& folder, std::vector<std::string>* problems) {
     SoundClips clips;
-    auto load = [&](const char* file) -> ClipPtr {
-        WavFile::ReadResult r = WavFile::Load(folder + "/" + file);
+    for (const SoundCueInfo& c : SoundCues) {
+        WavFile::ReadResult r = WavFile::Load(folder + "/" + std::string(c.file));
         if (!r && problems) problems->push_back(r.error + " (that sound stays silent)");
-        return r.clip;
-    };
-    clips.shoot = load("shoot.wav");
-    clips.hit = load("hit.wav");
-    clips.enemyDown = load("enemy_down.wav");
-    clips.hurt = load("hurt.wav");
-    clips.draft = load("draft.wav");
-    clips.win = load("win.wav");
-    clips.lose = load("lose.wav");
+        clips[c.cue] = r.clip;
+    }
     return clips;
 }
 
@@ -81,13 +87,7 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
 
     SceneObject* soundObj = scene.CreateObject("SoundManager");
     auto* sound = soundObj->AddBehaviour<SoundManager>();
-    sound->shootClip = clips.shoot;
-    sound->hitClip = clips.hit;
-    sound->enemyDownClip = clips.enemyDown;
-    sound->hurtClip = clips.hurt;
-    sound->draftClip = clips.draft;
-    sound->winClip = clips.win;
-    sound->loseClip = clips.lose;
+    for (const SoundCueInfo& c : SoundCues) sound->ClipFor(c.cue) = clips[c.cue];
     game.sound = sound;
 
     gm->roomManager = game.roomManager;

@@ -19,6 +19,7 @@
 // Creation order is the order above, so creation steps that look for another
 // object find it; start steps run on the first frame, after every creation step.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,14 +40,25 @@ class SceneObject;
 class SoundManager;
 class UIRoot;
 
+// The seven cues and their files are listed once, in Scripts/SoundCue.h.
+enum class SoundCue;
+
+// A clip for each cue; an absent clip leaves its cue silent.
 struct SoundClips {
     using ClipPtr = std::shared_ptr<const AudioClip>;
-    ClipPtr shoot, hit, enemyDown, hurt, draft, win, lose;
+    ClipPtr& operator[](SoundCue cue);
+    const ClipPtr& operator[](SoundCue cue) const;
 
-    // The clips "shoot.wav", "hit.wav", "enemy_down.wav", "hurt.wav",
-    // "draft.wav", "win.wav" and "lose.wav" from a folder. A missing or damaged
+    // Every cue's file ("shoot.wav", ...) from a folder. A missing or damaged
     // file leaves that cue silent and adds a message naming it to `problems`.
     static SoundClips LoadFolder(const std::string& folder, std::vector<std::string>* problems = nullptr);
+
+    // How many cues have a clip, of how many there are (for start-up reports).
+    std::size_t Loaded() const;
+    std::size_t Count() const { return byCue.size(); }
+
+private:
+    std::array<ClipPtr, 7> byCue;  // in the cue table's order
 };
 
 struct ComposedGame {

@@ -9,21 +9,9 @@ ObjectId NextObjectId() {
     static ObjectId next = 1;
     return next++;
 }
-
-std::vector<Scene*>& LiveScenes() {
-    static std::vector<Scene*> scenes;
-    return scenes;
-}
-Scene*& ChosenScene() {
-    static Scene* chosen = nullptr;
-    return chosen;
-}
 }  // namespace
 
-Scene::Scene() {
-    LiveScenes().push_back(this);
-    ChosenScene() = this;
-}
+Scene::Scene() = default;
 
 Scene::~Scene() {
     // Destruction steps for everything still here, while every object is still
@@ -44,18 +32,7 @@ Scene::~Scene() {
     behaviours.clear();
     objectOrder.clear();
     owned.clear();
-    auto& live = LiveScenes();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    if (ChosenScene() == this) ChosenScene() = nullptr;
 }
-
-Scene* Scene::Active() {
-    if (ChosenScene()) return ChosenScene();
-    auto& live = LiveScenes();
-    return live.empty() ? nullptr : live.back();
-}
-
-void Scene::MakeActive() { ChosenScene() = this; }
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name), NextObjectId()));

@@ -14,9 +14,8 @@
 //   5. end of frame: objects and behaviours destroyed during the frame run their
 //      destruction steps and go; Refs to them read as absent from then on.
 //
-// Scene::Active() is the scene that game code creates objects in when it has
-// no behaviour at hand (pools, static helpers): the most recent scene that was
-// constructed or made active, while it lives.
+// Scenes know nothing of each other: code that makes objects is handed the
+// scene to make them in (a behaviour has its own, GetScene()).
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +25,8 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Clock.h"
+#include "platform/core/InputSnapshot.h"
 #include "platform/core/SceneObject.h"
-#include "platform/input/InputSnapshot.h"
 
 class Scene {
 public:
@@ -35,9 +34,6 @@ public:
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
-
-    static Scene* Active();
-    void MakeActive();
 
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/gl/DrawList.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
+#include "platform/render/DrawList.h"
 
 namespace {
 
@@ -73,6 +73,12 @@ GlRenderer::~GlRenderer() {
     if (vertexBuffer != 0) gl->DeleteBuffers(1, &vertexBuffer);
     if (indexBuffer != 0) gl->DeleteBuffers(1, &indexBuffer);
     if (program != 0) gl->DeleteProgram(program);
+}
+
+void GlRenderer::Abandon() {
+    gl = nullptr;
+    program = vertexBuffer = indexBuffer = 0;
+    ownedTextures.clear();
 }
 
 bool GlRenderer::Init(const GlApi& api, std::string& error) {

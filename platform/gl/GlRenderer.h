@@ -21,14 +21,15 @@
 #include <vector>
 
 #include "platform/gl/GlApi.h"
+#include "platform/render/FrameRenderer.h"
 
 class DrawList;
 class Texture;
 
-class GlRenderer {
+class GlRenderer final : public FrameRenderer {
 public:
     GlRenderer() = default;
-    ~GlRenderer();
+    ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
@@ -39,10 +40,10 @@ public:
     // Clears to the list's clear colour and draws it over a viewport of
     // viewportWidth × viewportHeight pixels (normally the list's target size).
     // A list not yet finished is finished here.
-    void Render(DrawList& list, int viewportWidth, int viewportHeight);
+    void Render(DrawList& list, int viewportWidth, int viewportHeight) override;
 
     // Draw calls issued by the last Render (a frame of the game is a handful).
-    int LastDrawCalls() const { return lastDrawCalls; }
+    int LastDrawCalls() const override { return lastDrawCalls; }
     int LastTextureUploads() const { return lastUploads; }
 
     // Straight RGBA8 to premultiplied, `texels` of them: each colour channel
@@ -50,7 +51,12 @@ public:
     static void Premultiply(const std::uint8_t* src, std::uint8_t* dst, std::size_t texels);
 
     // The back buffer's pixels, rows bottom-up, alpha forced opaque.
-    std::vector<std::uint8_t> ReadPixels(int width, int height) const;
+    std::vector<std::uint8_t> ReadPixels(int width, int height) const override;
+
+    // The context is gone: every GL name this renderer holds is forgotten, so
+    // destroying it afterwards deletes nothing. The textures keep their pixels;
+    // a fresh renderer uploads them again under names of its own.
+    void Abandon() override;
 
 private:
     void Upload(Texture& texture);

@@ -21,7 +21,7 @@
 #include <cmath>
 
 #include "platform/core/Clock.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 
 class FrameSteps {
 public:

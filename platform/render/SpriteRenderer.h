@@ -9,7 +9,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
-#include "platform/render/Sprite.h"
+#include "platform/image/Sprite.h"
 
 enum class SpriteDrawMode { Simple, Tiled };
 

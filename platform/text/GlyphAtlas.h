@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/text/Font.h"
 
 struct AtlasGlyph {

@@ -13,7 +13,7 @@
 // draws nothing. On a Button's object the colour also takes the button's
 // pressed or hovered tint.
 
-#include "platform/render/Sprite.h"
+#include "platform/image/Sprite.h"
 #include "platform/ui/Graphic.h"
 
 enum class ImageType { Simple, Sliced, Filled };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/InputSnapshot.h"
 #include "platform/core/SceneObject.h"
-#include "platform/input/InputSnapshot.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Widget.h"

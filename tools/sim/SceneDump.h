@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Scripts/SpriteFactory.h"
+#include "platform/core/Json.h"
 #include "platform/core/Scene.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/WorldText.h"
@@ -20,21 +21,21 @@ inline void DumpObject(std::ostream& out, const SceneObject& o, const std::strin
     const std::string path = parentPath.empty() ? o.Name() : parentPath + "/" + o.Name();
     const Vec3 p = o.Position();
     const Vec3 s = o.LossyScale();
-    out << "{\"path\":\"" << JsonEscape(path) << "\",\"name\":\"" << JsonEscape(o.Name()) << "\",\"id\":" << o.Id()
+    out << "{\"path\":\"" << Json::Escape(path) << "\",\"name\":\"" << Json::Escape(o.Name()) << "\",\"id\":" << o.Id()
         << ",\"depth\":" << depth << ",\"active\":" << (o.ActiveSelf() ? "true" : "false")
-        << ",\"active_in_hierarchy\":" << (o.ActiveInHierarchy() ? "true" : "false") << ",\"x\":" << JsonNumber(p.x)
-        << ",\"y\":" << JsonNumber(p.y) << ",\"rotation\":" << JsonNumber(o.Rotation())
-        << ",\"scale\":[" << JsonNumber(s.x) << "," << JsonNumber(s.y) << "]";
+        << ",\"active_in_hierarchy\":" << (o.ActiveInHierarchy() ? "true" : "false") << ",\"x\":" << Json::Number(p.x)
+        << ",\"y\":" << Json::Number(p.y) << ",\"rotation\":" << Json::Number(o.Rotation())
+        << ",\"scale\":[" << Json::Number(s.x) << "," << Json::Number(s.y) << "]";
     if (const auto* sr = o.GetBehaviour<SpriteRenderer>()) {
         const std::string key = sr->sprite ? SpriteFactory::KeyOf(sr->sprite.get()) : std::string{};
-        out << ",\"sprite\":\"" << JsonEscape(sr->sprite ? (key.empty() ? "(uncached)" : key) : "") << "\""
+        out << ",\"sprite\":\"" << Json::Escape(sr->sprite ? (key.empty() ? "(uncached)" : key) : "") << "\""
             << ",\"order\":" << sr->sortingOrder << ",\"flip_x\":" << (sr->flipX ? "true" : "false")
             << ",\"tint\":\"" << SpriteFactory::KeyText(sr->color) << "\"";
     }
     if (const auto* text = o.GetBehaviour<WorldText>())
-        out << ",\"text\":\"" << JsonEscape(text->text) << "\",\"order\":" << text->sortingOrder;
+        out << ",\"text\":\"" << Json::Escape(text->text) << "\",\"order\":" << text->sortingOrder;
     else if (const auto* label = o.GetBehaviour<Text>())
-        out << ",\"text\":\"" << JsonEscape(label->text) << "\"";
+        out << ",\"text\":\"" << Json::Escape(label->text) << "\"";
     out << ",\"behaviours\":" << o.Behaviours().size() << "}\n";
     for (const SceneObject* child : o.Children()) DumpObject(out, *child, path, depth + 1);
 }

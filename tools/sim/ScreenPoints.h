@@ -17,8 +17,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/InputSnapshot.h"
 #include "platform/core/Scene.h"
-#include "platform/input/InputSnapshot.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"

@@ -20,8 +20,8 @@
 #include "Scripts/PlayerStats.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/ThornBeetle.h"
+#include "platform/core/InputSnapshot.h"
 #include "platform/core/SceneObject.h"
-#include "platform/input/InputSnapshot.h"
 
 namespace sim {
 

@@ -3,12 +3,15 @@
 // seeded random sources, a traced preferences store and audio output, and the
 // game's objects wired together.
 //
-// The scene is the game's own (ComposeGame): the same objects, screens and
-// references a player's game has, with silent stand-in clips named after the
-// cues so the trace shows which cue sounded.
+// The scene is the game's own, in the GameSession every host drives: the same
+// objects, screens and references a player's game has, with silent stand-in
+// clips named after the cues so the trace shows which cue sounded. It has no
+// renderer; the headless host steps it with a fixed frame time.
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Scripts/DamageNumber.h"
@@ -18,32 +21,27 @@
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/RoomManager.h"
+#include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
-#include "platform/compose/GameComposition.h"
+#include "platform/compose/GameSession.h"
 #include "platform/hosts/headless/HeadlessHost.h"
 #include "tools/sim/SimTrace.h"
 
 namespace sim {
 
 // A short silent clip per cue, named as the cue.
-inline std::shared_ptr<const AudioClip> SilentClip(const char* name) {
-    return std::make_shared<const AudioClip>(name, 8000, std::vector<float>(8, 0.0f));
+inline std::shared_ptr<const AudioClip> SilentClip(std::string name) {
+    return std::make_shared<const AudioClip>(std::move(name), 8000, std::vector<float>(8, 0.0f));
 }
 
 inline SoundClips SilentClips() {
     SoundClips clips;
-    clips.shoot = SilentClip("shoot");
-    clips.hit = SilentClip("hit");
-    clips.enemyDown = SilentClip("enemy_down");
-    clips.hurt = SilentClip("hurt");
-    clips.draft = SilentClip("draft");
-    clips.win = SilentClip("win");
-    clips.lose = SilentClip("lose");
+    for (const SoundCueInfo& c : SoundCues) clips[c.cue] = SilentClip(std::string(c.name));
     return clips;
 }
 
@@ -60,18 +58,17 @@ public:
         ResetGameStatics();  // every simulated game starts as a fresh launch
         Preferences::SetCurrent(prefs.get());
         AudioOutput::SetCurrent(audio);
-        scene = std::make_unique<Scene>();
-        log.scene = scene.get();
-        refs = ComposeGame(*scene, SilentClips());
+        session = std::make_unique<GameSession>(SilentClips());
+        log.scene = &session->GetScene();
         // Made last, so its late step sees everything the frame did.
-        probe = scene->CreateObject("SimProbe")->AddBehaviour<TraceProbe>();
+        probe = session->GetScene().CreateObject("SimProbe")->AddBehaviour<TraceProbe>();
         probe->log = &log;
-        host = std::make_unique<HeadlessHost>(*scene, frameTime);
+        host = std::make_unique<HeadlessHost>(session->GetScene(), frameTime);
     }
 
     ~SimGame() {
         host.reset();
-        scene.reset();
+        session.reset();
         ResetGameStatics();  // every simulated game starts as a fresh launch
         Preferences::SetCurrent(nullptr);
         AudioOutput::SetCurrent(nullptr);
@@ -80,19 +77,20 @@ public:
     SimGame(const SimGame&) = delete;
     SimGame& operator=(const SimGame&) = delete;
 
-    Scene& GetScene() { return *scene; }
+    Scene& GetScene() { return session->GetScene(); }
+    GameSession& Session() { return *session; }
     HeadlessHost& Host() { return *host; }
     TraceLog& Log() { return log; }
     TraceProbe& Probe() { return *probe.Get(); }
     TracingPreferences& Store() { return *prefs; }
     TracingAudioOutput& Audio() { return *audio; }
-    const ComposedGame& Refs() const { return refs; }
+    const ComposedGame& Refs() const { return session->Game(); }
 
-    GameManager* Game() const { return refs.gameManager.Get(); }
-    RoomManager* Rooms() const { return refs.roomManager.Get(); }
-    PlayerController* Hero() const { return refs.hero.Get(); }
+    GameManager* Game() const { return Refs().gameManager.Get(); }
+    RoomManager* Rooms() const { return Refs().roomManager.Get(); }
+    PlayerController* Hero() const { return Refs().hero.Get(); }
 
-    double Time() const { return scene->GetClock().TimeDouble(); }
+    double Time() const { return session->GetScene().GetClock().TimeDouble(); }
 
     // Start a run straight away, as "PLAY" / "Play Again" would. Looked at at
     // once, so the trace stamps the run's first room with the moment it began.
@@ -109,8 +107,7 @@ private:
     TraceLog log;
     std::unique_ptr<TracingPreferences> prefs;
     std::shared_ptr<TracingAudioOutput> audio;
-    std::unique_ptr<Scene> scene;
-    ComposedGame refs;
+    std::unique_ptr<GameSession> session;
     Ref<TraceProbe> probe;
     std::unique_ptr<HeadlessHost> host;
 };

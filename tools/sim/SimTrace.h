@@ -38,52 +38,11 @@
 #include "Scripts/RoomManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scene.h"
 
 namespace sim {
-
-inline const char* StateName(GameState s) {
-    switch (s) {
-        case GameState::Menu: return "Menu";
-        case GameState::Playing: return "Playing";
-        case GameState::Draft: return "Draft";
-        case GameState::GameOver: return "GameOver";
-        case GameState::Win: return "Win";
-    }
-    return "Unknown";
-}
-
-// A JSON string body, quotes and control characters escaped.
-inline std::string JsonEscape(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    for (char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
-}
-
-// Numbers are written with enough digits to tell 0.6 from the float nearest it.
-inline std::string JsonNumber(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
-    return buf;
-}
 
 struct TraceEvent {
     using Value = std::variant<double, std::string, bool>;
@@ -114,16 +73,16 @@ struct TraceEvent {
     }
 
     std::string ToJson() const {
-        std::string s = "{\"t\":" + JsonNumber(time) + ",\"frame\":" + std::to_string(frame) + ",\"ev\":\"" +
-                        JsonEscape(type) + "\"";
+        std::string s = "{\"t\":" + Json::Number(time) + ",\"frame\":" + std::to_string(frame) + ",\"ev\":\"" +
+                        Json::Escape(type) + "\"";
         for (const auto& [k, v] : fields) {
-            s += ",\"" + JsonEscape(k) + "\":";
+            s += ",\"" + Json::Escape(k) + "\":";
             if (std::holds_alternative<double>(v))
-                s += JsonNumber(std::get<double>(v));
+                s += Json::Number(std::get<double>(v));
             else if (std::holds_alternative<bool>(v))
                 s += std::get<bool>(v) ? "true" : "false";
             else
-                s += "\"" + JsonEscape(std::get<std::string>(v)) + "\"";
+                s += "\"" + Json::Escape(std::get<std::string>(v)) + "\"";
         }
         return s + "}";
     }
@@ -272,7 +231,7 @@ private:
         LookAtHero();
         if (gm && gm->State() != state) {
             if (On()) {
-                TraceEvent& e = log->Begin("state").Set("from", StateName(state)).Set("to", StateName(gm->State()));
+                TraceEvent& e = log->Begin("state").Set("from", ToString(state)).Set("to", ToString(gm->State()));
                 if (gm->State() == GameState::Win || gm->State() == GameState::GameOver)
                     e.Set("rooms_cleared", static_cast<double>(gm->RoomsCleared()))
                         .Set("run_coins", static_cast<double>(gm->RunCoins()));

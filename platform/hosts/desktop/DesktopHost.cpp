@@ -1,60 +1,39 @@
 #include "platform/hosts/desktop/DesktopHost.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
-#include <fstream>
 #include <iostream>
 
-#if defined(__unix__)
-#include <sys/resource.h>
-#endif
-
-#include "platform/audio/AudioOutput.h"
+#include "platform/compose/GameSession.h"
 #include "platform/core/Random.h"
-#include "platform/input/FrameSteps.h"
-#include "platform/hosts/desktop/SceneDump.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/hosts/desktop/DesktopFiles.h"
+#include "platform/hosts/desktop/DesktopIdentity.h"
+#include "platform/hosts/desktop/DesktopScreenshot.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
-#include "platform/render/Camera.h"
-#include "platform/render/PngWriter.h"
 #include "platform/text/FontLibrary.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/UIRoot.h"
-#include "platform/ui/Widget.h"
 
 namespace {
 
 constexpr const char* WindowTitle = "Mossglade";
-constexpr const char* PreferencesFileName = "progress.prefs";
 // While minimised nothing is drawn; wake up this often to look for events.
 constexpr int MinimisedWaitMs = 100;
 // Faster than any screen the game is shown on (240 Hz ones included).
 constexpr double MaxFramesPerSecond = 250.0;
 constexpr double MinFrameMs = 1000.0 / MaxFramesPerSecond;
 
-double MillisecondsSince(DesktopHost::TimePoint start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::filesystem::path BaseFolder() {
-    char* base = SDL_GetBasePath();
-    if (base == nullptr) return std::filesystem::current_path();
-    std::filesystem::path p(base);
-    SDL_free(base);
-    return p;
-}
-
 }  // namespace
 
-DesktopHost::DesktopHost(DesktopOptions opts, TimePoint start) : options(std::move(opts)), processStart(start) {}
+DesktopHost::DesktopHost(DesktopOptions opts, TimePoint start)
+    : options(std::move(opts)), automation(options, start) {}
 
 DesktopHost::~DesktopHost() {
-    // The scene's behaviours may hold sounds and sprites; they go first, then
-    // the device, the renderer's GL objects with their context, the window.
-    scene.reset();
+    // The scene's behaviours may hold sounds and sprites; they go first with
+    // the session (and its renderer's GL objects, the context still current),
+    // then the device, the context, the window.
+    session.reset();
+    pendingRenderer.reset();
     audioDevice.reset();
     Preferences::SetCurrent(nullptr);
-    renderer.reset();
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
     if (sdlReady) SDL_Quit();
@@ -86,9 +65,9 @@ bool DesktopHost::TryContext(GlDialect dialect) {
     std::string error;
     if (context != nullptr && SDL_GL_MakeCurrent(window, context) == 0 &&
         gl.Load(reinterpret_cast<GlApi::ProcLoader>(&SDL_GL_GetProcAddress), dialect, error)) {
-        renderer = std::make_unique<GlRenderer>();
-        if (renderer->Init(gl, error)) return true;
-        renderer.reset();
+        pendingRenderer = std::make_unique<GlRenderer>();
+        if (pendingRenderer->Init(gl, error)) return true;
+        pendingRenderer.reset();
     }
     std::cerr << "mossglade: no " << (dialect == GlDialect::Es2 ? "OpenGL ES 2" : "OpenGL 2.1") << " context: "
               << (error.empty() ? SDL_GetError() : error.c_str()) << "\n";
@@ -130,40 +109,26 @@ bool DesktopHost::OpenWindow() {
     return true;
 }
 
-void DesktopHost::LoadFonts() {
-    fonts = options.fontDir.empty() ? FontLibrary::FromSystem(std::cerr)
-                                    : FontLibrary::FromFolders({options.fontDir}, std::cerr);
+void DesktopHost::OpenSession() {
+    fonts = DesktopFiles::LoadFonts(options);
     FontLibrary::SetDefault(fonts);
-}
-
-void DesktopHost::OpenPreferences() {
-    if (!options.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.dataDir, ec);
-        dataFolder = options.dataDir;
-    } else if (char* pref = SDL_GetPrefPath("", "mossglade")) {
-        dataFolder = pref;
-        SDL_free(pref);
+    automation.Note(DesktopAutomation::Mark::FontsReady);
+    dataFolder = DesktopFiles::DataFolder(options);
+    preferences = DesktopFiles::OpenProgress(dataFolder);
+    if (preferences != nullptr) Preferences::SetCurrent(preferences.get());
+    SoundClips clips = DesktopFiles::LoadClips(options);
+    automation.Note(DesktopAutomation::Mark::ClipsReady);
+    if (options.seed) {
+        Random::InitState(*options.seed);
+        Rng::SeedDefaults(*options.seed);
     }
-    if (dataFolder.empty()) {
-        std::cerr << "mossglade: no folder for saved progress (" << SDL_GetError()
-                  << "); this session's progress will not be kept\n";
-        return;
-    }
-    preferences = std::make_unique<FilePreferences>(dataFolder / PreferencesFileName);
-    if (!preferences->LastMessage().empty()) std::cerr << "mossglade: " << preferences->LastMessage() << "\n";
-    Preferences::SetCurrent(preferences.get());
-}
-
-void DesktopHost::LoadClips() {
-    std::filesystem::path folder =
-        options.soundsDir.empty() ? BaseFolder() / "assets" / "sounds" : std::filesystem::path(options.soundsDir);
-    std::vector<std::string> problems;
-    clips = SoundClips::LoadFolder(folder.string(), &problems);
-    for (const std::string& problem : problems) std::cerr << "mossglade: " << problem << "\n";
+    session = std::make_unique<GameSession>(clips, fonts);
+    session->SetRenderer(std::move(pendingRenderer));
+    automation.Note(DesktopAutomation::Mark::Composed);
 }
 
 void DesktopHost::OpenDevices() {
+    DesktopIdentity::SetWindowIcon(window);  // the menu entry's picture, off the first frame's path
     // No device is silence: the wrapper says so and leaves the default output.
     audioDevice = std::make_unique<SdlAudioDevice>();
     Uint32 flags = SDL_GetWindowFlags(window);
@@ -175,27 +140,24 @@ void DesktopHost::OpenDevices() {
 
 void DesktopHost::UpdateGeometry() {
     if (window == nullptr) return;
-    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-    windowWidth = std::max(windowWidth, 1);
-    windowHeight = std::max(windowHeight, 1);
-    drawableWidth = std::max(drawableWidth, 1);
-    drawableHeight = std::max(drawableHeight, 1);
-    input.SetGeometry(windowWidth, windowHeight, drawableWidth, drawableHeight);
+    WindowGeometry& g = geometry;
+    SDL_GetWindowSize(window, &g.windowWidth, &g.windowHeight);
+    SDL_GL_GetDrawableSize(window, &g.drawableWidth, &g.drawableHeight);
+    g.windowWidth = std::max(g.windowWidth, 1);
+    g.windowHeight = std::max(g.windowHeight, 1);
+    g.drawableWidth = std::max(g.drawableWidth, 1);
+    g.drawableHeight = std::max(g.drawableHeight, 1);
+    input.SetGeometry(g.windowWidth, g.windowHeight, g.drawableWidth, g.drawableHeight);
 }
 
 void DesktopHost::Suspend() {
-    if (suspended) return;
-    suspended = true;
+    if (session == nullptr || session->PausedFor(PauseReason::FocusLost)) return;
+    // Everything held lets go; the session hands that to the game in one step
+    // of zero length (the joystick lets go) without moving anything.
     input.ReleaseAll();
-    if (scene != nullptr) {
-        // One step of zero length hands the release to the game (the joystick
-        // lets go) without moving anything.
-        InputSnapshot snapshot;
-        input.BuildSnapshot(snapshot);
-        scene->SetInput(snapshot);
-        scene->Step(0.0f);
-    }
+    InputSnapshot released;
+    input.BuildSnapshot(released);
+    session->Pause(PauseReason::FocusLost, released);
 }
 
 void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
@@ -244,14 +206,14 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
             return;
         }
     }
-    if (suspended) {
+    if (session->PausedFor(PauseReason::FocusLost)) {
         // A pad plugged in or pulled out during the pause is still noticed.
         if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) input.HandleEvent(e);
         // The press that wakes the game is the player saying "go on", not a
         // move: it is not handed to the game.
         Uint32 flags = SDL_GetWindowFlags(window);
         bool visible = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
-        if (visible && SdlInput::IsWakeGesture(e)) suspended = false;
+        if (visible && SdlInput::IsWakeGesture(e)) session->Resume(PauseReason::FocusLost);
         return;
     }
     input.HandleEvent(e);
@@ -264,195 +226,23 @@ void DesktopHost::ToggleFullscreen() {
     UpdateGeometry();
 }
 
-bool DesktopHost::ResolveKeys() {
-    keyCodes.clear();
-    for (const DesktopOptions::KeyHold& hold : options.keys) {
-        SDL_Scancode code = SDL_GetScancodeFromName(hold.key.c_str());
-        if (code == SDL_SCANCODE_UNKNOWN) {
-            std::cerr << "mossglade: --keys: no key named \"" << hold.key << "\" (SDL key names: w, Left, Space, F11...)\n";
-            return false;
-        }
-        keyCodes.push_back(code);
-    }
-    return true;
-}
-
-void DesktopHost::InjectScripted(std::int64_t f) {
-    Uint32 id = SDL_GetWindowID(window);
-    for (std::size_t i = 0; i < options.keys.size(); ++i) {
-        const DesktopOptions::KeyHold& hold = options.keys[i];
-        if (hold.down != f && hold.up != f) continue;
-        SDL_Event e{};
-        e.type = hold.down == f ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = id;
-        e.key.state = hold.down == f ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = keyCodes[i];
-        e.key.keysym.sym = SDL_GetKeyFromScancode(keyCodes[i]);
-        SDL_PushEvent(&e);
-    }
-    for (DesktopOptions::Click& c : options.clicks) {
-        if (c.frame != f && c.release != f) continue;
-        if (!c.label.empty() && c.frame == f && !FindLabel(c)) {
-            std::cerr << "mossglade: --click-text: no visible label \"" << c.label << "\" at frame " << f << "\n";
-            c.label.clear();
-            c.x = c.y = -1.0f;  // clicks nothing
-        }
-        int x = static_cast<int>(c.percent ? c.x / 100.0f * static_cast<float>(windowWidth) : c.x);
-        int y = static_cast<int>(c.percent ? c.y / 100.0f * static_cast<float>(windowHeight) : c.y);
-        SDL_Event e{};
-        if (c.frame == f) {
-            e.type = SDL_MOUSEMOTION;
-            e.motion.windowID = id;
-            e.motion.x = x;
-            e.motion.y = y;
-            SDL_PushEvent(&e);
-            e = SDL_Event{};
-        }
-        e.type = c.frame == f ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = id;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = c.frame == f ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
-    if (f >= 1 && f <= options.resizeStorm) {
-        // Tiny, huge, thin and wide, different every frame, and back at the end.
-        static constexpr int sizes[][2] = {{1, 1}, {3000, 2000}, {1, 700}, {900, 1}, {640, 360}, {17, 4000}, {2400, 1080}};
-        const auto& s = sizes[static_cast<std::size_t>(f) % std::size(sizes)];
-        if (f == options.resizeStorm)
-            SDL_SetWindowSize(window, options.width, options.height);
-        else
-            SDL_SetWindowSize(window, s[0], s[1]);
-    }
-    for (std::int64_t b : options.blurs) {
-        if (b != f && b + 1 != f) continue;
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = id;
-        e.window.event = b == f ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
-        SDL_PushEvent(&e);
-    }
-}
-
-bool DesktopHost::FindLabel(DesktopOptions::Click& click) const {
-    const Text* found = nullptr;
-    scene->ForEachBehaviour<Text>([&](const Text& t) {
-        if (found == nullptr && t.text == click.label && t.IsActiveAndEnabled() && t.GetWidget() != nullptr) found = &t;
-    });
-    if (found == nullptr) return false;
-    // The label's centre in drawable pixels from the bottom-left, as window
-    // coordinates from the top-left.
-    Vec2 c = found->GetWidget()->Rect().Center();
-    float sx = static_cast<float>(drawableWidth) / static_cast<float>(windowWidth);
-    float sy = static_cast<float>(drawableHeight) / static_cast<float>(windowHeight);
-    click.percent = false;
-    click.x = c.x / sx;
-    click.y = static_cast<float>(windowHeight) - c.y / sy;
-    return true;
-}
-
-void DesktopHost::RenderFrame() {
-    auto start = std::chrono::steady_clock::now();
-    sceneFrame.Build(*scene, game.camera.Get(), game.uiRoot.Get(), drawableWidth, drawableHeight, suspended, fonts.get());
-    double buildMs = MillisecondsSince(start);
-    renderer->Render(sceneFrame.List(), drawableWidth, drawableHeight);
-    double ms = MillisecondsSince(start);
-    if (renderedFrames == 0) {
-        firstBuildMs = buildMs;
-        firstSubmitMs = ms - buildMs;
-    }
-    renderCpuTotalMs += ms;
-    renderCpuMaxMs = std::max(renderCpuMaxMs, ms);
-    drawCallsMax = std::max(drawCallsMax, renderer->LastDrawCalls());
-    ++renderedFrames;
-}
-
-bool DesktopHost::SaveScreenshot(const std::string& path) {
-    std::vector<std::uint8_t> pixels = renderer->ReadPixels(drawableWidth, drawableHeight);
-    if (!PngWriter::Write(path, drawableWidth, drawableHeight, pixels.data())) {
-        std::cerr << "mossglade: could not write the screenshot " << path << "\n";
-        return false;
-    }
-    std::cout << "Screenshot saved to " << path << "\n";
-    return true;
-}
-
-std::string DesktopHost::NextScreenshotPath() {
-    std::filesystem::path folder = dataFolder.empty() ? std::filesystem::current_path() : dataFolder;
-    std::time_t now = std::time(nullptr);
-    char stamp[32] = "screenshot";
-    if (std::tm* t = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "screenshot-%Y%m%d-%H%M%S", t);
-    std::filesystem::path p = folder / (std::string(stamp) + ".png");
-    for (int n = 2; std::filesystem::exists(p); ++n) p = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
-    return p.string();
-}
-
-void DesktopHost::AfterPresent(std::int64_t f) {
-    bool last = options.frames > 0 && f + 1 >= options.frames;
-    if (options.dumpScene && (options.dumpScene->frame == f || (options.dumpScene->frame < 0 && last))) {
-        std::ofstream out(options.dumpScene->path);
-        DumpScene(*scene, out);
-        if (!out) std::cerr << "mossglade: could not write the scene dump " << options.dumpScene->path << "\n";
-    }
-    if (last) quit = true;
-}
-
-void DesktopHost::PrintStats() {
-    std::printf("GL: %s\n", reinterpret_cast<const char*>(gl.GetString(GL_VERSION)));
-    std::printf("first frame presented after %.1f ms (window and GL %.1f, fonts %.1f, saves and sound clips %.1f, "
-                "scene %.1f, first frame built and submitted %.1f: step %.1f, draw list %.1f, GL submit %.1f; "
-                "present %.1f)\n",
-                firstFrameMs, windowReadyMs, fontsReadyMs - windowReadyMs, audioReadyMs - fontsReadyMs,
-                composedMs - audioReadyMs, firstRenderMs - composedMs,
-                firstRenderMs - composedMs - firstBuildMs - firstSubmitMs, firstBuildMs, firstSubmitMs,
-                firstFrameMs - firstRenderMs);
-    std::printf("audio device and game controllers opened after it, %.1f ms\n", devicesReadyMs - firstFrameMs);
-    std::printf("texture pages: %zu sprite page(s) of %dx%d holding %zu pictures, %zu glyph page(s) holding %zu glyphs",
-                sceneFrame.Packer().PageCount(), TexturePacker::PageWidth, TexturePacker::PageHeight,
-                sceneFrame.Packer().PackedCount(), fonts != nullptr ? fonts->Atlas().Pages().size() : 0u,
-                fonts != nullptr ? fonts->Atlas().GlyphCount() : 0u);
-    if (fonts != nullptr && !fonts->Atlas().Pages().empty()) {
-        // How high the glyphs reach on the last page: what a smaller page would have to hold.
-        const Texture& page = *fonts->Atlas().Pages().back();
-        int top = 0;
-        for (int y = page.Height() - 1; y >= 0 && top == 0; --y)
-            for (int x = 0; x < page.Width(); ++x)
-                if (page.GetPixel(x, y).a != 0.0f) {
-                    top = y + 1;
-                    break;
-                }
-        std::printf(" (the last one %dx%d, used up to row %d)", page.Width(), page.Height(), top);
-    }
-    std::printf("\n");
-    if (renderedFrames > 0)
-        std::printf("renderer CPU per frame: mean %.3f ms, max %.3f ms; draw calls max %d; frames %lld\n",
-                    renderCpuTotalMs / static_cast<double>(renderedFrames), renderCpuMaxMs, drawCallsMax,
-                    static_cast<long long>(renderedFrames));
-#if defined(__unix__)
-    rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) == 0)
-        std::printf("peak resident memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-#endif
+void DesktopHost::StepFrame(float realSeconds) {
+    if (session->Paused()) return;
+    InputSnapshot snapshot;
+    input.BuildSnapshot(snapshot);
+    // A scripted run steps exactly as asked; real time is cut into steps
+    // short enough that nothing jumps through anything.
+    if (options.fixedStep > 0.0f)
+        session->StepExactly(options.fixedStep, snapshot);
+    else
+        session->Step(realSeconds, snapshot);
 }
 
 int DesktopHost::Run() {
-    if (!ResolveKeys()) return 2;
+    if (!automation.ResolveKeys()) return 2;
     if (!OpenWindow()) return 1;
-    windowReadyMs = MillisecondsSince(processStart);
-    LoadFonts();
-    fontsReadyMs = MillisecondsSince(processStart);
-    OpenPreferences();
-    LoadClips();
-    audioReadyMs = MillisecondsSince(processStart);
-    if (options.seed) {
-        Random::InitState(*options.seed);
-        Rng::SeedDefaults(*options.seed);
-    }
-    scene = std::make_unique<Scene>();
-    game = ComposeGame(*scene, clips);
-    composedMs = MillisecondsSince(processStart);
+    automation.Note(DesktopAutomation::Mark::WindowReady);
+    OpenSession();
 
     auto last = std::chrono::steady_clock::now();
     while (!quit) {
@@ -463,36 +253,22 @@ int DesktopHost::Run() {
             last = std::chrono::steady_clock::now();
             continue;
         }
-        InjectScripted(frame);
+        automation.Inject(frame, window, *session, geometry);
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (quit) break;
         UpdateGeometry();
 
         auto now = std::chrono::steady_clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
+        StepFrame(std::chrono::duration<float>(now - last).count());
         last = now;
-        if (!suspended) {
-            InputSnapshot snapshot;
-            input.BuildSnapshot(snapshot);
-            // A scripted run steps exactly as asked; real time is cut into
-            // steps short enough that nothing jumps through anything.
-            FrameSteps::Plan plan = options.fixedStep > 0.0f ? FrameSteps::Plan{1, options.fixedStep} : FrameSteps::For(dt);
-            FrameSteps::Play(plan, snapshot, [this](float seconds, const InputSnapshot& frameInput) {
-                scene->SetInput(frameInput);
-                scene->Step(seconds);
-            });
-        }
 
-        RenderFrame();
-        if (frame == 0) firstRenderMs = MillisecondsSince(processStart);
-        for (const DesktopOptions::Shot& shot : options.screenshots) {
-            bool due = shot.frame == frame || (shot.frame < 0 && options.frames > 0 && frame + 1 == options.frames);
-            if (due) SaveScreenshot(shot.path);
-        }
+        session->Render(geometry.drawableWidth, geometry.drawableHeight);
+        if (frame == 0) automation.Note(DesktopAutomation::Mark::FirstRender);
+        automation.AfterRender(frame, *session, geometry);
         if (screenshotRequested) {
             screenshotRequested = false;
-            SaveScreenshot(NextScreenshotPath());
+            SaveScreenshot(*session, geometry.drawableWidth, geometry.drawableHeight, NextScreenshotPath(dataFolder));
         }
         SDL_GL_SwapWindow(window);
         // Without vsync (switched off in the driver, or a virtual display)
@@ -500,20 +276,20 @@ int DesktopHost::Run() {
         // sees; a short sleep keeps it near MaxFramesPerSecond. With vsync the
         // swap has already waited longer than this.
         if (options.fixedStep <= 0.0f) {
-            double spent = MillisecondsSince(now);
+            double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count();
             if (spent < MinFrameMs) SDL_Delay(static_cast<Uint32>(MinFrameMs - spent));
         }
-        if (firstFrameMs < 0.0) {
-            firstFrameMs = MillisecondsSince(processStart);
+        if (frame == 0) {
+            automation.Note(DesktopAutomation::Mark::FirstFrame);
             // The title screen makes no sound and takes no pad, so the audio
             // device (tens of milliseconds with some sound servers) and the
             // controllers open after the player already sees the game.
             OpenDevices();
-            devicesReadyMs = MillisecondsSince(processStart);
+            automation.Note(DesktopAutomation::Mark::DevicesReady);
         }
-        AfterPresent(frame);
+        if (automation.AfterPresent(frame, *session)) quit = true;
         ++frame;
     }
-    if (options.stats) PrintStats();
+    if (options.stats) automation.PrintStats(gl, *session, fonts.get());
     return 0;
 }

@@ -4,9 +4,10 @@
 // real frame time, drawn by the shared GL renderer, with sound through the SDL
 // audio device and progress kept in a file under SDL's pref path.
 //
-// The game itself is one call: ComposeGame (platform/compose) builds every
-// scene object before the first frame and hands back, among its references,
-// what the host draws with:
+// The game, its frame and the renderer are one GameSession (platform/compose);
+// the host translates SDL's events for it and owns the window. The session's
+// ComposeGame builds every scene object before the first frame and keeps,
+// among its references, what the frame is drawn with:
 // - `camera`: the world view (orthographic size, background colour, position
 //   moved by CameraFollow). Absent: the frame is cleared to black and only the
 //   UI is drawn;
@@ -17,15 +18,17 @@
 //   folder beside the program); a clip that could not be read is null and
 //   that cue is silent.
 // The composition never calls SDL or GL, so the web host composes the same
-// game through the same function.
+// game through the same session.
 //
 // Frame: poll events -> (unless paused) input snapshot, the real frame time
-// as one or more short scene steps (FrameSteps) -> build the draw list (world,
-// UI, pause overlay) -> submit -> present.
+// as one or more short scene steps (the session's Step) -> build the draw list
+// (world, UI, pause overlay) -> submit -> present. Scripted runs and --stats
+// are DesktopAutomation's, beside the host.
 //
-// Attention and pause: losing focus, being minimised or hidden stops the scene
-// (it is not stepped) and releases held input, delivered in one zero-length
-// step so the joystick sees its finger or mouse end. When the window comes
+// Attention and pause: losing focus, being minimised or hidden pauses the
+// session (PauseReason::FocusLost: the scene is not stepped) and releases held
+// input, delivered in one zero-length step so the joystick sees its finger or
+// mouse end. When the window comes
 // back a dimmed "Paused" overlay waits for a click, tap or key; that press only
 // wakes the game. Pausing is driven by the focus-lost event, never by the lack
 // of focus: under Xvfb with no window manager a window may never be told it has
@@ -51,19 +54,17 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <string>
 
 #include "platform/core/Preferences.h"
-#include "platform/core/Scene.h"
 #include "platform/gl/GlApi.h"
-#include "platform/gl/GlRenderer.h"
-#include "platform/gl/SceneFrame.h"
-#include "platform/compose/GameComposition.h"
+#include "platform/hosts/desktop/DesktopAutomation.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
 #include "platform/hosts/desktop/SdlInput.h"
 
-class SdlAudioDevice;
 class FontLibrary;
+class GlRenderer;
+class GameSession;
+class SdlAudioDevice;
 
 class DesktopHost {
 public:
@@ -81,55 +82,30 @@ public:
 private:
     bool OpenWindow();
     bool TryContext(GlDialect dialect);
-    void OpenPreferences();
-    void LoadClips();
+    void OpenSession();
     void OpenDevices();
-    void LoadFonts();
     void HandleEvent(const SDL_Event& e);
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void Suspend();
     void UpdateGeometry();
-    bool ResolveKeys();
-    void InjectScripted(std::int64_t frame);
-    bool FindLabel(DesktopOptions::Click& click) const;
-    void RenderFrame();
-    void AfterPresent(std::int64_t frame);
+    void StepFrame(float realSeconds);
     void ToggleFullscreen();
-    bool SaveScreenshot(const std::string& path);
-    std::string NextScreenshotPath();
-    void PrintStats();
 
     DesktopOptions options;
-    TimePoint processStart;
+    DesktopAutomation automation;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool sdlReady = false;
     GlApi gl;
-    std::unique_ptr<GlRenderer> renderer;
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<FilePreferences> preferences;
     std::filesystem::path dataFolder;
     std::unique_ptr<SdlAudioDevice> audioDevice;
-    SoundClips clips;
-
-    std::unique_ptr<Scene> scene;
-    ComposedGame game;
+    std::unique_ptr<GlRenderer> pendingRenderer;  // made with the context, handed to the session
+    std::unique_ptr<GameSession> session;
     SdlInput input;
-    SceneFrame sceneFrame;
-    std::vector<SDL_Scancode> keyCodes;  // of options.keys, in order
-
-    int windowWidth = 0, windowHeight = 0;
-    int drawableWidth = 0, drawableHeight = 0;
+    WindowGeometry geometry;
     bool quit = false;
-    bool suspended = false;       // not stepped: focus lost, minimised or hidden
     bool screenshotRequested = false;
     std::int64_t frame = 0;
-
-    // --stats
-    double firstFrameMs = -1.0;
-    double windowReadyMs = 0.0, fontsReadyMs = 0.0, audioReadyMs = 0.0, composedMs = 0.0, firstRenderMs = 0.0;
-    double firstBuildMs = 0.0, firstSubmitMs = 0.0, devicesReadyMs = 0.0;
-    double renderCpuTotalMs = 0.0, renderCpuMaxMs = 0.0;
-    int drawCallsMax = 0;
-    std::int64_t renderedFrames = 0;
 };

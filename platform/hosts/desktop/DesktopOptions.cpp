@@ -90,8 +90,20 @@ bool ParseKeyHolds(std::string_view s, std::vector<DesktopOptions::KeyHold>& out
 bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions& out, std::string& error) {
     out = DesktopOptions{};
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& flag = args[i];
+        // "--flag=value" is "--flag value".
+        std::string flag = args[i];
+        std::optional<std::string> attached;
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            attached = flag.substr(eq + 1);
+            flag.resize(eq);
+        }
+        bool tookAttached = false;
         auto value = [&](std::string_view& v) {
+            if (attached) {
+                v = *attached;
+                tookAttached = true;
+                return true;
+            }
             if (i + 1 >= args.size()) {
                 error = flag + " needs a value";
                 return false;
@@ -102,6 +114,8 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
         std::string_view v;
         if (flag == "--help" || flag == "-h") {
             out.help = true;
+        } else if (flag == "--version") {
+            out.version = true;
         } else if (flag == "--fullscreen") {
             out.fullscreen = true;
         } else if (flag == "--stats") {
@@ -200,15 +214,22 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
                 return false;
             }
             out.seed = seed;
-        } else if (flag == "--data-dir" || flag == "--sounds" || flag == "--font-dir") {
+        } else if (flag == "--data-dir" || flag == "--sounds" || flag == "--font-dir" || flag == "--assets-dir") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = flag + " wants a folder";
                 return false;
             }
-            (flag == "--data-dir" ? out.dataDir : flag == "--sounds" ? out.soundsDir : out.fontDir) = std::string(v);
+            (flag == "--data-dir"     ? out.dataDir
+             : flag == "--sounds"     ? out.soundsDir
+             : flag == "--assets-dir" ? out.assetsDir
+                                      : out.fontDir) = std::string(v);
         } else {
             error = "unknown option '" + flag + "'";
+            return false;
+        }
+        if (attached && !tookAttached) {
+            error = flag + " takes no value";
             return false;
         }
     }
@@ -222,11 +243,37 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
 }
 
 const char* DesktopOptions::Usage() {
-    return "usage: mossglade [--size WxH] [--fullscreen] [--frames N] [--step SECONDS]\n"
-           "                 [--screenshot PATH[@FRAME]]... [--click X,Y@FRAME[-FRAME]]...\n"
-           "                 [--click-text LABEL@FRAME[-FRAME]]...\n"
-           "                 [--keys KEY@FROM-TO,...]... [--blur FRAME]... [--resize-storm FRAMES]\n"
-           "                 [--seed N] [--dump-scene PATH[@FRAME]] [--data-dir DIR] [--sounds DIR]\n"
-           "                 [--font-dir DIR] [--stats]\n"
-           "Keys: WASD or arrows move, F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot.\n";
+    return "Usage: mossglade [OPTION]...\n"
+           "\n"
+           "Mossglade, a garden arena shooter: move to dodge, stand still to shoot.\n"
+           "Started with no options it opens a window and plays; the options are for\n"
+           "automated runs and for trying the game in odd conditions.\n"
+           "\n"
+           "  --size WxH                window size in screen coordinates (default 1280x720)\n"
+           "  --fullscreen              start in desktop fullscreen\n"
+           "  --frames N                quit after N presented frames\n"
+           "  --step SECONDS            step the game by this fixed time each frame (0 to 1)\n"
+           "  --screenshot PATH[@F]     save frame F (default: the last) as a PNG; repeatable\n"
+           "  --click X,Y@F[-G]         click at window pixels or percentages at frame F; repeatable\n"
+           "  --click-text LABEL@F[-G]  click the visible label LABEL at frame F; repeatable\n"
+           "  --keys KEY@F-G,...        hold SDL key KEY from frame F to frame G; repeatable\n"
+           "  --blur F                  the window loses focus at frame F; repeatable\n"
+           "  --resize-storm N          resize the window every frame for N frames\n"
+           "  --seed N                  seed the game's random numbers\n"
+           "  --dump-scene PATH[@F]     write the scene tree as text at frame F (default: the last)\n"
+           "  --data-dir DIR            keep the saved progress in DIR\n"
+           "  --assets-dir DIR          read the game's data (sounds/) from DIR\n"
+           "  --sounds DIR              read the sound clips from DIR\n"
+           "  --font-dir DIR            look for the font only in DIR\n"
+           "  --stats                   print start-up time, sound clips, draw calls and memory\n"
+           "  -h, --help                show this help and exit\n"
+           "  --version                 show the version and exit\n"
+           "\n"
+           "Every --flag VALUE may also be written --flag=VALUE.\n"
+           "\n"
+           "Keys: WASD or arrows move, F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot.\n"
+           "A mouse drag in the lower left, a touch or a game controller's stick move too.\n"
+           "\n"
+           "Environment: MOSSGLADE_ASSETS_DIR is read like --assets-dir; MOSSGLADE_GL=desktop\n"
+           "skips OpenGL ES and uses the OpenGL 2.1 path.\n";
 }

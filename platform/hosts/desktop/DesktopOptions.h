@@ -29,12 +29,19 @@
 //                           the last frame)
 //   --data-dir DIR          keep the saved progress in DIR instead of the
 //                           user's data folder
+//   --assets-dir DIR        read the game's data (its sounds/ folder) from DIR
+//                           instead of the one found beside the program
+//                           (DataPaths)
 //   --sounds DIR            read the sound clips from DIR instead of the
-//                           assets folder beside the program
+//                           data folder's sounds/
 //   --font-dir DIR          look for the font only in DIR
-//   --stats                 print start-up time, draw calls, renderer time and
-//                           peak memory
-//   --help
+//   --stats                 print start-up time, the sound clips loaded, draw
+//                           calls, renderer time, peak memory and the game's
+//                           state (JSON)
+//   --help, --version
+//
+// Every "--flag VALUE" may also be written "--flag=VALUE"; a flag without a
+// value given one ("--stats=1") is an error.
 //
 // Parse() never exits or throws: a bad flag gives false and a message.
 
@@ -77,9 +84,11 @@ struct DesktopOptions {
     std::optional<Shot> dumpScene;
     std::string dataDir;
     std::string soundsDir;
+    std::string assetsDir;
     std::string fontDir;
     bool stats = false;
     bool help = false;
+    bool version = false;
 
     static constexpr int MaxWindowSide = 16384;
     static constexpr float MaxFixedStep = 1.0f;

@@ -8,6 +8,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/core/Json.h"
 #include "platform/core/Scene.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/WorldText.h"
@@ -24,7 +25,7 @@ std::string TypeName(const Behaviour& b) {
 
 void DumpObject(const SceneObject& o, int depth, std::ostream& out) {
     Vec3 p = o.Position();
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << '"' << o.Name() << '"'
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << Json::Quote(o.Name())
         << (o.ActiveInHierarchy() ? "" : " (inactive)") << " at (" << p.x << ", " << p.y << ")";
     for (const auto& b : o.Behaviours()) {
         out << " [" << TypeName(*b);
@@ -33,9 +34,9 @@ void DumpObject(const SceneObject& o, int depth, std::ostream& out) {
             if (IsPresent(r->sprite)) out << " " << r->sprite->Rect().width << "x" << r->sprite->Rect().height;
             if (r->flipX) out << " flipX";
         } else if (const auto* t = dynamic_cast<const WorldText*>(b.get())) {
-            out << " \"" << t->text << "\"";
+            out << " " << Json::Quote(t->text);
         } else if (const auto* label = dynamic_cast<const Text*>(b.get())) {
-            out << " \"" << label->text << "\"";
+            out << " " << Json::Quote(label->text);
         }
         out << "]";
     }

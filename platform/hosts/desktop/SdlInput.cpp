@@ -9,9 +9,6 @@ namespace {
 // off zero and would walk the hero by themselves.
 constexpr float StickDeadZone = 0.2f;
 
-// Where the pointer is said to be when focus loss lets go of the button.
-constexpr Vec2 OffScreen{-100000.0f, -100000.0f};
-
 float StickValue(Sint16 raw) {
     float v = static_cast<float>(raw) / 32767.0f;
     float m = std::fabs(v);
@@ -64,19 +61,25 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
-            pending.push_back({Kind::MouseMove, 0, FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+            mouse.Move(FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             return true;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
-            pending.push_back({e.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseDown : Kind::MouseUp, 0,
-                               FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+            const Vec2 at = FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                mouse.Press(at);
+            else
+                mouse.Release(at);
             return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            Kind k = e.type == SDL_FINGERDOWN ? Kind::FingerDown : e.type == SDL_FINGERUP ? Kind::FingerUp : Kind::FingerMove;
-            pending.push_back({k, e.tfinger.fingerId, FromNormalized(e.tfinger.x, e.tfinger.y)});
+            const TouchPhases::Kind kind = e.type == SDL_FINGERDOWN ? TouchPhases::Kind::Start
+                                           : e.type == SDL_FINGERUP ? TouchPhases::Kind::End
+                                                                    : TouchPhases::Kind::Move;
+            touches.Add(kind, {e.tfinger.touchId, e.tfinger.fingerId}, FromNormalized(e.tfinger.x, e.tfinger.y));
             return true;
         }
         case SDL_KEYDOWN:
@@ -111,112 +114,18 @@ void SdlInput::OpenController(int deviceIndex) {
         controllerId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
 }
 
-int SdlInput::FreeFingerId() const {
-    for (int id = 0;; ++id) {
-        bool used = std::any_of(fingers.begin(), fingers.end(), [id](const Finger& f) { return f.id == id; });
-        if (!used) return id;
-    }
-}
-
-SdlInput::Finger* SdlInput::FindFinger(SDL_FingerID id) {
-    for (Finger& f : fingers)
-        if (f.sdlId == id && f.phase != TouchPhase::Ended && f.phase != TouchPhase::Canceled) return &f;
-    return nullptr;
-}
-
 void SdlInput::ReleaseAll() {
-    pending.clear();
+    touches.CancelAll();
+    mouse.ReleaseAll();
     moveAxes.ReleaseAll();
-    releaseRequested = true;
 }
 
 void SdlInput::BuildSnapshot(InputSnapshot& out) {
-    out.touches.clear();
-    out.mouseDown = false;
-    out.mouseUp = false;
+    touches.Build(out.touches);
+    mouse.Build(out);
     out.mousePresent = true;
     out.screenWidth = drawableWidth;
     out.screenHeight = drawableHeight;
-
-    // Fingers that ended last frame are gone; the rest rest until they move.
-    std::erase_if(fingers, [](const Finger& f) { return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Canceled; });
-    for (Finger& f : fingers) {
-        f.phase = TouchPhase::Stationary;
-        f.edgeThisFrame = false;
-    }
-
-    if (releaseRequested) {
-        releaseRequested = false;
-        for (Finger& f : fingers) f.phase = TouchPhase::Canceled;
-        // The button is let go away from every widget: a press on PLAY that
-        // was interrupted by another window is not a click on PLAY. The next
-        // motion or press puts the pointer back where it really is.
-        if (mouseHeld) {
-            out.mouseUp = true;
-            mousePosition = OffScreen;
-        }
-        mouseHeld = false;
-    } else {
-        bool mouseEdge = false;
-        while (!pending.empty()) {
-            const Raw& r = pending.front();
-            bool stop = false;
-            switch (r.kind) {
-                case Kind::MouseMove:
-                    mousePosition = r.position;
-                    break;
-                case Kind::MouseDown:
-                case Kind::MouseUp: {
-                    bool down = r.kind == Kind::MouseDown;
-                    if (down == mouseHeld) break;  // a repeat of the state we are in
-                    if (mouseEdge) {
-                        stop = true;
-                        break;
-                    }
-                    mouseEdge = true;
-                    mousePosition = r.position;
-                    mouseHeld = down;
-                    (down ? out.mouseDown : out.mouseUp) = true;
-                    break;
-                }
-                case Kind::FingerDown: {
-                    if (FindFinger(r.finger) != nullptr) break;  // already down
-                    bool endedNow = std::any_of(fingers.begin(), fingers.end(), [&](const Finger& f) {
-                        return f.sdlId == r.finger && f.edgeThisFrame;
-                    });
-                    if (endedNow) {
-                        stop = true;
-                        break;
-                    }
-                    fingers.push_back({r.finger, FreeFingerId(), r.position, TouchPhase::Began, true});
-                    break;
-                }
-                case Kind::FingerMove:
-                    if (Finger* f = FindFinger(r.finger)) {
-                        f->position = r.position;
-                        if (f->phase == TouchPhase::Stationary) f->phase = TouchPhase::Moved;
-                    }
-                    break;
-                case Kind::FingerUp:
-                    if (Finger* f = FindFinger(r.finger)) {
-                        if (f->edgeThisFrame) {
-                            stop = true;
-                            break;
-                        }
-                        f->position = r.position;
-                        f->phase = TouchPhase::Ended;
-                        f->edgeThisFrame = true;
-                    }
-                    break;
-            }
-            if (stop) break;
-            pending.pop_front();
-        }
-    }
-
-    out.mouseHeld = mouseHeld;
-    out.mousePosition = mousePosition;
-    for (const Finger& f : fingers) out.touches.push_back({f.id, f.phase, f.position});
     ReadAxes(out);
 }
 

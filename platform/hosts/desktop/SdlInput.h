@@ -5,9 +5,10 @@
 // - Mouse: the left button and the pointer. Touch-synthesised mouse events
 //   (which == SDL_TOUCH_MOUSEID) are dropped and SDL is asked not to make them
 //   (SDL_HINT_TOUCH_MOUSE_EVENTS "0"), so a finger never doubles as the mouse.
-// - Touches: SDL finger events, ids mapped to small numbers (the lowest free),
-//   phases Began / Moved / Stationary (held and not moved this frame) / Ended /
-//   Canceled.
+// - Touches: SDL finger events, each finger named by its touch device and its
+//   finger id (FingerKey) and numbered for the game by TouchPhases (the lowest
+//   free number, as on the web page); phases Began / Moved / Stationary (held
+//   and not moved this frame) / Ended / Canceled.
 // - Axes: WASD and the arrow keys by key position (scancodes, so AZERTY
 //   players get the same square of keys), held as this object saw them go
 //   down and up, and the first game controller's d-pad and left stick (with a
@@ -15,7 +16,10 @@
 //
 // Each finger and the mouse button report one edge per frame: a press and
 // release that arrive between two frames (a quick tap) show as a press this
-// frame and the release the next, so the widgets see both.
+// frame and the release the next, so the widgets see both. These are the
+// rules every host shares (TouchPhases, MouseEdges in platform/input). A
+// desktop always has a pointer, so the snapshot's mouse is present from the
+// first frame.
 //
 // Positions: SDL gives window coordinates from the top-left; the snapshot
 // wants drawable pixels from the bottom-left, so they are scaled by the
@@ -23,12 +27,10 @@
 
 #include <SDL.h>
 
-#include <cstdint>
-#include <deque>
-#include <vector>
-
+#include "platform/core/InputSnapshot.h"
+#include "platform/input/MouseEdges.h"
 #include "platform/input/MoveAxes.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/input/TouchPhases.h"
 
 class SdlInput {
 public:
@@ -55,33 +57,14 @@ public:
     static bool IsWakeGesture(const SDL_Event& event);
 
 private:
-    enum class Kind { MouseDown, MouseUp, MouseMove, FingerDown, FingerMove, FingerUp };
-    struct Raw {
-        Kind kind;
-        SDL_FingerID finger = 0;
-        Vec2 position;
-    };
-    struct Finger {
-        SDL_FingerID sdlId = 0;
-        int id = 0;
-        Vec2 position;
-        TouchPhase phase = TouchPhase::Began;
-        bool edgeThisFrame = false;
-    };
-
     Vec2 FromWindow(float x, float y) const;
     Vec2 FromNormalized(float x, float y) const;
-    int FreeFingerId() const;
-    Finger* FindFinger(SDL_FingerID id);
     void ReadAxes(InputSnapshot& out) const;
     void OpenController(int deviceIndex);
 
-    std::deque<Raw> pending;
-    std::vector<Finger> fingers;
+    TouchPhases touches;
+    MouseEdges mouse;
     MoveAxes moveAxes;
-    Vec2 mousePosition;
-    bool mouseHeld = false;
-    bool releaseRequested = false;
     float scaleX = 1.0f, scaleY = 1.0f;
     int drawableWidth = 1280, drawableHeight = 720;
     int windowHeight = 720;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/hosts/desktop/DesktopHost.h"
+#include "platform/hosts/desktop/DesktopIdentity.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
 
 int main(int argc, char** argv) {
@@ -16,13 +17,18 @@ int main(int argc, char** argv) {
     DesktopOptions options;
     std::string error;
     if (!DesktopOptions::Parse(args, options, error)) {
-        std::fprintf(stderr, "mossglade: %s\n%s", error.c_str(), DesktopOptions::Usage());
+        std::fprintf(stderr, "mossglade: %s\nTry 'mossglade --help' for the options.\n", error.c_str());
         return 2;
+    }
+    if (options.version) {
+        std::printf("mossglade %s\n", MOSSGLADE_VERSION);
+        return 0;
     }
     if (options.help) {
         std::fputs(DesktopOptions::Usage(), stdout);
         return 0;
     }
+    DesktopIdentity::Announce();
     DesktopHost host(std::move(options), start);
     return host.Run();
 }

@@ -2,16 +2,21 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
+#include <vector>
 
 #include "platform/audio/AudioOutput.h"
+#include "platform/compose/GameSession.h"
+#include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
-#include "platform/hosts/web/WebApp.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/hosts/web/WebAudioOutput.h"
 #include "platform/hosts/web/WebPreferences.h"
-#include "platform/input/FrameSteps.h"
+#include "platform/text/FontLibrary.h"
 
 // The page's side of the handshake (shell/index.html defines window.mossglade).
 EM_JS(void, mg_page_first_frame, (), {
@@ -26,14 +31,11 @@ EM_JS(int, mg_page_covered, (), {
     return window.mossglade && window.mossglade.covered && window.mossglade.covered() ? 1 : 0;
 });
 
-namespace {
-const char* Bool(bool b) { return b ? "true" : "false"; }
-}  // namespace
-
 WebHost::WebHost()
     : audio(std::make_shared<WebAudioOutput>()), preferences(std::make_unique<WebPreferences>()) {}
 
 WebHost::~WebHost() {
+    session.reset();
     Preferences::SetCurrent(nullptr);
     AudioOutput::SetCurrent(nullptr);
 }
@@ -59,7 +61,41 @@ bool WebHost::Start() {
     return true;
 }
 
-void WebHost::SetApp(std::unique_ptr<WebApp> newApp) { app = std::move(newApp); }
+bool WebHost::StartGame(std::string& error) {
+    fonts = FontLibrary::FromSystem(std::cerr);
+    FontLibrary::SetDefault(fonts);
+    std::vector<std::string> problems;
+    SoundClips clips = SoundClips::LoadFolder(SoundFolder, &problems);
+    for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
+    session = std::make_unique<GameSession>(clips, fonts);
+    if (!gl.Load(reinterpret_cast<GlApi::ProcLoader>(&emscripten_webgl_get_proc_address), GlDialect::Es2, error))
+        return false;
+    std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
+    if (renderer == nullptr) return false;
+    session->SetRenderer(std::move(renderer));
+    return true;
+}
+
+std::unique_ptr<FrameRenderer> WebHost::MakeRenderer(std::string& error) {
+    auto renderer = std::make_unique<GlRenderer>();
+    if (!renderer->Init(gl, error)) return nullptr;
+    return renderer;
+}
+
+void WebHost::FollowContext() {
+    if (canvas.ContextLost() && session->Renderer() != nullptr) session->ContextLost();
+    if (canvas.RestoredCount() == contextsRestored) return;
+    contextsRestored = canvas.RestoredCount();
+    // Errors the browser queued around the loss would read as the new
+    // renderer's own. The textures keep their pixels; the fresh renderer sees
+    // handles it did not make and uploads every texture again.
+    for (int i = 0; i < MaxQueuedErrors && gl.GetError() != GL_NO_ERROR; ++i) {
+    }
+    std::string error;
+    std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
+    if (renderer == nullptr) std::fprintf(stderr, "mossglade: the renderer could not start again: %s\n", error.c_str());
+    session->ContextRestored(std::move(renderer));
+}
 
 void WebHost::Run() {
     // 0 frames per second: the browser's requestAnimationFrame paces us (and
@@ -77,22 +113,18 @@ void WebHost::Frame() {
     if (input.TakeWakeGesture()) Wake();
 
     double workStart = emscripten_get_now();
-    if (app && pause.Stepping()) {
+    if (session && pause.Stepping()) {
         input.BuildSnapshot(snapshot);
         // A long frame (the tab stalled on a busy phone, a garbage-collection
         // pause) is cut into short steps so nothing jumps through anything;
         // the presses and releases go to the first step only.
-        steps += static_cast<unsigned long long>(FrameSteps::Play(
-            FrameSteps::For(delta), snapshot,
-            [this](float seconds, const InputSnapshot& frameInput) { app->Step(seconds, frameInput); }));
+        session->Step(delta, snapshot);
         freshClock = false;
         pause.MarkStarted();
     }
-    if (app && canvas.RestoredCount() != contextsRestored) {
-        contextsRestored = canvas.RestoredCount();
-        app->ContextRestored();
-    }
-    if (app && !canvas.ContextLost()) app->Render(canvas.Width(), canvas.Height(), pause.ShowsOverlay());
+    if (session) FollowContext();
+    // Under the "Paused" overlay while the session waits for the player's tap.
+    if (session && !canvas.ContextLost()) session->Render(canvas.Width(), canvas.Height());
     RecordFrameTime(emscripten_get_now() - workStart);
 
     if (!announcedFirstFrame) {
@@ -106,10 +138,12 @@ void WebHost::AttentionChanged(bool wentAway) {
     if (wentAway) {
         // Every finger and key lets go now, in one zero-length step, so the
         // joystick ends with its finger and the hero stops (as on the desktop).
+        // Before the game's first step there is nothing to protect: no pause,
+        // it starts as soon as the player is there.
         input.ReleaseAll();
-        if (app && steps > 0) {
+        if (session && pause.ShowsOverlay()) {
             input.BuildSnapshot(snapshot);
-            app->Step(0.0f, snapshot);
+            session->Pause(PauseReason::FocusLost, snapshot);
         }
         freshClock = true;
     }
@@ -128,6 +162,7 @@ void WebHost::TellPage() {
 
 void WebHost::Wake() {
     if (!pause.Wake()) return;
+    if (session) session->Resume(PauseReason::FocusLost);
     input.Ignore(false);
     freshClock = true;
     TellPage();
@@ -173,18 +208,20 @@ const std::string& WebHost::DebugJson() {
         case WebAudioOutput::State::Locked: audioState = "locked"; break;
         case WebAudioOutput::State::NoContext: break;
     }
-    char head[768];
-    std::snprintf(head, sizeof head,
-                  "{\"frames\":%llu,\"steps\":%llu,\"width\":%d,\"height\":%d,\"pixelRatio\":%.3f,"
-                  "\"stepping\":%s,\"pausedOverlay\":%s,\"hidden\":%s,\"blurred\":%s,\"covered\":%s,"
-                  "\"contextLost\":%s,\"audio\":\"%s\",\"clips\":%d,\"plays\":%d,\"storage\":%s,"
-                  "\"frameMs\":{\"last\":%.3f,\"average\":%.3f,\"p95\":%.3f,\"max\":%.3f,\"samples\":%zu},\"game\":",
-                  frames, steps, canvas.Width(), canvas.Height(), canvas.PixelRatio(), Bool(pause.Stepping()),
-                  Bool(pause.ShowsOverlay()), Bool(pause.Hidden()), Bool(pause.Blurred()), Bool(pause.Covered()),
-                  Bool(canvas.ContextLost()), audioState, audio->ClipCount(), audio->PlayCount(),
-                  Bool(preferences->StorageAvailable()), lastFrameMs, average, p95, worst, frameTimeCount);
-    debugJson = head;
-    debugJson += app ? app->DebugJson() : std::string("{}");
+    auto flag = [](const char* name, bool value) { return std::string(",\"") + name + "\":" + Json::Bool(value); };
+    debugJson = "{\"frames\":" + std::to_string(frames);
+    debugJson += ",\"steps\":" + std::to_string(session ? session->StepsTaken() : 0);
+    debugJson += ",\"width\":" + std::to_string(canvas.Width()) + ",\"height\":" + std::to_string(canvas.Height());
+    debugJson += ",\"pixelRatio\":" + Json::Fixed(canvas.PixelRatio(), 3);
+    debugJson += flag("stepping", pause.Stepping()) + flag("pausedOverlay", pause.ShowsOverlay()) +
+                 flag("hidden", pause.Hidden()) + flag("blurred", pause.Blurred()) + flag("covered", pause.Covered()) +
+                 flag("contextLost", canvas.ContextLost());
+    debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
+                 ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable());
+    debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
+                 ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +
+                 ",\"samples\":" + std::to_string(frameTimeCount) + "},\"game\":";
+    debugJson += session ? session->DebugJson() : std::string("{}");
     debugJson += '}';
     return debugJson;
 }

@@ -2,26 +2,38 @@
 // The web host: one page, one canvas, driven by the browser's animation frames.
 //
 // It owns the browser side of the game: the WebGL canvas and its size, the
-// input snapshot, the pause rule, Web Audio and localStorage. Each animation
-// frame it re-measures the canvas, steps the app when the player is there, and
-// draws. The page (shell/index.html) talks to it through a handful of exported
-// functions: the debug hook, the resume tap and the portrait hint.
+// input snapshot, the pause rule, Web Audio and localStorage. The game itself,
+// its frame and the renderer are one GameSession (platform/compose), composed
+// exactly as on the desktop. Each animation frame the host re-measures the
+// canvas, steps the session when the player is there, and draws. The page
+// (shell/index.html) talks to it through a handful of exported functions: the
+// debug hook, the resume tap and the portrait hint.
+//
+// Files the game reads come from the page's preloaded data (mossglade.data),
+// at the paths the desktop reads: DejaVu Sans under
+// /usr/share/fonts/truetype/dejavu and the sound clips under SoundFolder.
 
 #include <array>
 #include <memory>
 #include <string>
 
+#include "platform/gl/GlApi.h"
 #include "platform/hosts/web/WebCanvas.h"
 #include "platform/hosts/web/WebInput.h"
 #include "platform/hosts/web/WebPause.h"
 
-class WebApp;
+class FontLibrary;
+class FrameRenderer;
+class GameSession;
 class WebAudioOutput;
 class WebPreferences;
 
 class WebHost {
 public:
     static constexpr const char* CanvasSelector = "#canvas";
+    static constexpr const char* SoundFolder = "/assets/sounds";
+    // glGetError keeps one flag per kind of error; a handful covers them all.
+    static constexpr int MaxQueuedErrors = 16;
     // Frame time of the very first step, and after a pause (the time spent away
     // is not game time).
     static constexpr float FirstDelta = 1.0f / 60.0f;
@@ -32,7 +44,9 @@ public:
 
     // False when the browser has no WebGL (the page then says so).
     bool Start();
-    void SetApp(std::unique_ptr<WebApp> app);
+    // Composes the game and starts the renderer on the canvas's context;
+    // false with a message when the renderer cannot run there.
+    bool StartGame(std::string& error);
     // Hands the frame loop to the browser; does not return.
     void Run();
 
@@ -40,7 +54,7 @@ public:
     void Frame();
     // The page shows (true) or hides the "turn your phone" hint.
     void SetCovered(bool covered);
-    // The host's and the app's state as one JSON object (the debug hook).
+    // The host's and the game's state as one JSON object (the debug hook).
     const std::string& DebugJson();
 
 private:
@@ -51,6 +65,10 @@ private:
     void TellPage();
     // A tap after coming back: resume stepping.
     void Wake();
+    // The renderer on the current context; null with a message if it cannot start.
+    std::unique_ptr<FrameRenderer> MakeRenderer(std::string& error);
+    // The canvas lost or got back its context since the last frame.
+    void FollowContext();
     void RecordFrameTime(double milliseconds);
 
     WebCanvas canvas{CanvasSelector};
@@ -58,7 +76,9 @@ private:
     WebPause pause;
     std::shared_ptr<WebAudioOutput> audio;
     std::unique_ptr<WebPreferences> preferences;
-    std::unique_ptr<WebApp> app;
+    GlApi gl;
+    std::shared_ptr<FontLibrary> fonts;
+    std::unique_ptr<GameSession> session;
     InputSnapshot snapshot;
 
     double lastFrameTime = -1.0;
@@ -67,7 +87,6 @@ private:
     bool overlayShown = false;
     int contextsRestored = 0;
     unsigned long long frames = 0;
-    unsigned long long steps = 0;
 
     std::array<double, FrameSamples> frameTimes{};
     std::size_t frameTimeCount = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -97,7 +98,7 @@ int WebInput::OnTouch(int eventType, const EmscriptenTouchEvent* event, void* us
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& t = event->touches[i];
         if (!t.isChanged) continue;
-        self.touches.Add(kind, static_cast<int>(t.identifier), self.ToCanvas(t.clientX, t.clientY));
+        self.touches.Add(kind, {0, static_cast<std::int64_t>(t.identifier)}, self.ToCanvas(t.clientX, t.clientY));
     }
     return true;
 }

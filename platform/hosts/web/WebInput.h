@@ -12,16 +12,18 @@
 //
 // Per frame each finger reports one phase (TouchPhases); the mouse button
 // reports one edge (MouseEdges), so a click shorter than a frame is a press
-// this frame and a release the next.
+// this frame and a release the next. Both are the desktop's rules too. A
+// touch's identifier goes to TouchPhases as the finger (device 0), which
+// numbers fingers for the game as on every host.
 //
 // Positions are canvas pixels from the bottom-left, whatever the page's CSS
 // size and the device's pixel ratio.
 
 #include "platform/core/Math.h"
-#include "platform/hosts/web/MouseEdges.h"
-#include "platform/hosts/web/TouchPhases.h"
+#include "platform/core/InputSnapshot.h"
+#include "platform/input/MouseEdges.h"
 #include "platform/input/MoveAxes.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/input/TouchPhases.h"
 
 class WebInput {
 public:

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/hosts/web/WebGameApp.h"
 #include "platform/hosts/web/WebHost.h"
 
 namespace {
@@ -38,16 +37,14 @@ int main() {
         });
         return 1;
     }
-    auto app = std::make_unique<WebGameApp>();
     std::string error;
-    if (!app->Init(error)) {
+    if (!host->StartGame(error)) {
         std::fprintf(stderr, "mossglade: the renderer cannot run here: %s\n", error.c_str());
         EM_ASM({
             if (window.mossglade && window.mossglade.fail) window.mossglade.fail("This browser cannot draw the game.");
         });
         return 1;
     }
-    host->SetApp(std::move(app));
     host->Run();
     return 0;
 }

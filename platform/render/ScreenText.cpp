@@ -1,8 +1,8 @@
-#include "platform/gl/ScreenText.h"
+#include "platform/render/ScreenText.h"
 
 #include <cmath>
 
-#include "platform/gl/DrawList.h"
+#include "platform/render/DrawList.h"
 #include "platform/text/FontLibrary.h"
 
 void ScreenText::Add(DrawList& list, FontLibrary& fonts, std::string_view utf8, const TextSettings& settings,

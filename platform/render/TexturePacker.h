@@ -22,8 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gl/DrawList.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
+#include "platform/render/DrawList.h"
 
 class TexturePacker {
 public:

@@ -1,8 +1,8 @@
-#include "platform/gl/SceneFrame.h"
+#include "platform/render/SceneFrame.h"
 
-#include "platform/gl/PauseOverlay.h"
-#include "platform/gl/WorldPass.h"
 #include "platform/render/Camera.h"
+#include "platform/render/PauseOverlay.h"
+#include "platform/render/WorldPass.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/UIRoot.h"
 

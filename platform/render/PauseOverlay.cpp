@@ -1,9 +1,9 @@
-#include "platform/gl/PauseOverlay.h"
+#include "platform/render/PauseOverlay.h"
 
 #include <algorithm>
 
-#include "platform/gl/DrawList.h"
-#include "platform/gl/ScreenText.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/ScreenText.h"
 #include "platform/text/FontLibrary.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/core/Math.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 struct PixelRect {
     float x = 0.0f;

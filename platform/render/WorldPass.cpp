@@ -1,11 +1,11 @@
-#include "platform/gl/WorldPass.h"
+#include "platform/render/WorldPass.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/Scene.h"
-#include "platform/gl/DrawList.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/RenderQueries.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/WorldText.h"

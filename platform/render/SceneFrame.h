@@ -8,9 +8,9 @@
 //   frame.Build(scene, camera, uiRoot, width, height, paused);
 //   renderer.Render(frame.List(), width, height);
 
-#include "platform/gl/DrawList.h"
-#include "platform/gl/TexturePacker.h"
-#include "platform/gl/UiPass.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/TexturePacker.h"
+#include "platform/render/UiPass.h"
 
 class Camera;
 class FontLibrary;

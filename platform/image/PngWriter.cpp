@@ -1,9 +1,9 @@
-#include "platform/render/PngWriter.h"
+#include "platform/image/PngWriter.h"
 
 #include <cstddef>
 #include <fstream>
 
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 // The one place stb_image_write is compiled; its own code is not held to our
 // warning flags.

@@ -1,6 +1,6 @@
-#include "platform/gl/UiPass.h"
+#include "platform/render/UiPass.h"
 
-#include "platform/gl/DrawList.h"
+#include "platform/render/DrawList.h"
 #include "platform/ui/UIRoot.h"
 
 void UiPass::Build(UIRoot& root, DrawList& list) {

@@ -1,9 +1,9 @@
-#include "platform/gl/DrawList.h"
+#include "platform/render/DrawList.h"
 
 #include <algorithm>
 
-#include "platform/gl/TexturePacker.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
+#include "platform/render/TexturePacker.h"
 
 Texture* DrawList::White() {
     static Texture* white = [] {

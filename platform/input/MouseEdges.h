@@ -1,24 +1,25 @@
 #pragma once
-// Turns the browser's mouse events into what the game reads per frame: where
-// the pointer is, whether the primary button is held, and at most one press
-// or release.
+// Turns a host's mouse events into what the game reads per frame: where the
+// pointer is, whether the primary button is held, and at most one press or
+// release. The desktop feeds it from SDL's mouse events, the web page from the
+// browser's.
 //
 // A click shorter than a frame shows as a press this frame and the release
 // the next, so the widgets see both. Each edge is reported where it
 // happened: whatever came after it waits for the next frame.
 //
-// When the page loses the player's attention (blur, hidden tab) with the
-// button held, the button is let go away from every widget: the release that
-// would have come while another window had focus never reaches the page, and
-// a press on PLAY cut short by switching away is not a click on PLAY. The
-// next move puts the pointer back where it really is.
+// When the game loses the player's attention (another window, a hidden tab)
+// with the button held, the button is let go away from every widget: the
+// release that would have come while another window had focus never reaches
+// the game, and a press on PLAY cut short by switching away is not a click on
+// PLAY. The next move puts the pointer back where it really is.
 //
-// Pure bookkeeping with no browser in it, so it can be tested headless.
+// Pure bookkeeping with no device in it, so it can be tested headless.
 
 #include <deque>
 
 #include "platform/core/Math.h"
-#include "platform/input/InputSnapshot.h"
+#include "platform/core/InputSnapshot.h"
 
 class MouseEdges {
 public:
@@ -37,7 +38,8 @@ public:
         releaseRequested = held;
     }
 
-    // This frame's mouse: position, held button, at most one edge.
+    // This frame's mouse: position, held button, at most one edge; the
+    // pointer counts as present once any mouse event has come.
     void Build(InputSnapshot& out) {
         out.mouseDown = false;
         out.mouseUp = false;

@@ -1,4 +1,4 @@
-#include "platform/gl/TexturePacker.h"
+#include "platform/render/TexturePacker.h"
 
 #include <algorithm>
 #include <cstring>

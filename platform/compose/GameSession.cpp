@@ -1,0 +1,150 @@
+#include "platform/compose/GameSession.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "Scripts/GameManager.h"
+#include "Scripts/Joystick.h"
+#include "Scripts/MetaSave.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/RoomManager.h"
+#include "platform/core/Json.h"
+#include "platform/core/SceneObject.h"
+#include "platform/text/FontLibrary.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/Widget.h"
+
+namespace {
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The label a button shows: the first text widget on it or below it.
+const Text* LabelOf(const SceneObject& object) {
+    if (auto* text = object.GetBehaviour<Text>()) return text;
+    for (const SceneObject* child : object.Children()) {
+        if (const Text* text = LabelOf(*child)) return text;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GameSession::GameSession(const SoundClips& clips, std::shared_ptr<FontLibrary> fontLibrary)
+    : fonts(std::move(fontLibrary)) {
+    game = ComposeGame(scene, clips);
+}
+
+GameSession::~GameSession() = default;
+
+int GameSession::Step(float realSeconds, InputSnapshot& input) { return Play(FrameSteps::For(realSeconds), input); }
+
+int GameSession::StepExactly(float seconds, InputSnapshot& input) {
+    return Play(FrameSteps::Plan{1, std::max(seconds, 0.0f)}, input);
+}
+
+int GameSession::Play(FrameSteps::Plan plan, InputSnapshot& input) {
+    if (Paused()) return 0;
+    int taken = FrameSteps::Play(plan, input, [this](float seconds, const InputSnapshot& stepInput) {
+        scene.SetInput(stepInput);
+        scene.Step(seconds);
+    });
+    stepsTaken += taken;
+    return taken;
+}
+
+bool GameSession::LetGo(const InputSnapshot& released) {
+    if (stepsTaken == 0) return false;
+    scene.SetInput(released);
+    scene.Step(0.0f);
+    return true;
+}
+
+void GameSession::Pause(PauseReason why, const InputSnapshot& released) {
+    bool wasPaused = Paused();
+    if (!wasPaused) LetGo(released);
+    pauseReasons |= static_cast<std::uint8_t>(why);
+    if (!wasPaused) pauseChanged.Invoke();
+}
+
+void GameSession::Resume(PauseReason why) {
+    bool wasPaused = Paused();
+    pauseReasons &= static_cast<std::uint8_t>(~static_cast<std::uint8_t>(why));
+    if (wasPaused && !Paused()) pauseChanged.Invoke();
+}
+
+void GameSession::SetRenderer(std::unique_ptr<FrameRenderer> fresh) { renderer = std::move(fresh); }
+
+void GameSession::ContextLost() {
+    if (renderer == nullptr) return;
+    renderer->Abandon();
+    renderer.reset();
+}
+
+void GameSession::ContextRestored(std::unique_ptr<FrameRenderer> fresh) {
+    ContextLost();
+    renderer = std::move(fresh);
+}
+
+void GameSession::Render(int width, int height) {
+    auto start = std::chrono::steady_clock::now();
+    frame.Build(scene, game.camera.Get(), game.uiRoot.Get(), width, height, Paused(), fonts.get());
+    double buildMs = MillisecondsSince(start);
+    if (renderer != nullptr) renderer->Render(frame.List(), width, height);
+    double ms = MillisecondsSince(start);
+    if (stats.frames == 0) {
+        stats.firstBuildMs = buildMs;
+        stats.firstSubmitMs = ms - buildMs;
+    }
+    ++stats.frames;
+    stats.totalMs += ms;
+    stats.maxMs = std::max(stats.maxMs, ms);
+    if (renderer != nullptr) stats.maxDrawCalls = std::max(stats.maxDrawCalls, renderer->LastDrawCalls());
+}
+
+std::string GameSession::DebugJson() const {
+    const GameManager* manager = game.gameManager.Get();
+    const RoomManager* rooms = game.roomManager.Get();
+    const PlayerController* hero = game.hero.Get();
+    const Joystick* stick = game.joystick.Get();
+    std::string json = "{\"state\":" + Json::Quote(manager ? ToString(manager->State()) : "None");
+    json += ",\"room\":" + std::to_string(rooms ? rooms->CurrentRoom() : 0);
+    json += ",\"bestRoom\":" + std::to_string(MetaSave::BestRoom());
+    json += ",\"coinsTotal\":" + std::to_string(MetaSave::TotalCoins());
+    if (hero) {
+        Vec3 p = hero->Object().Position();
+        json += ",\"hero\":{\"x\":" + Json::Fixed(p.x, 4) + ",\"y\":" + Json::Fixed(p.y, 4) + "}";
+    } else {
+        json += ",\"hero\":null";
+    }
+    json += std::string(",\"joystickActive\":") + Json::Bool(stick && stick->IsActive());
+    json += std::string(",\"paused\":") + Json::Bool(Paused());
+    json += ",\"drawCalls\":" + std::to_string(renderer ? renderer->LastDrawCalls() : 0);
+
+    // Every button on screen with its label and centre (pixels from the
+    // bottom-left), so a test can press "PLAY" where the player would;
+    // pressable when a press at its centre would reach it (nothing drawn over
+    // it takes it).
+    json += ",\"buttons\":[";
+    bool first = true;
+    UIRoot* root = game.uiRoot.Get();
+    scene.ForEachBehaviour<Button>([&](const Button& button) {
+        const SceneObject& object = button.Object();
+        const Widget* widget = object.GetBehaviour<Widget>();
+        if (!object.ActiveInHierarchy() || !widget) return;
+        const Text* label = LabelOf(object);
+        Vec2 c = widget->Rect().Center();
+        bool pressable = root && root->ButtonAt(c) == &button;
+        if (!first) json += ',';
+        first = false;
+        json += "{\"label\":" + Json::Quote(label ? std::string_view(label->text) : std::string_view()) +
+                ",\"x\":" + Json::Fixed(c.x, 1) + ",\"y\":" + Json::Fixed(c.y, 1) +
+                ",\"w\":" + Json::Fixed(widget->Rect().Width(), 1) + ",\"h\":" + Json::Fixed(widget->Rect().Height(), 1) +
+                ",\"pressable\":" + Json::Bool(pressable) + "}";
+    });
+    json += "]}";
+    return json;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// One game as a host drives it: the scene, the composed game (ComposeGame),
+// the frame it draws and, when there is a screen, the renderer. The desktop
+// window and the web page each own one session and only translate their
+// device's events for it; headless sessions (tests, the simulator) have no
+// renderer and still build every frame's draw list.
+//
+//   GameSession session(clips, fonts);
+//   session.SetRenderer(std::make_unique<GlRenderer>(...));
+//   each frame:  session.Step(realSeconds, snapshot);  session.Render(w, h);
+//   focus lost:  session.Pause(PauseReason::FocusLost, releasedSnapshot);
+//   tap after:   session.Resume(PauseReason::FocusLost);
+//
+// Stepping: the real time since the last frame goes through FrameSteps, so a
+// long frame is capped at 1/3 s and cut into steps of at most 1/30 s, the
+// frame's presses and releases in the first step only. Nothing steps while the
+// session is paused.
+//
+// Pausing: the session is paused while any reason holds: the player went away
+// (FocusLost: the window lost focus or was hidden, the tab went to the
+// background) or asked for it (Asked). Each reason is resumed on its own, so
+// coming back to the window does not end a pause the player asked for. Going
+// from running to paused lets go of every held input in one zero-length step
+// (the joystick sees its finger end, the hero stops) without moving anything.
+// While paused the frame is drawn under the dimmed "Paused" overlay.
+//
+// Context: a lost GL context takes the renderer's objects with it
+// (ContextLost); a restored one gets a fresh renderer (ContextRestored), which
+// uploads every texture again.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/compose/GameComposition.h"
+#include "platform/core/Event.h"
+#include "platform/core/Scene.h"
+#include "platform/render/SceneFrame.h"
+#include "platform/input/FrameSteps.h"
+#include "platform/core/InputSnapshot.h"
+#include "platform/render/FrameRenderer.h"
+
+class FontLibrary;
+
+enum class PauseReason : std::uint8_t {
+    FocusLost = 1,  // the window or page lost the player's attention
+    Asked = 2,      // the player paused the game
+};
+
+class GameSession {
+public:
+    // What the renderer did, for the desktop's --stats and the web debug hook.
+    struct RenderStats {
+        std::int64_t frames = 0;      // frames built
+        double firstBuildMs = 0.0;    // the first frame's draw list
+        double firstSubmitMs = 0.0;   // the first frame's renderer call
+        double totalMs = 0.0;         // build + submit, every frame
+        double maxMs = 0.0;           // the slowest frame's build + submit
+        int maxDrawCalls = 0;
+    };
+
+    // Composes the game into a fresh scene. `fonts` draws world text and the
+    // overlay (FontLibrary::Default() when null).
+    explicit GameSession(const SoundClips& clips = {}, std::shared_ptr<FontLibrary> fonts = nullptr);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    Scene& GetScene() { return scene; }
+    const Scene& GetScene() const { return scene; }
+    const ComposedGame& Game() const { return game; }
+
+    // Real seconds since the last frame, cut into steps (see the top). Returns
+    // the steps taken: 0 while paused.
+    int Step(float realSeconds, InputSnapshot& input);
+    // Exactly one step of `seconds` (scripted runs with a fixed step).
+    int StepExactly(float seconds, InputSnapshot& input);
+    // Every scene step taken so far.
+    std::int64_t StepsTaken() const { return stepsTaken; }
+
+    // One zero-length step with `released` (a snapshot in which nothing is
+    // held), handing every release to the game without moving anything.
+    // Before the first step there is nothing to let go of: false, no step.
+    bool LetGo(const InputSnapshot& released);
+
+    // Pauses for `why`; from running, first lets go with `released`.
+    void Pause(PauseReason why, const InputSnapshot& released);
+    // Ends the pause for `why`; the session runs again once no reason holds.
+    void Resume(PauseReason why);
+    bool Paused() const { return pauseReasons != 0; }
+    bool PausedFor(PauseReason why) const { return (pauseReasons & static_cast<std::uint8_t>(why)) != 0; }
+    // Invoked whenever Paused() changes.
+    Event& PauseChanged() { return pauseChanged; }
+
+    // The renderer that draws each frame; null to build frames only.
+    void SetRenderer(std::unique_ptr<FrameRenderer> fresh);
+    FrameRenderer* Renderer() const { return renderer.get(); }
+    // The context went away with the renderer's objects: dropped unfreed.
+    void ContextLost();
+    // A new context and the renderer made on it (null if it could not start).
+    void ContextRestored(std::unique_ptr<FrameRenderer> fresh);
+
+    // Builds the frame for a width × height pixel target (world, UI, and the
+    // "Paused" overlay while paused) and draws it when there is a renderer.
+    void Render(int width, int height);
+    const SceneFrame& Frame() const { return frame; }
+    const RenderStats& Stats() const { return stats; }
+    FontLibrary* Fonts() const { return fonts.get(); }
+
+    // The game's state as one JSON object: "state", "room", "bestRoom",
+    // "coinsTotal", "hero" ({x, y} or null), "joystickActive", "paused",
+    // "drawCalls", and "buttons" (every visible button: its label, centre and
+    // size in pixels from the bottom-left, and whether a press at its centre
+    // would reach it).
+    std::string DebugJson() const;
+
+private:
+    int Play(FrameSteps::Plan plan, InputSnapshot& input);
+
+    std::shared_ptr<FontLibrary> fonts;
+    std::unique_ptr<FrameRenderer> renderer;
+    SceneFrame frame;
+    // The scene goes before the renderer and the frame: its behaviours may
+    // hold textures the renderer made names for.
+    Scene scene;
+    ComposedGame game;
+    Event pauseChanged;
+    std::uint8_t pauseReasons = 0;
+    std::int64_t stepsTaken = 0;
+    RenderStats stats;
+};

@@ -1,0 +1,176 @@
+#include "platform/hosts/desktop/DesktopAutomation.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
+
+#include "platform/compose/GameSession.h"
+#include "platform/gl/GlApi.h"
+#include "platform/hosts/desktop/DesktopScreenshot.h"
+#include "platform/hosts/desktop/SceneDump.h"
+#include "platform/image/Texture.h"
+#include "platform/text/FontLibrary.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
+
+DesktopAutomation::DesktopAutomation(DesktopOptions& opts, TimePoint start) : options(opts), processStart(start) {}
+
+bool DesktopAutomation::ResolveKeys() {
+    keyCodes.clear();
+    for (const DesktopOptions::KeyHold& hold : options.keys) {
+        SDL_Scancode code = SDL_GetScancodeFromName(hold.key.c_str());
+        if (code == SDL_SCANCODE_UNKNOWN) {
+            std::cerr << "mossglade: --keys: no key named \"" << hold.key << "\" (SDL key names: w, Left, Space, F11...)\n";
+            return false;
+        }
+        keyCodes.push_back(code);
+    }
+    return true;
+}
+
+void DesktopAutomation::Note(Mark mark) {
+    marks[static_cast<int>(mark)] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart).count();
+}
+
+void DesktopAutomation::Inject(std::int64_t f, SDL_Window* window, const GameSession& session,
+                               const WindowGeometry& geometry) {
+    Uint32 id = SDL_GetWindowID(window);
+    for (std::size_t i = 0; i < options.keys.size(); ++i) {
+        const DesktopOptions::KeyHold& hold = options.keys[i];
+        if (hold.down != f && hold.up != f) continue;
+        SDL_Event e{};
+        e.type = hold.down == f ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = id;
+        e.key.state = hold.down == f ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = keyCodes[i];
+        e.key.keysym.sym = SDL_GetKeyFromScancode(keyCodes[i]);
+        SDL_PushEvent(&e);
+    }
+    for (DesktopOptions::Click& c : options.clicks) {
+        if (c.frame != f && c.release != f) continue;
+        if (!c.label.empty() && c.frame == f && !FindLabel(c, session, geometry)) {
+            std::cerr << "mossglade: --click-text: no visible label \"" << c.label << "\" at frame " << f << "\n";
+            c.label.clear();
+            c.x = c.y = -1.0f;  // clicks nothing
+        }
+        int x = static_cast<int>(c.percent ? c.x / 100.0f * static_cast<float>(geometry.windowWidth) : c.x);
+        int y = static_cast<int>(c.percent ? c.y / 100.0f * static_cast<float>(geometry.windowHeight) : c.y);
+        SDL_Event e{};
+        if (c.frame == f) {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = id;
+            e.motion.x = x;
+            e.motion.y = y;
+            SDL_PushEvent(&e);
+            e = SDL_Event{};
+        }
+        e.type = c.frame == f ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = c.frame == f ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    if (f >= 1 && f <= options.resizeStorm) {
+        // Tiny, huge, thin and wide, different every frame, and back at the end.
+        static constexpr int sizes[][2] = {{1, 1}, {3000, 2000}, {1, 700}, {900, 1}, {640, 360}, {17, 4000}, {2400, 1080}};
+        const auto& s = sizes[static_cast<std::size_t>(f) % std::size(sizes)];
+        if (f == options.resizeStorm)
+            SDL_SetWindowSize(window, options.width, options.height);
+        else
+            SDL_SetWindowSize(window, s[0], s[1]);
+    }
+    for (std::int64_t b : options.blurs) {
+        if (b != f && b + 1 != f) continue;
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = b == f ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&e);
+    }
+}
+
+bool DesktopAutomation::FindLabel(DesktopOptions::Click& click, const GameSession& session,
+                                  const WindowGeometry& geometry) const {
+    const Text* found = nullptr;
+    session.GetScene().ForEachBehaviour<Text>([&](const Text& t) {
+        if (found == nullptr && t.text == click.label && t.IsActiveAndEnabled() && t.GetWidget() != nullptr) found = &t;
+    });
+    if (found == nullptr) return false;
+    // The label's centre in drawable pixels from the bottom-left, as window
+    // coordinates from the top-left.
+    Vec2 c = found->GetWidget()->Rect().Center();
+    float sx = static_cast<float>(geometry.drawableWidth) / static_cast<float>(geometry.windowWidth);
+    float sy = static_cast<float>(geometry.drawableHeight) / static_cast<float>(geometry.windowHeight);
+    click.percent = false;
+    click.x = c.x / sx;
+    click.y = static_cast<float>(geometry.windowHeight) - c.y / sy;
+    return true;
+}
+
+void DesktopAutomation::AfterRender(std::int64_t f, const GameSession& session, const WindowGeometry& geometry) {
+    for (const DesktopOptions::Shot& shot : options.screenshots) {
+        bool due = shot.frame == f || (shot.frame < 0 && options.frames > 0 && f + 1 == options.frames);
+        if (due) SaveScreenshot(session, geometry.drawableWidth, geometry.drawableHeight, shot.path);
+    }
+}
+
+bool DesktopAutomation::AfterPresent(std::int64_t f, const GameSession& session) {
+    bool last = LastFrame(f);
+    if (options.dumpScene && (options.dumpScene->frame == f || (options.dumpScene->frame < 0 && last))) {
+        std::ofstream out(options.dumpScene->path);
+        DumpScene(session.GetScene(), out);
+        if (!out) std::cerr << "mossglade: could not write the scene dump " << options.dumpScene->path << "\n";
+    }
+    return last;
+}
+
+void DesktopAutomation::PrintStats(const GlApi& gl, const GameSession& session, const FontLibrary* fonts) const {
+    auto at = [this](Mark m) { return marks[static_cast<int>(m)]; };
+    const GameSession::RenderStats& render = session.Stats();
+    double window = at(Mark::WindowReady), fontsReady = at(Mark::FontsReady), clips = at(Mark::ClipsReady);
+    double composed = at(Mark::Composed), firstRender = at(Mark::FirstRender), firstFrame = at(Mark::FirstFrame);
+    std::printf("GL: %s\n", reinterpret_cast<const char*>(gl.GetString(GL_VERSION)));
+    std::printf("first frame presented after %.1f ms (window and GL %.1f, fonts %.1f, saves and sound clips %.1f, "
+                "scene %.1f, first frame built and submitted %.1f: step %.1f, draw list %.1f, GL submit %.1f; "
+                "present %.1f)\n",
+                firstFrame, window, fontsReady - window, clips - fontsReady, composed - clips, firstRender - composed,
+                firstRender - composed - render.firstBuildMs - render.firstSubmitMs, render.firstBuildMs,
+                render.firstSubmitMs, firstFrame - firstRender);
+    std::printf("audio device and game controllers opened after it, %.1f ms\n", at(Mark::DevicesReady) - firstFrame);
+    const TexturePacker& packer = session.Frame().Packer();
+    std::printf("texture pages: %zu sprite page(s) of %dx%d holding %zu pictures, %zu glyph page(s) holding %zu glyphs",
+                packer.PageCount(), TexturePacker::PageWidth, TexturePacker::PageHeight, packer.PackedCount(),
+                fonts != nullptr ? fonts->Atlas().Pages().size() : 0u, fonts != nullptr ? fonts->Atlas().GlyphCount() : 0u);
+    if (fonts != nullptr && !fonts->Atlas().Pages().empty()) {
+        // How high the glyphs reach on the last page: what a smaller page would have to hold.
+        const Texture& page = *fonts->Atlas().Pages().back();
+        int top = 0;
+        for (int y = page.Height() - 1; y >= 0 && top == 0; --y)
+            for (int x = 0; x < page.Width(); ++x)
+                if (page.GetPixel(x, y).a != 0.0f) {
+                    top = y + 1;
+                    break;
+                }
+        std::printf(" (the last one %dx%d, used up to row %d)", page.Width(), page.Height(), top);
+    }
+    std::printf("\n");
+    if (render.frames > 0)
+        std::printf("renderer CPU per frame: mean %.3f ms, max %.3f ms; draw calls max %d; frames %lld\n",
+                    render.totalMs / static_cast<double>(render.frames), render.maxMs, render.maxDrawCalls,
+                    static_cast<long long>(render.frames));
+#if defined(__unix__)
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        std::printf("peak resident memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+#endif
+    std::printf("game: %s\n", session.DebugJson().c_str());
+}

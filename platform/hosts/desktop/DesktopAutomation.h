@@ -1,0 +1,65 @@
+#pragma once
+// The desktop game's scripted runs and instruments, apart from the host: what
+// the automation flags of DesktopOptions ask for (see DesktopOptions.h).
+//
+// Each frame the host calls, in this order:
+//   Inject(frame, ...)        before reading events: this frame's scripted key
+//                             presses, clicks (--click, --click-text), focus
+//                             losses (--blur) and window resizes pushed as
+//                             real SDL events, so they take the player's path;
+//   AfterRender(frame, ...)   the frame is drawn, not yet presented: the
+//                             screenshots due (--screenshot);
+//   AfterPresent(frame, ...)  the scene dump due (--dump-scene); true when
+//                             --frames is reached and the run ends.
+// Note() marks the start-up steps; PrintStats() writes them, the renderer's
+// figures and the game's state for --stats.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "platform/hosts/desktop/DesktopOptions.h"
+
+class FontLibrary;
+class GameSession;
+class GlApi;
+
+// The window's size in screen coordinates and its drawable's in pixels.
+struct WindowGeometry {
+    int windowWidth = 1, windowHeight = 1;
+    int drawableWidth = 1, drawableHeight = 1;
+};
+
+class DesktopAutomation {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    enum class Mark { WindowReady, FontsReady, ClipsReady, Composed, FirstRender, FirstFrame, DevicesReady, Count };
+
+    DesktopAutomation(DesktopOptions& options, TimePoint processStart);
+
+    // Resolves the --keys names to scancodes; false with a message for a name
+    // SDL does not know.
+    bool ResolveKeys();
+
+    // The moment of a start-up step, as time since the process began.
+    void Note(Mark mark);
+
+    void Inject(std::int64_t frame, SDL_Window* window, const GameSession& session, const WindowGeometry& geometry);
+    void AfterRender(std::int64_t frame, const GameSession& session, const WindowGeometry& geometry);
+    bool AfterPresent(std::int64_t frame, const GameSession& session);
+
+    void PrintStats(const GlApi& gl, const GameSession& session, const FontLibrary* fonts) const;
+
+private:
+    bool LastFrame(std::int64_t frame) const { return options.frames > 0 && frame + 1 >= options.frames; }
+    // Points a --click-text click at its label's centre; false when no such
+    // label is visible.
+    bool FindLabel(DesktopOptions::Click& click, const GameSession& session, const WindowGeometry& geometry) const;
+
+    DesktopOptions& options;
+    TimePoint processStart;
+    std::vector<SDL_Scancode> keyCodes;  // of options.keys, in order
+    double marks[static_cast<int>(Mark::Count)] = {};
+};

@@ -1,0 +1,75 @@
+#include "platform/hosts/desktop/DesktopFiles.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/hosts/desktop/DataPaths.h"
+#include "platform/text/FontLibrary.h"
+
+namespace DesktopFiles {
+
+namespace {
+
+std::filesystem::path BaseFolder() {
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) return std::filesystem::current_path();
+    std::filesystem::path p(base);
+    SDL_free(base);
+    return p;
+}
+
+}  // namespace
+
+std::shared_ptr<FontLibrary> LoadFonts(const DesktopOptions& options) {
+    return options.fontDir.empty() ? FontLibrary::FromSystem(std::cerr)
+                                   : FontLibrary::FromFolders({options.fontDir}, std::cerr);
+}
+
+SoundClips LoadClips(const DesktopOptions& options) {
+    std::filesystem::path folder = options.soundsDir;
+    if (folder.empty()) {
+        DataPaths::Found data =
+            DataPaths::Find(BaseFolder(), options.assetsDir, SDL_getenv(DataPaths::EnvironmentVariable));
+        if (!data.found) {
+            std::cerr << "mossglade: no game data found in";
+            for (const std::filesystem::path& p : data.tried) std::cerr << " " << p.string();
+            std::cerr << " (--assets-dir or " << DataPaths::EnvironmentVariable << " names another folder)\n";
+        }
+        folder = data.folder / "sounds";
+    }
+    std::vector<std::string> problems;
+    SoundClips clips = SoundClips::LoadFolder(folder.string(), &problems);
+    for (const std::string& problem : problems) std::cerr << "mossglade: " << problem << "\n";
+    if (options.stats)
+        std::printf("sound clips: %zu of %zu loaded from %s\n", clips.Loaded(), clips.Count(), folder.string().c_str());
+    return clips;
+}
+
+std::filesystem::path DataFolder(const DesktopOptions& options) {
+    std::filesystem::path folder;
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        folder = options.dataDir;
+    } else if (char* pref = SDL_GetPrefPath("", "mossglade")) {
+        folder = pref;
+        SDL_free(pref);
+    }
+    if (folder.empty())
+        std::cerr << "mossglade: no folder for saved progress (" << SDL_GetError()
+                  << "); this session's progress will not be kept\n";
+    return folder;
+}
+
+std::unique_ptr<FilePreferences> OpenProgress(const std::filesystem::path& folder) {
+    if (folder.empty()) return nullptr;
+    auto preferences = std::make_unique<FilePreferences>(folder / PreferencesFileName);
+    if (!preferences->LastMessage().empty()) std::cerr << "mossglade: " << preferences->LastMessage() << "\n";
+    return preferences;
+}
+
+}  // namespace DesktopFiles

@@ -1,0 +1,35 @@
+#pragma once
+// Where the desktop game finds and keeps its files: the font, the sound clips
+// in its data folder, and the saved progress in SDL's preference folder (or
+// the folders the command line names). Each problem is said once on stderr and
+// never stops the game.
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/compose/GameComposition.h"
+#include "platform/core/Preferences.h"
+#include "platform/hosts/desktop/DesktopOptions.h"
+
+class FontLibrary;
+
+namespace DesktopFiles {
+
+constexpr const char* PreferencesFileName = "progress.prefs";
+
+// The system's DejaVu Sans (or the one in --font-dir), the built-in face when
+// there is none.
+std::shared_ptr<FontLibrary> LoadFonts(const DesktopOptions& options);
+// The seven clips from the data folder's sounds/ (DataPaths: the build's
+// assets beside the program, the installed share/mossglade, or --assets-dir)
+// or from --sounds; a missing or damaged one silences its cue. With --stats,
+// says how many it loaded and from where.
+SoundClips LoadClips(const DesktopOptions& options);
+// --data-dir, made if need be, or SDL's preference folder for the game; empty
+// when there is neither.
+std::filesystem::path DataFolder(const DesktopOptions& options);
+// The progress file in `folder`; null (progress kept for this session only)
+// when the folder is empty.
+std::unique_ptr<FilePreferences> OpenProgress(const std::filesystem::path& folder);
+
+}  // namespace DesktopFiles

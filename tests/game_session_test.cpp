@@ -1,0 +1,430 @@
+// The game session every host drives, run headless (no GL): frames cut into
+// steps, the let-go on pause, the pause reasons, frames built without a
+// renderer, a renderer swapped when the context comes back, and the debug
+// state as valid JSON.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Scripts/GameManager.h"
+#include "Scripts/Joystick.h"
+#include "platform/compose/GameSession.h"
+#include "platform/core/Json.h"
+#include "platform/core/Preferences.h"
+#include "platform/text/FontLibrary.h"
+
+namespace {
+
+// A strict JSON reader that only says whether `text` is one valid value.
+class JsonChecker {
+public:
+    static bool Valid(const std::string& text) {
+        JsonChecker c{text};
+        c.Space();
+        if (!c.Value()) return false;
+        c.Space();
+        return c.at == text.size();
+    }
+
+private:
+    explicit JsonChecker(const std::string& t) : s(t) {}
+    bool Value() {
+        if (at >= s.size()) return false;
+        char c = s[at];
+        if (c == '{') return Object();
+        if (c == '[') return Array();
+        if (c == '"') return String();
+        if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) return Number();
+        return Word("true") || Word("false") || Word("null");
+    }
+    bool Object() {
+        ++at;
+        Space();
+        if (Eat('}')) return true;
+        do {
+            Space();
+            if (!String()) return false;
+            Space();
+            if (!Eat(':')) return false;
+            Space();
+            if (!Value()) return false;
+            Space();
+        } while (Eat(','));
+        return Eat('}');
+    }
+    bool Array() {
+        ++at;
+        Space();
+        if (Eat(']')) return true;
+        do {
+            Space();
+            if (!Value()) return false;
+            Space();
+        } while (Eat(','));
+        return Eat(']');
+    }
+    bool String() {
+        if (!Eat('"')) return false;
+        while (at < s.size() && s[at] != '"') {
+            if (static_cast<unsigned char>(s[at]) < 0x20) return false;
+            if (s[at] == '\\') {
+                ++at;
+                if (at >= s.size()) return false;
+                if (s[at] == 'u') {
+                    for (int i = 1; i <= 4; ++i)
+                        if (at + i >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[at + i]))) return false;
+                    at += 4;
+                } else if (std::string("\"\\/bfnrt").find(s[at]) == std::string::npos) {
+                    return false;
+                }
+            }
+            ++at;
+        }
+        return Eat('"');
+    }
+    bool Number() {
+        std::size_t start = at;
+        Eat('-');
+        if (!Digits()) return false;
+        if (s[start] == '-' ? s[start + 1] == '0' && at - start > 2 : s[start] == '0' && at - start > 1) return false;
+        if (Eat('.') && !Digits()) return false;
+        if (at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
+            ++at;
+            if (!Eat('+')) Eat('-');
+            if (!Digits()) return false;
+        }
+        return true;
+    }
+    bool Digits() {
+        std::size_t start = at;
+        while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at]))) ++at;
+        return at > start;
+    }
+    bool Word(const char* w) {
+        std::string word(w);
+        if (s.compare(at, word.size(), word) != 0) return false;
+        at += word.size();
+        return true;
+    }
+    bool Eat(char c) {
+        if (at < s.size() && s[at] == c) {
+            ++at;
+            return true;
+        }
+        return false;
+    }
+    void Space() {
+        while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
+    }
+    const std::string& s;
+    std::size_t at = 0;
+};
+
+// Stands in for the GL renderer: counts what it is asked to do.
+class CountingRenderer final : public FrameRenderer {
+public:
+    struct Tally {
+        int renders = 0;
+        int abandoned = 0;
+        int destroyed = 0;
+        std::size_t lastQuads = 0;
+        int lastWidth = 0, lastHeight = 0;
+    };
+    CountingRenderer(Tally& t, int calls) : tally(t), drawCalls(calls) {}
+    ~CountingRenderer() override { ++tally.destroyed; }
+    void Render(DrawList& list, int width, int height) override {
+        ++tally.renders;
+        tally.lastQuads = list.QuadCount();
+        tally.lastWidth = width;
+        tally.lastHeight = height;
+    }
+    int LastDrawCalls() const override { return tally.renders > 0 ? drawCalls : 0; }
+    std::vector<std::uint8_t> ReadPixels(int width, int height) const override {
+        return std::vector<std::uint8_t>(static_cast<std::size_t>(width * height) * 4u, 0);
+    }
+    void Abandon() override { ++tally.abandoned; }
+
+private:
+    Tally& tally;
+    int drawCalls;
+};
+
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGameStatics();
+        Preferences::SetCurrent(&store);
+        session = std::make_unique<GameSession>(SoundClips{}, FontLibrary::BuiltIn());
+    }
+    void TearDown() override {
+        session.reset();
+        Preferences::SetCurrent(nullptr);
+        ResetGameStatics();
+    }
+
+    double Time() const { return session->GetScene().GetClock().TimeDouble(); }
+    std::uint64_t Frames() const { return session->GetScene().GetClock().FrameCount(); }
+
+    // A finger down in the left strip, where the on-screen stick takes it.
+    static InputSnapshot FingerDown() {
+        InputSnapshot in;
+        in.touches.push_back(Touch{3, TouchPhase::Began, Vec2{200.0f, 200.0f}});
+        return in;
+    }
+    static InputSnapshot FingerHeld() {
+        InputSnapshot in;
+        in.touches.push_back(Touch{3, TouchPhase::Stationary, Vec2{230.0f, 200.0f}});
+        return in;
+    }
+    // What a host's input gives once it let go of everything.
+    static InputSnapshot Released() {
+        InputSnapshot in;
+        in.touches.push_back(Touch{3, TouchPhase::Canceled, Vec2{230.0f, 200.0f}});
+        return in;
+    }
+
+    MemoryPreferences store;
+    std::unique_ptr<GameSession> session;
+};
+
+}  // namespace
+
+TEST_F(Session, RealFrameTimeIsCappedAndCutIntoShortSteps) {
+    struct Case {
+        float elapsed;
+        int steps;
+        double gameSeconds;
+    };
+    const Case cases[] = {
+        {1.0f / 60.0f, 1, 1.0 / 60.0},
+        {0.1f, 3, 0.1},
+        {1.0f / 3.0f, 10, 1.0 / 3.0},
+        {5.0f, 10, 1.0 / 3.0},  // a stalled window: capped
+        {-1.0f, 1, 0.0},        // a clock that went backwards: drawn, nothing moves
+        {std::numeric_limits<float>::quiet_NaN(), 1, 0.0},
+    };
+    std::int64_t total = 0;
+    for (const Case& c : cases) {
+        double before = Time();
+        InputSnapshot in;
+        EXPECT_EQ(session->Step(c.elapsed, in), c.steps) << c.elapsed;
+        total += c.steps;
+        EXPECT_NEAR(Time() - before, c.gameSeconds, 1e-5) << c.elapsed;
+    }
+    EXPECT_EQ(session->StepsTaken(), total);
+    EXPECT_EQ(Frames(), static_cast<std::uint64_t>(total));
+
+    // A scripted run steps exactly what it asks, in one step.
+    InputSnapshot in;
+    double before = Time();
+    EXPECT_EQ(session->StepExactly(0.25f, in), 1);
+    EXPECT_NEAR(Time() - before, 0.25, 1e-6);
+    EXPECT_EQ(Frames(), static_cast<std::uint64_t>(total) + 1u);
+}
+
+TEST_F(Session, PressesReachOnlyTheFirstStepOfALongFrame) {
+    InputSnapshot idle;
+    session->Step(1.0f / 60.0f, idle);  // lays the UI out
+    InputSnapshot in = FingerDown();
+    ASSERT_EQ(session->Step(0.25f, in), 8);
+    const Joystick* stick = session->Game().joystick.Get();
+    ASSERT_NE(stick, nullptr);
+    EXPECT_TRUE(stick->IsActive()) << "the finger that began in the first step is still held in the later ones";
+    ASSERT_EQ(in.touches.size(), 1u);
+    EXPECT_EQ(in.touches[0].phase, TouchPhase::Stationary) << "later steps saw the finger held, not beginning again";
+}
+
+TEST_F(Session, PausingLetsGoOfHeldInputInOneStepOfZeroLength) {
+    InputSnapshot idle;
+    session->Step(1.0f / 60.0f, idle);
+    InputSnapshot down = FingerDown();
+    session->Step(1.0f / 60.0f, down);
+    InputSnapshot held = FingerHeld();
+    session->Step(1.0f / 60.0f, held);
+    const Joystick* stick = session->Game().joystick.Get();
+    ASSERT_TRUE(stick->IsActive());
+
+    int changes = 0;
+    session->PauseChanged().Add([&] { ++changes; });
+    double time = Time();
+    std::uint64_t frames = Frames();
+    session->Pause(PauseReason::FocusLost, Released());
+    EXPECT_TRUE(session->Paused());
+    EXPECT_TRUE(session->PausedFor(PauseReason::FocusLost));
+    EXPECT_FALSE(session->PausedFor(PauseReason::Asked));
+    EXPECT_FALSE(stick->IsActive()) << "the stick let go of its finger";
+    EXPECT_EQ(Frames(), frames + 1) << "one step";
+    EXPECT_DOUBLE_EQ(Time(), time) << "of zero length";
+    EXPECT_EQ(changes, 1);
+
+    // Paused: real time passes, the game does not.
+    InputSnapshot again = FingerDown();
+    EXPECT_EQ(session->Step(0.2f, again), 0);
+    EXPECT_EQ(Frames(), frames + 1);
+    EXPECT_FALSE(stick->IsActive());
+
+    // A second reason while paused: no second let-go, no second change.
+    session->Pause(PauseReason::Asked, Released());
+    EXPECT_EQ(Frames(), frames + 1);
+    EXPECT_EQ(changes, 1);
+    // Coming back to the window does not end the pause the player asked for.
+    session->Resume(PauseReason::FocusLost);
+    EXPECT_TRUE(session->Paused());
+    EXPECT_EQ(changes, 1);
+    session->Resume(PauseReason::Asked);
+    EXPECT_FALSE(session->Paused());
+    EXPECT_EQ(changes, 2);
+    session->Resume(PauseReason::Asked);  // resuming what is not paused changes nothing
+    EXPECT_EQ(changes, 2);
+
+    InputSnapshot next;
+    EXPECT_EQ(session->Step(1.0f / 60.0f, next), 1);
+    EXPECT_GT(Time(), time);
+}
+
+TEST_F(Session, NothingIsLetGoBeforeTheFirstStep) {
+    EXPECT_FALSE(session->LetGo(Released()));
+    session->Pause(PauseReason::FocusLost, Released());
+    EXPECT_TRUE(session->Paused());
+    EXPECT_EQ(Frames(), 0u) << "a window that loses focus before its first frame steps nothing";
+    session->Resume(PauseReason::FocusLost);
+    InputSnapshot in;
+    EXPECT_EQ(session->Step(1.0f / 60.0f, in), 1);
+    EXPECT_TRUE(session->LetGo(Released()));
+    EXPECT_EQ(Frames(), 2u);
+}
+
+TEST_F(Session, FramesAreBuiltWithoutARendererAndDimmedWhilePaused) {
+    InputSnapshot in;
+    session->Step(1.0f / 60.0f, in);
+    ASSERT_EQ(session->Renderer(), nullptr);
+    session->Render(1280, 720);
+    const DrawList& running = session->Frame().List();
+    EXPECT_EQ(running.TargetWidth(), 1280);
+    EXPECT_EQ(running.TargetHeight(), 720);
+    std::size_t runningQuads = running.QuadCount();
+    EXPECT_GT(runningQuads, 10u) << "the arena and the title screen";
+
+    session->Pause(PauseReason::FocusLost, Released());
+    session->Render(1280, 720);
+    EXPECT_GT(session->Frame().List().QuadCount(), runningQuads) << "the overlay: a dimmer and the word Paused";
+    session->Resume(PauseReason::FocusLost);
+    session->Render(1280, 720);
+    EXPECT_EQ(session->Frame().List().QuadCount(), runningQuads);
+
+    EXPECT_EQ(session->Stats().frames, 3);
+    EXPECT_EQ(session->Stats().maxDrawCalls, 0) << "nothing was drawn";
+    session->ContextLost();  // no renderer: nothing to lose
+    session->Render(1, 1);   // a degenerate window still builds a frame
+    EXPECT_EQ(session->Stats().frames, 4);
+}
+
+TEST_F(Session, ALostContextAbandonsTheRendererAndARestoredOneDrawsWithTheNew) {
+    CountingRenderer::Tally first, second;
+    session->SetRenderer(std::make_unique<CountingRenderer>(first, 5));
+    InputSnapshot in;
+    session->Step(1.0f / 60.0f, in);
+    session->Render(844, 390);
+    EXPECT_EQ(first.renders, 1);
+    EXPECT_EQ(first.lastWidth, 844);
+    EXPECT_EQ(first.lastHeight, 390);
+    EXPECT_EQ(first.lastQuads, session->Frame().List().QuadCount());
+    EXPECT_EQ(session->Stats().maxDrawCalls, 5);
+
+    session->ContextLost();
+    EXPECT_EQ(first.abandoned, 1) << "its names died with the context: forgotten, not deleted";
+    EXPECT_EQ(first.destroyed, 1);
+    EXPECT_EQ(session->Renderer(), nullptr);
+    session->Render(844, 390);  // drawn nowhere, still built
+    EXPECT_EQ(first.renders, 1);
+
+    session->ContextRestored(std::make_unique<CountingRenderer>(second, 7));
+    session->Render(844, 390);
+    EXPECT_EQ(second.renders, 1);
+    EXPECT_EQ(session->Stats().maxDrawCalls, 7);
+    EXPECT_NE(session->DebugJson().find("\"drawCalls\":7"), std::string::npos);
+
+    // Restored again without a loss seen first: the old one is still abandoned.
+    CountingRenderer::Tally third;
+    session->ContextRestored(std::make_unique<CountingRenderer>(third, 1));
+    EXPECT_EQ(second.abandoned, 1);
+    EXPECT_EQ(second.destroyed, 1);
+    session.reset();
+    EXPECT_EQ(third.abandoned, 0) << "a renderer whose context is alive is destroyed normally";
+    EXPECT_EQ(third.destroyed, 1);
+}
+
+TEST_F(Session, DebugStateIsValidJsonAndFollowsTheGame) {
+    InputSnapshot in;
+    session->Step(1.0f / 60.0f, in);
+    std::string title = session->DebugJson();
+    EXPECT_TRUE(JsonChecker::Valid(title)) << title;
+    EXPECT_NE(title.find("\"state\":\"Menu\""), std::string::npos) << title;
+    EXPECT_NE(title.find("\"paused\":false"), std::string::npos) << title;
+    EXPECT_NE(title.find("\"label\":\"PLAY\""), std::string::npos) << title;
+    EXPECT_NE(title.find("\"pressable\":true"), std::string::npos) << title;
+    EXPECT_NE(title.find("\"hero\":{\"x\":"), std::string::npos) << title;
+
+    session->Game().gameManager->StartRun();
+    session->Step(1.0f / 60.0f, in);
+    session->Pause(PauseReason::Asked, Released());
+    std::string playing = session->DebugJson();
+    EXPECT_TRUE(JsonChecker::Valid(playing)) << playing;
+    EXPECT_NE(playing.find("\"state\":\"Playing\""), std::string::npos) << playing;
+    EXPECT_NE(playing.find("\"room\":1"), std::string::npos) << playing;
+    EXPECT_NE(playing.find("\"bestRoom\":1"), std::string::npos) << playing;
+    EXPECT_NE(playing.find("\"paused\":true"), std::string::npos) << playing;
+    EXPECT_EQ(playing.find("\"label\":\"PLAY\""), std::string::npos) << "the title is gone: " << playing;
+}
+
+TEST(GameStateNames, EveryStateHasItsName) {
+    EXPECT_STREQ(ToString(GameState::Menu), "Menu");
+    EXPECT_STREQ(ToString(GameState::Playing), "Playing");
+    EXPECT_STREQ(ToString(GameState::Draft), "Draft");
+    EXPECT_STREQ(ToString(GameState::GameOver), "GameOver");
+    EXPECT_STREQ(ToString(GameState::Win), "Win");
+    EXPECT_STREQ(ToString(static_cast<GameState>(42)), "Unknown");
+}
+
+TEST(JsonWriting, StringsAreEscapedAndNumbersNeverNanOrInf) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case strings[] = {
+        {"PLAY", "PLAY"},
+        {"say \"hi\"", "say \\\"hi\\\""},
+        {"a\\b", "a\\\\b"},
+        {"two\nlines\r\tend", "two\\nlines\\r\\tend"},
+        {std::string("nul\0bell\x07", 9), "nul\\u0000bell\\u0007"},
+        {"\x1f", "\\u001f"},
+        {"Pr\xc3\xbc" "fung \xe2\x98\x85", "Pr\xc3\xbc" "fung \xe2\x98\x85"},  // UTF-8 passes through
+    };
+    for (const Case& c : strings) {
+        EXPECT_EQ(Json::Escape(c.in), c.out);
+        EXPECT_TRUE(JsonChecker::Valid(Json::Quote(c.in))) << Json::Quote(c.in);
+    }
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(Json::Number(0.6f), "0.600000024") << "enough digits to tell the float from 0.6";
+    EXPECT_EQ(Json::Number(3), "3");
+    EXPECT_EQ(Json::Number(-1.5e-7), "-1.5e-07");
+    EXPECT_EQ(Json::Fixed(2.0 / 3.0, 4), "0.6667");
+    EXPECT_EQ(Json::Fixed(-12.25, 1), "-12.2");
+    for (double bad : {nan, -nan, inf, -inf}) {
+        EXPECT_EQ(Json::Number(bad), "null");
+        EXPECT_EQ(Json::Fixed(bad, 2), "null");
+    }
+    // Too large for a fixed form that means anything: still a valid number.
+    std::string huge = Json::Fixed(1e300, 3);
+    EXPECT_TRUE(JsonChecker::Valid(huge)) << huge;
+    EXPECT_NEAR(std::stod(huge), 1e300, 1e292);
+    for (double v : {0.0, -0.0, 1e-300, 123456.789, -4e38})
+        EXPECT_TRUE(JsonChecker::Valid(Json::Number(v))) << Json::Number(v);
+}
