@@ -200,6 +200,31 @@ function transferSizes() {
   return pageWeight(siteDir);
 }
 
+// ---------------------------------------------------------------- sound clips
+// The clips the desktop plays, read from the files tools/make_sounds wrote
+// (16-bit mono PCM): name, rate, length and the FNV-1a hash of the samples, as
+// the page's debug hook reports its own.
+function clipFiles(dir) {
+  if (!fs.existsSync(dir)) return null;
+  const clips = {};
+  for (const file of fs.readdirSync(dir).filter((f) => f.endsWith('.wav')).sort()) {
+    const bytes = fs.readFileSync(path.join(dir, file));
+    let rate = 0;
+    let data = null;
+    for (let at = 12; at + 8 <= bytes.length; ) {
+      const id = bytes.toString('latin1', at, at + 4);
+      const size = bytes.readUInt32LE(at + 4);
+      if (id === 'fmt ') rate = bytes.readUInt32LE(at + 12);
+      if (id === 'data') data = bytes.subarray(at + 8, at + 8 + size);
+      at += 8 + size + (size & 1);
+    }
+    let hash = 2166136261;
+    for (const byte of data) hash = Math.imul(hash ^ byte, 16777619) >>> 0;
+    clips[file.replace(/\.wav$/, '')] = { rate, frames: data.length / 2, fnv1a: hash };
+  }
+  return clips;
+}
+
 // ---------------------------------------------------------------- the run
 // A browser that refuses storage (private mode, blocked cookies): the game
 // must still start and play, with progress kept only for the session.
@@ -403,6 +428,19 @@ async function run() {
     const missing = [...requested].filter((name) => !kept.has(name) && name !== 'sw.js');
     check('every file the page loaded is kept for offline play', requested.size >= 4 && missing.length === 0,
       `loaded ${[...requested].join(', ')}; not kept: ${missing.join(', ') || 'none'}`);
+    // 1a. The sound clips are made in the page once the title is up, and are
+    // the desktop's samples.
+    st = await waitFor(page, 'the sound clips', (s) => s.sounds && s.sounds.made === s.sounds.of);
+    const reference = clipFiles(path.join(siteDir, '..', 'assets', 'sounds'));
+    const made = Object.fromEntries(st.sounds.clips.map((c) => [c.name, { rate: c.rate, frames: c.frames, fnv1a: c.fnv1a }])
+      .sort(([a], [b]) => (a < b ? -1 : 1)));
+    check('the page makes all seven clips, sample for sample the files the desktop plays',
+      st.sounds.made === 7 && reference !== null && JSON.stringify(made) === JSON.stringify(reference),
+      `${st.sounds.made} clips in ${st.sounds.ms} ms; page ${JSON.stringify(made).slice(0, 200)}; files ${JSON.stringify(reference).slice(0, 200)}`);
+    const desktop = clipFiles(path.join(root, 'build', 'assets', 'sounds'));
+    if (desktop) {
+      check('and the same as the desktop build\'s files', JSON.stringify(made) === JSON.stringify(desktop));
+    }
     const initialAudio = st.audio;
     const game = hasGame(st);
     if (!game) console.log('note: the page runs the placeholder (no composed game linked yet)');

@@ -66,6 +66,9 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
+    // Sound clips made after the game was composed (see GiveClips).
+    void SetClips(const SoundClips& clips) { GiveClips(game, clips); }
+
     Scene& GetScene() { return scene; }
     const Scene& GetScene() const { return scene; }
     const ComposedGame& Game() const { return game; }

@@ -64,10 +64,7 @@ bool WebHost::Start() {
 bool WebHost::StartGame(std::string& error) {
     fonts = FontLibrary::FromSystem(std::cerr);
     FontLibrary::SetDefault(fonts);
-    std::vector<std::string> problems;
-    SoundClips clips = SoundClips::LoadFolder(SoundFolder, &problems);
-    for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
-    session = std::make_unique<GameSession>(clips, fonts);
+    session = std::make_unique<GameSession>(SoundClips{}, fonts);
     if (!gl.Load(reinterpret_cast<GlApi::ProcLoader>(&emscripten_webgl_get_proc_address), GlDialect::Es2, error))
         return false;
     std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
@@ -130,6 +127,8 @@ void WebHost::Frame() {
     if (!announcedFirstFrame) {
         announcedFirstFrame = true;
         mg_page_first_frame();
+    } else if (session && !clipMaker.Done()) {
+        clipMaker.Step(*session);
     }
 }
 
@@ -218,6 +217,7 @@ const std::string& WebHost::DebugJson() {
                  flag("contextLost", canvas.ContextLost());
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
                  ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable());
+    debugJson += ",\"sounds\":" + clipMaker.DebugJson();
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +
                  ",\"samples\":" + std::to_string(frameTimeCount) + "},\"game\":";

@@ -11,7 +11,8 @@
 //
 // Files the game reads come from the page's preloaded data (mossglade.data),
 // at the paths the desktop reads: DejaVu Sans under
-// /usr/share/fonts/truetype/dejavu and the sound clips under SoundFolder.
+// /usr/share/fonts/truetype/dejavu. The sound clips are not downloaded: they
+// are synthesised in the page after the first frame (WebClipMaker).
 
 #include <array>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/web/WebCanvas.h"
+#include "platform/hosts/web/WebClipMaker.h"
 #include "platform/hosts/web/WebInput.h"
 #include "platform/hosts/web/WebPause.h"
 
@@ -31,7 +33,6 @@ class WebPreferences;
 class WebHost {
 public:
     static constexpr const char* CanvasSelector = "#canvas";
-    static constexpr const char* SoundFolder = "/assets/sounds";
     // glGetError keeps one flag per kind of error; a handful covers them all.
     static constexpr int MaxQueuedErrors = 16;
     // Frame time of the very first step, and after a pause (the time spent away
@@ -80,6 +81,7 @@ private:
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<GameSession> session;
     InputSnapshot snapshot;
+    WebClipMaker clipMaker;
 
     double lastFrameTime = -1.0;
     bool freshClock = true;
