@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures how much processor the desktop game burns while it sits on the
-# title screen: starts it under Xvfb, lets it settle, then reads its user and
+# title screen: starts it under Xvfb, lets it settle (SETTLE seconds, 4 by
+# default: the camera eases in for about three), then reads its user and
 # system time from /proc over a window and prints the share of one core.
 #
 #   bench/idle_cpu.sh [BUILD_DIR] [SECONDS]     (defaults: build, 10)
@@ -22,10 +23,10 @@ trap 'rm -rf "$data"' EXIT
 # The inner script runs inside the Xvfb session: it starts the game, waits for
 # it to settle on the title, and samples /proc/PID/stat around the window.
 xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
-  game="$1"; data="$2"; seconds="$3"
+  game="$1"; data="$2"; seconds="$3"; settle="$4"
   "$game" --size 1280x720 --data-dir "$data" >/dev/null 2>&1 &
   pid=$!
-  sleep 2
+  sleep "$settle"
   if ! kill -0 "$pid" 2>/dev/null; then echo "idle_cpu: the game exited early" >&2; exit 1; fi
   ticks() { awk "{print \$14 + \$15}" "/proc/$pid/stat"; }
   hz=$(getconf CLK_TCK)
@@ -36,4 +37,4 @@ xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
   awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s0="$s0" -v s1="$s1" "BEGIN {
     used = (b - a) / hz; wall = s1 - s0;
     printf \"idle title: %.2f s of processor in %.2f s = %.1f %% of one core\n\", used, wall, 100 * used / wall }"
-' idle_cpu "$game" "$data" "$seconds"
+' idle_cpu "$game" "$data" "$seconds" "${SETTLE:-4}"

@@ -76,9 +76,13 @@ void GameSession::Resume(PauseReason why) {
     if (wasPaused && !Paused()) pauseChanged.Invoke();
 }
 
-void GameSession::SetRenderer(std::unique_ptr<FrameRenderer> fresh) { renderer = std::move(fresh); }
+void GameSession::SetRenderer(std::unique_ptr<FrameRenderer> fresh) {
+    renderer = std::move(fresh);
+    repaint.Invalidate();
+}
 
 void GameSession::ContextLost() {
+    repaint.Invalidate();
     if (renderer == nullptr) return;
     renderer->Abandon();
     renderer.reset();
@@ -89,11 +93,17 @@ void GameSession::ContextRestored(std::unique_ptr<FrameRenderer> fresh) {
     renderer = std::move(fresh);
 }
 
-void GameSession::Render(int width, int height) {
+bool GameSession::Render(int width, int height) {
     auto start = std::chrono::steady_clock::now();
     frame.Build(scene, game.camera.Get(), game.uiRoot.Get(), width, height, Paused(), fonts.get());
     double buildMs = MillisecondsSince(start);
-    if (renderer != nullptr) renderer->Render(frame.List(), width, height);
+    const bool draw = renderer != nullptr && repaint.NeedsDrawing(frame.List(), width, height);
+    if (draw) {
+        renderer->Render(frame.List(), width, height);
+        ++stats.drawn;
+    } else if (renderer != nullptr) {
+        ++stats.unchanged;
+    }
     double ms = MillisecondsSince(start);
     if (stats.frames == 0) {
         stats.firstBuildMs = buildMs;
@@ -102,7 +112,8 @@ void GameSession::Render(int width, int height) {
     ++stats.frames;
     stats.totalMs += ms;
     stats.maxMs = std::max(stats.maxMs, ms);
-    if (renderer != nullptr) stats.maxDrawCalls = std::max(stats.maxDrawCalls, renderer->LastDrawCalls());
+    if (draw) stats.maxDrawCalls = std::max(stats.maxDrawCalls, renderer->LastDrawCalls());
+    return draw;
 }
 
 std::string GameSession::DebugJson() const {

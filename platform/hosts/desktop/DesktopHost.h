@@ -59,6 +59,7 @@
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopAutomation.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
+#include "platform/hosts/desktop/FramePacer.h"
 #include "platform/hosts/desktop/SdlInput.h"
 
 class FontLibrary;
@@ -93,6 +94,7 @@ private:
 
     DesktopOptions options;
     DesktopAutomation automation;
+    FramePacer pacer;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool sdlReady = false;
