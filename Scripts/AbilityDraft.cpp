@@ -239,6 +239,10 @@ void AbilityDraft::Show() {
         }
         p->SetActive(true);
     }
+    // The cards start low and switched off; LateUpdate raises them.
+    shownAt = GetScene().GetClock().TimeDouble();
+    SetCardsPressable(false);
+    PlaceCards(0.0f);
 
     if (SoundManager* sound = SoundManager::Instance()) sound->Draft();
 }
@@ -249,6 +253,44 @@ void AbilityDraft::Choose(int idx) {
     if (PlayerController* hero = PlayerController::Instance()) picked.apply(*hero);
     Hide();
     if (GameManager* gm = GameManager::Instance()) gm->OnDraftChosen();
+}
+
+void AbilityDraft::LateUpdate() {
+    if (cardsPressable || !IsShown()) return;
+    const double elapsed = GetScene().GetClock().TimeDouble() - shownAt;
+    if (elapsed >= CardRiseTime) {
+        PlaceCards(1.0f);
+        SetCardsPressable(true);
+        return;
+    }
+    PlaceCards(static_cast<float>(elapsed / CardRiseTime));
+}
+
+void AbilityDraft::SetCardsPressable(bool pressable) {
+    cardsPressable = pressable;
+    SceneObject* p = panel.Get();
+    if (!p) return;
+    for (int i = 0; i < CardCount; ++i) {
+        SceneObject* card = p->FindChild(CardObjectName(i));
+        if (!card) continue;
+        if (Button* button = card->GetBehaviour<Button>()) {
+            // Off, the press goes to the panel beneath and is remembered as
+            // pressing nothing; not interactable, a click from elsewhere (a
+            // key on a focused card) does nothing either.
+            button->enabled = pressable;
+            button->interactable = pressable;
+        }
+    }
+}
+
+void AbilityDraft::PlaceCards(float raise) {
+    SceneObject* p = panel.Get();
+    if (!p) return;
+    // Quick at first, settling gently into place.
+    const float left = 1.0f - Clamp01(raise);
+    const float drop = CardRiseDistance * left * left * left;
+    for (int i = 0; i < CardCount; ++i)
+        if (SceneObject* card = p->FindChild(CardObjectName(i))) Widget::Of(*card).anchoredPosition = {0.0f, -drop};
 }
 
 void AbilityDraft::Hide() {

@@ -40,6 +40,10 @@ void EnemyBase::OnDestroy() {
 }
 
 void EnemyBase::Update() {
+    // Cleared from the registry (a run was reset this frame) or on its way
+    // out: it stays in the scene until the end of the frame but does nothing
+    // more, so it cannot hit the hero who has just been put back.
+    if (!registered || IsDestroyPending() || Object().IsDestroyPending()) return;
     if (!IsAlive()) return;
     if (!Playing()) return;
     const float dt = DeltaTime();

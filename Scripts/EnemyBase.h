@@ -11,7 +11,9 @@
 // An enemy acts only in the Playing state, but can be hit in any state. It
 // joins All in its start step and leaves it in its destruction step; a dying
 // enemy stays in All (not alive) until the end of its frame, so walks over All
-// within a frame see a stable list.
+// within a frame see a stable list. One taken out of All by ClearAll, or whose
+// object or enemy behaviour is being destroyed, does nothing more: no move,
+// no contact, no attack, though it stays in the scene until the frame ends.
 
 #include <cstddef>
 #include <cstdint>

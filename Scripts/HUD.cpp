@@ -40,6 +40,7 @@ constexpr int CoinsTextSize = 30;
 constexpr int EndTitleSize = 52;
 constexpr int EndStatsSize = 30;
 constexpr int EndButtonSize = 32;
+constexpr int EndNoticeSize = 24;
 
 constexpr const char* BossMarker = " \u2014 BOSS!";
 
@@ -139,6 +140,11 @@ void HUD::Start() {
 }
 
 void HUD::Update() {
+    FollowBoss();
+    PulseWhenLow();
+}
+
+void HUD::FollowBoss() {
     SceneObject* bar = bossBarRoot.Get();
     if (!bar) return;
     // The first boss in the registry is the one the bar follows.
@@ -160,6 +166,27 @@ void HUD::Update() {
     } else if (bar->ActiveSelf()) {
         bar->SetActive(false);
     }
+}
+
+void HUD::PulseWhenLow() {
+    Image* fill = hpFill.Get();
+    if (!fill) return;
+    PlayerController* hero = PlayerController::Instance();
+    const PlayerHealth* health = hero ? hero->Health() : nullptr;
+    const bool low = health && health->IsAlive() && health->Fraction() < LowHealthBelow;
+    if (!low) {
+        // Only a pulse that ran is undone: otherwise the fill is left as built.
+        if (pulsing) fill->color = Rgba::White();
+        pulsing = false;
+        pulseTime = 0.0f;
+        return;
+    }
+    if (pulsing) pulseTime += DeltaTime();
+    pulsing = true;
+    // From full brightness down to the dimmest and back, once per pulse.
+    const float wave = 0.5f * (1.0f - std::cos(2.0f * Pi * LowHealthPulses * pulseTime));
+    const float brightness = 1.0f - (1.0f - LowHealthDimmest) * wave;
+    fill->color = {brightness, brightness, brightness, 1.0f};
 }
 
 void HUD::RefreshAll() {
@@ -204,7 +231,22 @@ void HUD::ShowEndPanel(bool win, int roomsCleared, int coins) {
                       "\nBest room ever: " + std::to_string(MetaSave::BestRoom()) +
                       "\nLifetime coins: " + std::to_string(MetaSave::TotalCoins());
     }
+    ShowSaveNotice(*end);
     end->SetActive(true);
+}
+
+void HUD::ShowSaveNotice(SceneObject& end) {
+    // Made the first time there is something to say, so the panel is exactly
+    // as designed while progress is being kept.
+    const std::string notice = MetaSave::Notice();
+    Text* text = saveNotice.Get();
+    if (!text && notice.empty()) return;
+    if (!text) {
+        text = UIHelper::MakeText(end, "", EndNoticeSize, SF::BeetleRed, TextAnchor::MiddleCenter);
+        Place(text->Object(), {0.05f, 0.31f}, {0.95f, 0.41f});
+        saveNotice = text;
+    }
+    text->text = notice;
 }
 
 void HUD::HideEndPanel() {

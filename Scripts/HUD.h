@@ -14,6 +14,10 @@
 // follows the hero's OnHealthChanged, and the boss bar polls the enemy
 // registry every frame. Every step whose widget, hero, room manager or game
 // manager is missing is skipped.
+//
+// Low health shows: while the hero lives below LowHealthBelow of his maximum,
+// the health bar's fill pulses, dimming and brightening back LowHealthPulses
+// times a second; healed to that share or above, it is plain again.
 
 #include <string>
 
@@ -31,6 +35,9 @@ class HUD : public Behaviour {
 public:
     static constexpr Rgba PanelColor{0.12f, 0.14f, 0.12f, 0.65f};
     static constexpr Rgba HealthTextColor{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr float LowHealthBelow = 0.3f;      // of the maximum
+    static constexpr float LowHealthPulses = 2.0f;     // a second
+    static constexpr float LowHealthDimmest = 0.55f;   // of the fill's brightness
 
     // RefreshHealth, RefreshRoom, RefreshCoins, in that order.
     void RefreshAll();
@@ -52,6 +59,9 @@ public:
     SceneObject* EndPanel() const { return endPanel.Get(); }
     Text* EndTitle() const { return endTitle.Get(); }
     Text* EndStats() const { return endStats.Get(); }
+    // The end panel's line saying progress is not being kept; absent until
+    // there has been something to say.
+    Text* SaveNotice() const { return saveNotice.Get(); }
 
 protected:
     void Awake() override;
@@ -60,9 +70,12 @@ protected:
 
 private:
     void Build();
+    void FollowBoss();
+    void PulseWhenLow();
     SceneObject* MakePanel(SceneObject& parent, Vec2 aMin, Vec2 aMax, SpritePtr sprite);
     Image* MakeFill(SceneObject& parent, Rgba color);
     static void Stretch(Widget& rt);
+    void ShowSaveNotice(SceneObject& end);
 
     Ref<Image> hpFill;
     Ref<Text> hpText;
@@ -73,4 +86,7 @@ private:
     Ref<SceneObject> endPanel;
     Ref<Text> endTitle;
     Ref<Text> endStats;
+    Ref<Text> saveNotice;
+    bool pulsing = false;
+    float pulseTime = 0.0f;  // seconds since the pulse began
 };

@@ -5,6 +5,7 @@
 #include "Scripts/SpriteFactory.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
 
 void Joystick::Awake() {
@@ -34,8 +35,15 @@ namespace {
 bool Finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 }  // namespace
 
-void Joystick::Update() {
+void Joystick::Update() { Refresh(); }
+
+void Joystick::Refresh() {
+    if (!IsActiveAndEnabled()) return;
+    const std::uint64_t frame = GetScene().GetClock().FrameCount();
+    if (frame == refreshedFrame) return;
+    refreshedFrame = frame;
     const InputSnapshot& in = Input();
+    pixelsPerUnit = UIRoot::ScaleFor(in.screenWidth, in.screenHeight);
     if (!in.touches.empty()) {
         for (const Touch& t : in.touches) {
             if (t.phase == TouchPhase::Began && activePointerId == NoPointer && Finite(t.position) &&
@@ -72,7 +80,11 @@ void Joystick::Update() {
 void Joystick::Begin(Vec2 p) {
     isActive = true;
     baseCenter = p;
-    if (Widget* b = baseRect.Get()) b->SetScreenCenter(p);
+    if (Widget* b = baseRect.Get()) {
+        b->SetScreenCenter(p);
+        // The knob's whole travel lies on the base.
+        b->SetSize({2.0f * UsableTravel(), 2.0f * UsableTravel()});
+    }
     if (Widget* k = knobRect.Get()) k->SetScreenCenter(p);
     direction = {};
     SetVisible(true);
@@ -80,11 +92,18 @@ void Joystick::Begin(Vec2 p) {
 
 void Joystick::Drag(Vec2 p) {
     if (!Finite(p)) return;
-    const Vec2 offset = (p - baseCenter).ClampMagnitude(Radius);
+    const float reach = UsableTravel() * pixelsPerUnit;
+    const Vec2 offset = (p - baseCenter).ClampMagnitude(reach);
     if (Widget* k = knobRect.Get()) k->SetScreenCenter(baseCenter + offset);
-    direction = offset / Radius;
+    direction = offset / reach;
     // The knob keeps showing a small offset; only the direction is cut.
     if (direction.Magnitude() < DeadZone) direction = {};
+}
+
+float Joystick::UsableTravel() const {
+    // A travel that is not a positive number would divide by nothing or by
+    // infinity: the designed one stands in.
+    return std::isfinite(travel) && travel > 0.0f ? travel : Radius;
 }
 
 void Joystick::End() {

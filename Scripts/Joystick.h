@@ -2,14 +2,25 @@
 // The floating on-screen stick. Hidden until a finger touches down in the left
 // 60 % of the screen (or the mouse is pressed in the lower three quarters of
 // that strip); then the base appears under the pointer and the knob follows it
-// up to Radius pixels out. Direction is the deflection over Radius, cut to
-// zero inside a small dead zone. Lifting the pointer hides the stick and zeroes
-// the direction. It runs in every game state; the hero uses it only in Playing.
+// up to `travel` UI units out. Direction is the deflection over `travel`, cut
+// to zero inside a dead zone of DeadZone × `travel`. Lifting the pointer hides
+// the stick and zeroes the direction. It runs in every game state; the hero
+// uses it only in Playing.
 //
 // It sits on a widget under the UI root and builds its two child widgets
 // ("JoystickBase", "JoystickKnob") itself. Neither takes clicks, so buttons
-// under the stick keep working. Positions are screen pixels from the
-// bottom-left corner.
+// under the stick keep working. Pointer positions are screen pixels from the
+// bottom-left corner; the travel, the dead zone and the discs are UI units,
+// turned into pixels at the UI root's scale for the frame's screen size
+// (UIRoot::ScaleFor), so the knob stays on its disc at every screen size and
+// the stick feels the same as at 1920 × 1080, where a unit is a pixel.
+//
+// The stick is brought up to date once a frame by whoever comes first: its
+// own frame step, or a reader calling Refresh() before Direction() (the
+// hero), so a drag steers the hero in the frame it is made whatever the order
+// of the frame steps.
+
+#include <cstdint>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
@@ -21,8 +32,8 @@ class Widget;
 
 class Joystick : public Behaviour {
 public:
-    static constexpr float Radius = 70.0f;  // the knob's greatest travel, pixels
-    static constexpr float DeadZone = 0.12f;
+    static constexpr float Radius = 70.0f;   // the designed travel, UI units
+    static constexpr float DeadZone = 0.12f; // of the travel
     static constexpr float TouchStripWidth = 0.6f;   // of the screen width
     static constexpr float MouseStripHeight = 0.75f; // of the screen height
     static constexpr int NoPointer = -999;
@@ -33,6 +44,17 @@ public:
     static constexpr Rgba KnobFill{1.0f, 1.0f, 1.0f, 0.55f};
     static constexpr int BaseTexels = 128;
     static constexpr int KnobTexels = 96;
+
+    // The knob's greatest distance from the base's centre, in UI units: full
+    // speed at this deflection. The dead zone and the base disc (its diameter
+    // twice the travel) follow it; a new value applies from the next frame.
+    float travel = Radius;
+    float DeadZoneUnits() const { return DeadZone * travel; }
+
+    // Reads this frame's pointers, once a frame: the first call in a frame does
+    // the work, later calls (the stick's own frame step among them) return at
+    // once. Does nothing while the stick is switched off.
+    void Refresh();
 
     Vec2 Direction() const { return direction; }
     bool IsActive() const { return isActive; }
@@ -51,6 +73,7 @@ private:
     void Begin(Vec2 screenPos);
     void Drag(Vec2 screenPos);
     void End();
+    float UsableTravel() const;
     // A disc widget below the stick's own, with click-taking off.
     void MakeDisc(const char* name, Vec2 size, Rgba fill, int texels, Ref<Widget>& rect, Ref<Image>& img);
 
@@ -62,4 +85,6 @@ private:
     bool isActive = false;
     int activePointerId = NoPointer;
     Vec2 baseCenter{};
+    float pixelsPerUnit = 1.0f;        // the UI scale of the frame being read
+    std::uint64_t refreshedFrame = 0;  // frame count of the last Refresh
 };

@@ -57,11 +57,18 @@ void MainMenu::Build() {
 }
 
 void MainMenu::Show() {
+    RefreshRecord();
+    if (SceneObject* p = panel.Get()) p->SetActive(true);
+}
+
+void MainMenu::RefreshRecord() {
     if (Text* record = metaText.Get()) {
         record->text = "Best room: " + std::to_string(MetaSave::BestRoom()) +
                        "    Lifetime coins: " + std::to_string(MetaSave::TotalCoins());
+        // When progress is not being kept, a second line says why.
+        const std::string notice = MetaSave::Notice();
+        if (!notice.empty()) record->text += "\n" + notice;
     }
-    if (SceneObject* p = panel.Get()) p->SetActive(true);
 }
 
 void MainMenu::Hide() {

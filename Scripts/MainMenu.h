@@ -6,7 +6,9 @@
 // (stretched over whatever widget parent it has), so it is on screen from the
 // first frame. The game manager shows it at start-up and on the way back from
 // the end panel, and hides it when a run starts. The record line is read from
-// the store at each Show() only, and stays empty until the first one.
+// the store at each Show() (and RefreshRecord()) only, and stays empty until
+// the first one; when progress is not being kept it has a second line saying
+// why.
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
@@ -22,6 +24,8 @@ public:
     // Refreshes the record line and shows the panel.
     void Show();
     void Hide();
+    // Reads the record line afresh (another copy of the game may have saved).
+    void RefreshRecord();
 
     SceneObject* Panel() const { return panel.Get(); }
     Text* MetaText() const { return metaText.Get(); }

@@ -3,8 +3,15 @@
 // and the best room ever reached. No state of its own: every read and write
 // goes to the preferences store (Preferences::Current()), so the title screen
 // always shows what is stored.
+//
+// The store may be shared with another copy of the game; the two keys merge on
+// save as a counter (coins) and a record (best room), so neither copy's
+// progress is lost to the other's save.
 
+#include <string>
 #include <string_view>
+
+class PreferencesStore;
 
 class MetaSave {
 public:
@@ -20,4 +27,11 @@ public:
     static void RecordRoom(int room);
     // Erase both numbers. No screen offers it.
     static void ResetAll();
+
+    // Tells `store` how the two numbers merge with another copy's (done again
+    // before every write, so any installed store knows).
+    static void DeclareMerges(PreferencesStore& store);
+    // One short line for the title and the end panel when progress is not
+    // being kept ("Progress not saved: disk full"); empty when all is well.
+    static std::string Notice();
 };

@@ -65,6 +65,8 @@ void PlayerController::Update() {
 Vec2 PlayerController::ReadInput() const {
     Vec2 v{};
     if (Joystick* stick = joystick.Get()) {
+        // This frame's drag, even when the stick's own frame step comes later.
+        stick->Refresh();
         const Vec2 d = stick->Direction();
         if (d.SqrMagnitude() > MovingThresholdSq) v = d;
     }

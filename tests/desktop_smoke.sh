@@ -10,7 +10,7 @@
 #
 # Then the same game in bad conditions, each of which must still run to the
 # end with a clear message: a 1x1 window, a storm of resizes, a damaged save
-# file (moved aside, not lost), a missing and a damaged sound clip, no audio
+# file (kept aside, not lost), an unreadable one (left alone), a missing and a damaged sound clip, no audio
 # device, no font file.
 #
 # usage: desktop_smoke.sh PATH/TO/mossglade OUTPUT_FOLDER
@@ -207,8 +207,18 @@ grep -q '"MenuPanel" (inactive)' "$out/storm.txt" || { echo "FAIL: PLAY after th
 
 mkdir -p "$out/corrupt"
 printf 'not a save file\nmossglade_best_room=\n' >"$out/corrupt/progress.prefs"
-run_bad corrupt-save "damaged|malformed|corrupt" --frames 20 --data-dir "$out/corrupt"
-[ -f "$out/corrupt/progress.prefs.corrupt" ] || { echo "FAIL: the damaged save was not kept aside"; exit 1; }
+cp "$out/corrupt/progress.prefs" "$out/corrupt-original"
+run_bad corrupt-save "damaged|malformed|corrupt" --frames 20 --click-text PLAY@10 --data-dir "$out/corrupt"
+cmp -s "$out/corrupt/progress.prefs.corrupt-1" "$out/corrupt-original" ||
+  { echo "FAIL: the damaged save was not kept aside as progress.prefs.corrupt-1"; exit 1; }
+grep -qx 'mossglade_best_room=1' "$out/corrupt/progress.prefs" ||
+  { echo "FAIL: the first room of the run was not saved over the damaged file"; exit 1; }
+# A save that cannot be read (here a folder in its place) is left alone and the
+# session plays on without saving.
+mkdir -p "$out/unreadable/progress.prefs"
+run_bad unreadable-save "cannot read.*will not be saved" --frames 20 --click-text PLAY@10 --data-dir "$out/unreadable"
+[ -d "$out/unreadable/progress.prefs" ] && [ -z "$(ls -A "$out/unreadable/progress.prefs")" ] ||
+  { echo "FAIL: the unreadable save was touched"; exit 1; }
 
 sounds=$(dirname "$game")/assets/sounds
 mkdir -p "$out/sounds"

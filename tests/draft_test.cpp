@@ -1,9 +1,11 @@
 // The draft screen: its panel and cards, offers that never repeat and never
 // hold a taken one-off, the lightened card colours, picks pressed through the
-// pointer, and indices outside the offer doing nothing.
+// pointer once the cards have risen into place (and never by a press begun
+// before), and indices outside the offer doing nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -76,6 +78,8 @@ protected:
     }
     void TearDown() override { AudioOutput::SetCurrent(nullptr); }
 
+    // Let the cards rise into place, as a player reads them before tapping.
+    void WaitForCards() { ASSERT_TRUE(s.host.RunUntil([&] { return draft->CardsReady(); }, 120)); }
     SceneObject* Card(int i) const { return draft->Panel()->FindChild("DraftCard" + std::to_string(i)); }
     const Text* CardLabel(int i, const char* name) const { return Card(i)->FindChild(name)->GetBehaviour<Text>(); }
     std::vector<std::string> OfferIds() const {
@@ -250,6 +254,7 @@ TEST_F(DraftTest, PressingACardAppliesItsAbilityHidesTheScreenAndStartsTheNextRo
         hero->ResetForRun({0.0f, -1.5f, 0.0f});
         if (i > 0) gm->OnRoomCleared();
         ASSERT_EQ(gm->State(), GameState::Draft);
+        WaitForCards();
         const AbilityDef picked = draft->CurrentChoices()[static_cast<std::size_t>(i)];
         const HeroFigures before = HeroFigures::Of(*hero);
 
@@ -302,6 +307,7 @@ TEST_F(DraftTest, ThePanelSwallowsPressesAndAPressThatLeavesACardDoesNotPick) {
     EXPECT_EQ(leaked, 1) << "a hidden draft takes no presses";
 
     GameManager* gm = AddGameManagerInDraft();
+    WaitForCards();
     const ScreenRect c0 = s.RectOf(*Card(0));
     const ScreenRect c1 = s.RectOf(*Card(1));
     s.Click({10.0f, 10.0f});
@@ -328,6 +334,7 @@ TEST_F(DraftTest, APickAfterTheHeroDiedAppliesAndHidesButTheRunStaysOver) {
     EXPECT_TRUE(draft->IsShown()) << "the draft stays open";
     const AbilityDef first = draft->CurrentChoices()[0];
     const HeroFigures before = HeroFigures::Of(*hero);
+    WaitForCards();
     s.Click(s.RectOf(*Card(0)).Center());
     EXPECT_FALSE(draft->IsShown());
     EXPECT_FALSE(HeroFigures::Of(*hero) == before) << first.id << " is applied all the same";
@@ -378,7 +385,136 @@ TEST_F(DraftTest, WithoutAHeroOnlyTheAlwaysAvailableAreOfferedAndAPickStillGoesO
     gm->OnRoomCleared();
     ASSERT_TRUE(draft->IsShown());
     for (const AbilityDef& a : draft->CurrentChoices()) EXPECT_EQ(a.available, nullptr) << a.id;
+    WaitForCards();
     s.Click(s.RectOf(*Card(2)).Center());
     EXPECT_FALSE(draft->IsShown());
     EXPECT_EQ(gm->State(), GameState::Playing);
+}
+
+TEST_F(DraftTest, CardsRiseIntoPlaceAndTakePressesOnlyOnceReady) {
+    GameManager* gm = AddGameManagerInDraft();
+    const double shownAt = s.scene.GetClock().TimeDouble();
+    ASSERT_TRUE(draft->IsShown());
+    EXPECT_FALSE(draft->CardsReady());
+    const ScreenRect placed = [&] {
+        // Where card 0 will settle: its anchor box alone.
+        Widget probe;
+        probe.anchorMin = Widget::Of(*Card(0)).anchorMin;
+        probe.anchorMax = Widget::Of(*Card(0)).anchorMax;
+        probe.sizeDelta = {0.0f, 0.0f};
+        return probe.Place(s.RectOf(*draft->Panel()), s.root->Scale());
+    }();
+    float lastY = s.RectOf(*Card(0)).y0;
+    EXPECT_LT(lastY, placed.y0 - 1.0f) << "the cards start below their places";
+
+    // A click from elsewhere (a key on a focused card) picks nothing while they rise.
+    Card(0)->GetBehaviour<Button>()->Click();
+    EXPECT_EQ(gm->State(), GameState::Draft);
+
+    int frames = 0;
+    while (!draft->CardsReady() && frames < 120) {
+        s.host.Step();
+        ++frames;
+        const double elapsed = s.scene.GetClock().TimeDouble() - shownAt;
+        const float y = s.RectOf(*Card(0)).y0;
+        EXPECT_GE(y, lastY) << "frame " << frames << ": the cards only rise";
+        lastY = y;
+        if (elapsed < AbilityDraft::CardRiseTime) {
+            EXPECT_FALSE(draft->CardsReady()) << "after " << elapsed << " s";
+        }
+    }
+    ASSERT_TRUE(draft->CardsReady());
+    EXPECT_GE(s.scene.GetClock().TimeDouble() - shownAt, AbilityDraft::CardRiseTime);
+    EXPECT_LE(s.scene.GetClock().TimeDouble() - shownAt, AbilityDraft::CardRiseTime + 1.5 / 60.0)
+        << "ready in the frame that reaches 0.35 s";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Widget::Of(*Card(i)).anchoredPosition, Vec2(0.0f, 0.0f)) << "card " << i << " in its place";
+        EXPECT_TRUE(Card(i)->GetBehaviour<Button>()->interactable);
+    }
+    const ScreenRect r = s.RectOf(*Card(0));
+    EXPECT_NEAR(r.y0, placed.y0, 1e-3f);
+    EXPECT_NEAR(r.x0, placed.x0, 1e-3f);
+
+    // The next draft rises again from below.
+    Card(0)->GetBehaviour<Button>()->Click();
+    ASSERT_EQ(gm->State(), GameState::Playing);
+    gm->OnRoomCleared();
+    ASSERT_EQ(gm->State(), GameState::Draft);
+    EXPECT_FALSE(draft->CardsReady());
+    EXPECT_LT(s.RectOf(*Card(0)).y0, placed.y0 - 1.0f);
+}
+
+// A player still tapping at the last enemy, or holding a press as the room
+// clears, gets no card he never read: a press that began before the cards
+// were ready picks nothing, however long it is held and wherever it is let go.
+TEST_F(DraftTest, APressBegunBeforeTheCardsWereReadyNeverPicks) {
+    GameManager* gm = AddGameManagerInDraft();
+    WaitForCards();
+    const Vec2 at = s.RectOf(*Card(1)).Center();  // where a card's middle settles
+
+    // One pointer, mouse or finger 3: pressed at `at`, held `held` frames, let
+    // go there. `opening` runs right after the press frame.
+    const auto pressHoldRelease = [&](bool finger, int held, const std::function<void()>& opening) {
+        int frame = 0;
+        s.host.SetScript([&](std::uint64_t, InputSnapshot& in) {
+            const bool down = frame == 0;
+            const bool up = frame == held + 1;
+            if (finger) {
+                in.touches.push_back({3, down ? TouchPhase::Began : (up ? TouchPhase::Ended : TouchPhase::Stationary), at});
+            } else {
+                in.mousePresent = true;
+                in.mousePosition = at;
+                in.mouseDown = down;
+                in.mouseHeld = !up;
+                in.mouseUp = up;
+            }
+        });
+        for (frame = 0; frame <= held + 1; ++frame) {
+            s.host.Step();
+            if (frame == 0 && opening) opening();
+        }
+        s.host.SetScript({});
+    };
+
+    struct Case {
+        const char* what;
+        bool finger;
+        int framesAfterOpening;  // before the press; -1: pressed before the draft opened
+        int held;
+    };
+    const Case cases[] = {
+        {"a click in the frame the draft opens", false, 0, 0},
+        {"a tap while the cards rise", true, 10, 0},
+        {"a press while they rise, let go once they are ready", false, 5, 40},
+        {"a finger down while they rise, lifted once they are ready", true, 5, 40},
+        {"a press held from play into the draft", false, -1, 40},
+        {"a finger held from play into the draft", true, -1, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Back in play, then the room clears again.
+        AbilityDraftTestAccess::Choose(*draft, 0);
+        ASSERT_EQ(gm->State(), GameState::Playing);
+        const HeroFigures before = HeroFigures::Of(*hero);
+        if (c.framesAfterOpening < 0) {
+            pressHoldRelease(c.finger, c.held, [&] { gm->OnRoomCleared(); });
+            ASSERT_TRUE(draft->CardsReady()) << "released after the cards were ready";
+        } else {
+            gm->OnRoomCleared();
+            s.host.Run(c.framesAfterOpening);
+            ASSERT_FALSE(draft->CardsReady());
+            pressHoldRelease(c.finger, c.held, {});
+        }
+        EXPECT_EQ(gm->State(), GameState::Draft);
+        EXPECT_TRUE(draft->IsShown());
+        EXPECT_TRUE(HeroFigures::Of(*hero) == before) << "no ability was applied";
+    }
+
+    // Once ready, the same press picks.
+    WaitForCards();
+    const HeroFigures before = HeroFigures::Of(*hero);
+    pressHoldRelease(false, 0, {});
+    EXPECT_EQ(gm->State(), GameState::Playing);
+    EXPECT_FALSE(draft->IsShown());
+    EXPECT_FALSE(HeroFigures::Of(*hero) == before) << draft->CurrentChoices()[1].id << " was applied";
 }

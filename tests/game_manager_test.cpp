@@ -108,8 +108,10 @@ protected:
     void TearDown() override { Preferences::SetCurrent(nullptr); }
 
     PlayerHealth& Health() { return *game.hero->Health(); }
-    // Press the first draft card's button, as a tap would.
+    // Press the first draft card's button, as a tap would once the cards
+    // have risen into place.
     void PickFirstCard() {
+        ASSERT_TRUE(host.RunUntil([&] { return game.draft->CardsReady(); }, 120));
         SceneObject* card = game.draft->Panel()->FindChild("DraftCard0");
         ASSERT_NE(card, nullptr);
         card->GetBehaviour<Button>()->Click();

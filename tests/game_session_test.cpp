@@ -13,10 +13,14 @@
 
 #include "Scripts/GameManager.h"
 #include "Scripts/Joystick.h"
+#include "Scripts/MainMenu.h"
+#include "Scripts/MetaSave.h"
 #include "platform/compose/GameSession.h"
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
 #include "platform/text/FontLibrary.h"
+#include "platform/ui/Text.h"
+#include "support/RefusingStore.h"
 
 namespace {
 
@@ -484,4 +488,70 @@ TEST(JsonWriting, StringsAreEscapedAndNumbersNeverNanOrInf) {
     EXPECT_NEAR(std::stod(huge), 1e300, 1e292);
     for (double v : {0.0, -0.0, 1e-300, 123456.789, -4e38})
         EXPECT_TRUE(JsonChecker::Valid(Json::Number(v))) << Json::Number(v);
+}
+
+// Another copy's save reaches the title's record line; the debug hook's blow
+// ends a run as a death does; the debug state carries the run's coins, the
+// record line and the not-saved line.
+TEST_F(Session, StoredProgressChangesReachTheTitleAndTheDebugState) {
+    InputSnapshot in;
+    session->Step(1.0f / 60.0f, in);
+    const MainMenu* menu = session->Game().mainMenu.Get();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->MetaText()->text, "Best room: 0    Lifetime coins: 0");
+    store.SetInt(MetaSave::CoinsKey, 40);  // as another tab's save lands in the store
+    EXPECT_EQ(menu->MetaText()->text, "Best room: 0    Lifetime coins: 0");
+    session->StoredProgressChanged();
+    EXPECT_EQ(menu->MetaText()->text, "Best room: 0    Lifetime coins: 40");
+    std::string json = session->DebugJson();
+    EXPECT_TRUE(JsonChecker::Valid(json)) << json;
+    EXPECT_NE(json.find("\"record\":\"Best room: 0    Lifetime coins: 40\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"notice\":\"\""), std::string::npos) << json;
+
+    session->Game().gameManager->StartRun();
+    session->Step(1.0f / 60.0f, in);
+    session->StoredProgressChanged();
+    EXPECT_FALSE(menu->Panel()->ActiveSelf()) << "a run in play keeps the title hidden";
+    session->DebugEndRun();
+    EXPECT_EQ(session->Game().gameManager->State(), GameState::GameOver);
+    json = session->DebugJson();
+    EXPECT_NE(json.find("\"runCoins\":0"), std::string::npos) << json;
+    session->DebugEndRun();  // a dead hero takes no second blow
+    EXPECT_EQ(session->Game().gameManager->State(), GameState::GameOver);
+}
+
+TEST(SessionProgress, TheSessionDeclaresHowTheLifetimeNumbersMergeAndShowsTheNotice) {
+    ResetGameStatics();
+    // A store shared with another copy: the session tells it the rules before
+    // the game writes anything.
+    class Shared : public SharedPreferences {
+    public:
+        bool Save() override { return MemoryPreferences::Save(); }
+    } shared;
+    Preferences::SetCurrent(&shared);
+    {
+        GameSession session(SoundClips{}, FontLibrary::BuiltIn());
+        shared.SetInt(MetaSave::CoinsKey, 10);
+        shared.SetInt(MetaSave::BestRoomKey, 2);
+        const PreferenceEntries merged = shared.MergedOnto({{std::string(MetaSave::CoinsKey), 100},
+                                                            {std::string(MetaSave::BestRoomKey), 7}});
+        EXPECT_EQ(merged.at(std::string(MetaSave::CoinsKey)), 110) << "coins add";
+        EXPECT_EQ(merged.at(std::string(MetaSave::BestRoomKey)), 7) << "the best room is the larger";
+    }
+    RefusingStore refusing;
+    refusing.off = PreferencesTrouble::Kind::CannotRead;
+    Preferences::SetCurrent(&refusing);
+    {
+        GameSession session(SoundClips{}, FontLibrary::BuiltIn());
+        InputSnapshot in;
+        session.Step(1.0f / 60.0f, in);
+        const std::string json = session.DebugJson();
+        EXPECT_TRUE(JsonChecker::Valid(json)) << json;
+        EXPECT_NE(json.find("\"notice\":\"Progress can't be read, so this session won't be saved\""),
+                  std::string::npos)
+            << json;
+        EXPECT_NE(json.find("\\nProgress can't be read"), std::string::npos) << "on the title too: " << json;
+    }
+    Preferences::SetCurrent(nullptr);
+    ResetGameStatics();
 }

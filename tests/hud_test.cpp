@@ -3,6 +3,7 @@
 // the end panel with its two buttons pressed through the pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "Scripts/SpriteFactory.h"
 #include "Scripts/UIHelper.h"
 #include "Scripts/WeedChaser.h"
+#include "support/RefusingStore.h"
 #include "support/ScreenScene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -353,4 +355,103 @@ TEST_F(HudTest, EndPanelButtonsWithoutAGameManagerDoNothing) {
         s.Click(*at);
         EXPECT_TRUE(hud->EndPanel()->ActiveSelf()) << label;
     }
+}
+
+// A failed save puts one line on the end panel, between the figures and the
+// buttons, until a save succeeds; while progress is kept the panel is as built.
+TEST_F(HudTest, AFailedSaveShowsOneLineOnTheEndPanelUntilASaveSucceeds) {
+    MetaSave::AddCoins(5);
+    hud->ShowEndPanel(false, 2, 5);
+    EXPECT_EQ(hud->SaveNotice(), nullptr);
+    EXPECT_EQ(hud->EndPanel()->Children().size(), 4u) << "nothing failed: the panel as designed";
+
+    RefusingStore store;
+    Preferences::SetCurrent(&store);
+    MetaSave::AddCoins(5);
+    hud->ShowEndPanel(false, 2, 5);
+    Text* notice = hud->SaveNotice();
+    ExpectLabel(notice, "Progress not saved: disk full", 24, SF::BeetleRed, TextAnchor::MiddleCenter);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->Object().Parent(), hud->EndPanel());
+    EXPECT_TRUE(notice->Object().ActiveInHierarchy());
+    const ScreenRect line = s.RectOf(notice->Object());
+    const ScreenRect stats = s.RectOf(hud->EndStats()->Object());
+    const ScreenRect again = s.RectOf(*hud->EndPanel()->Children()[2]);
+    EXPECT_LE(line.y1, stats.y0) << "below the figures";
+    EXPECT_GE(line.y0, again.y1) << "above the buttons";
+    EXPECT_NE(hud->EndStats()->text.find("Lifetime coins: 5"), std::string::npos) << "the figures still show";
+
+    // The same widget is reused, and cleared once a save succeeds.
+    store.refuse = false;
+    MetaSave::AddCoins(1);
+    hud->ShowEndPanel(true, 10, 1);
+    EXPECT_EQ(hud->SaveNotice(), notice);
+    EXPECT_EQ(notice->text, "");
+    EXPECT_EQ(hud->EndPanel()->Children().size(), 5u);
+    Preferences::SetCurrent(&s.store);
+}
+
+// Low health shows: below 30 % of the maximum the health bar's fill dims and
+// brightens back twice a second; at 30 % or above, or once the hero is down,
+// it is plain.
+TEST_F(HudTest, TheHealthBarPulsesBelowThirtyPercentAndStopsWhenHealed) {
+    PlayerController* hero = AddHero();
+    s.host.Step();
+    PlayerHealth& health = *hero->Health();
+    Image& fill = *hud->HpFill();
+    const auto brightnessOverOneSecond = [&] {
+        std::vector<float> b;
+        for (int i = 0; i < 60; ++i) {
+            s.host.Step();
+            b.push_back(fill.color.r);
+            EXPECT_EQ(fill.color.r, fill.color.g);
+            EXPECT_EQ(fill.color.r, fill.color.b);
+            EXPECT_EQ(fill.color.a, 1.0f) << "it dims, it never fades";
+        }
+        return b;
+    };
+
+    struct Case {
+        float maxHp, currentHp;
+        bool pulses;
+    };
+    const Case cases[] = {
+        {100, 100, false}, {100, 30, false}, {100, 29.9f, true}, {100, 5, true},
+        {115, 34, true} /* 29.6 % after Hearty Roots */, {115, 35, false}, {100, 0, false} /* down: no pulse */,
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.currentHp) + " of " + std::to_string(c.maxHp));
+        health.maxHp = c.maxHp;
+        health.currentHp = c.currentHp;
+        health.OnHealthChanged.Invoke();
+        const std::vector<float> b = brightnessOverOneSecond();
+        const float lo = *std::min_element(b.begin(), b.end());
+        const float hi = *std::max_element(b.begin(), b.end());
+        if (!c.pulses) {
+            EXPECT_EQ(lo, 1.0f);
+            EXPECT_EQ(hi, 1.0f);
+            continue;
+        }
+        EXPECT_NEAR(lo, HUD::LowHealthDimmest, 0.01f);
+        EXPECT_NEAR(hi, 1.0f, 0.01f);
+        // Twice a second: two dimmest moments in one second, half a second apart.
+        std::vector<int> troughs;
+        for (std::size_t i = 1; i + 1 < b.size(); ++i)
+            if (b[i] < b[i - 1] && b[i] <= b[i + 1]) troughs.push_back(static_cast<int>(i));
+        ASSERT_EQ(troughs.size(), 2u);
+        EXPECT_NEAR(troughs[1] - troughs[0], 30, 1);
+        EXPECT_NEAR(fill.fillAmount, health.Fraction(), 1e-6f) << "the fill still shows the health";
+    }
+
+    // Healed from the pulse: plain again in the next frame, and it stays so.
+    health.maxHp = 100.0f;
+    health.currentHp = 10.0f;
+    health.OnHealthChanged.Invoke();
+    s.host.Run(10);
+    ASSERT_LT(fill.color.r, 1.0f) << "mid-pulse";
+    health.Heal(30.0f);
+    s.host.Step();
+    EXPECT_EQ(fill.color, Rgba::White());
+    s.host.Run(30);
+    EXPECT_EQ(fill.color, Rgba::White());
 }

@@ -9,6 +9,7 @@
 #include "Scripts/MetaSave.h"
 #include "Scripts/SpriteFactory.h"
 #include "Scripts/UIHelper.h"
+#include "support/RefusingStore.h"
 #include "support/ScreenScene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -172,4 +173,42 @@ TEST_F(MainMenuTest, BuildsInsideAnyWidgetParent) {
     EXPECT_NEAR(play.x0, 640.0f + 0.34f * 640.0f, 1e-3f);
     EXPECT_NEAR(play.y0, 0.26f * 720.0f, 1e-3f);
     EXPECT_NEAR(play.y1, 0.42f * 720.0f, 1e-3f);
+}
+
+// When progress is not being kept, the record line's area says why on a
+// second line; the first line and the widgets stay as they are.
+TEST_F(MainMenuTest, TheRecordLineSaysWhenProgressIsNotKept) {
+    RefusingStore store;
+    store.SetInt(MetaSave::BestRoomKey, 4);
+    Preferences::SetCurrent(&store);
+    const std::size_t objects = s.scene.ObjectCount();
+    const struct {
+        PreferencesTrouble::Kind off;
+        bool refuse;
+        const char* second;  // "" for none
+    } cases[] = {
+        {PreferencesTrouble::Kind::CannotRead, true, "Progress can't be read, so this session won't be saved"},
+        {PreferencesTrouble::Kind::NewerFormat, true,
+         "Progress was saved by a newer version, so this session won't be saved"},
+        {PreferencesTrouble::Kind::None, true, "Progress not saved: disk full"},
+        {PreferencesTrouble::Kind::None, false, ""},
+    };
+    for (const auto& c : cases) {
+        store.off = c.off;
+        store.refuse = c.refuse;
+        MetaSave::AddCoins(3);
+        menu->Show();
+        std::string expected = "Best room: 4    Lifetime coins: " + std::to_string(MetaSave::TotalCoins());
+        if (*c.second) expected += std::string("\n") + c.second;
+        EXPECT_EQ(Record(), expected);
+    }
+    EXPECT_EQ(s.scene.ObjectCount(), objects) << "no widget added";
+
+    // RefreshRecord reads afresh without showing the panel.
+    menu->Hide();
+    store.SetInt(MetaSave::BestRoomKey, 9);
+    menu->RefreshRecord();
+    EXPECT_EQ(Record(), "Best room: 9    Lifetime coins: 12");
+    EXPECT_FALSE(menu->Panel()->ActiveSelf());
+    Preferences::SetCurrent(&s.store);
 }

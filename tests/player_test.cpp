@@ -26,6 +26,7 @@
 #include "platform/core/Scene.h"
 #include "platform/hosts/headless/HeadlessHost.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UIRoot.h"
 
 namespace {
 
@@ -33,17 +34,19 @@ namespace {
 class PlayerTest : public CombatScene {
 protected:
 
-    // The composed game: manager, sound, stick and hero, then a run started.
-    void StartGame(Vec3 heroAt = {0, 0, 0}) {
+    // The composed game: manager, sound, stick and hero (or hero and stick),
+    // then a run started.
+    void StartGame(Vec3 heroAt = {0, 0, 0}, bool stickAfterHero = false) {
         game = scene.CreateObject("Game")->AddBehaviour<GameManager>();
         sound = scene.CreateObject("Sound")->AddBehaviour<SoundManager>();
         sound->shootClip = Clip("shoot");
         sound->hurtClip = Clip("hurt");
         sound->loseClip = Clip("lose");
         sound->winClip = Clip("win");
-        stick = scene.CreateObject("Joystick")->AddBehaviour<Joystick>();
+        if (!stickAfterHero) stick = scene.CreateObject("Joystick")->AddBehaviour<Joystick>();
         heroObj = scene.CreateObject("Hero");
         hero = heroObj->AddBehaviour<PlayerController>();
+        if (stickAfterHero) stick = scene.CreateObject("Joystick")->AddBehaviour<Joystick>();
         hero->joystick = stick;
         game->player = hero;
         host.Step();  // start steps: the game manager subscribes to the hero's death
@@ -240,6 +243,9 @@ TEST_F(PlayerTest, CreationFindsOrAddsTheHerosParts) {
 }
 
 TEST_F(PlayerTest, KeyboardWinsOverTheStickAndHalfDeflectionIsHalfSpeed) {
+    // At 1920 × 1080 a UI unit is a pixel: 35 px is half the stick's travel.
+    host.BaseInput().screenWidth = 1920;
+    host.BaseInput().screenHeight = 1080;
     StartGame();
     const float stepAtFullSpeed = 5.2f * Dt;
     // A finger comes down in the left of the screen and moves 35 px right.
@@ -501,4 +507,76 @@ TEST_F(PlayerTest, TheNextVolleyComesWhenTheTimerReachesExactlyZero) {
     EXPECT_EQ(Plays("shoot"), 1);
     scene.Step(0.125f);
     EXPECT_EQ(Plays("shoot"), 2);
+}
+
+// A drag steers the hero in the frame it is made, as a key does, whichever of
+// the two frame steps comes first: the hero brings the stick up to date
+// before reading it.
+namespace {
+class PlayerDragTest : public PlayerTest, public ::testing::WithParamInterface<bool> {};
+}  // namespace
+
+TEST_P(PlayerDragTest, ADragMovesTheHeroInTheFrameItIsMade) {
+    host.BaseInput().screenWidth = 1920;
+    host.BaseInput().screenHeight = 1080;
+    StartGame({0, 0, 0}, /*stickAfterHero=*/GetParam());
+    const float stepAtFullSpeed = 5.2f * Dt;
+    Vec2 finger{200, 200};
+    bool down = true;
+    host.SetScript([&](std::uint64_t, InputSnapshot& in) {
+        in.touches.push_back({7, down ? TouchPhase::Began : TouchPhase::Moved, finger});
+    });
+    host.Step();
+    EXPECT_FALSE(hero->IsMoving()) << "no deflection in the touch-down frame";
+
+    // Dragged 35 px right: half speed in this very frame.
+    down = false;
+    finger = {235, 200};
+    Vec3 before = heroObj->Position();
+    host.Step();
+    EXPECT_TRUE(hero->IsMoving());
+    EXPECT_NEAR(heroObj->Position().x - before.x, 0.5f * stepAtFullSpeed, 1e-5f);
+
+    // Back to the centre: he stops in this frame.
+    finger = {200, 200};
+    before = heroObj->Position();
+    host.Step();
+    EXPECT_FALSE(hero->IsMoving());
+    EXPECT_EQ(heroObj->Position(), before);
+
+    // The same as a key, which has always moved him at once.
+    host.SetScript(nullptr);
+    Keys(0.5f, 0.0f);
+    before = heroObj->Position();
+    host.Step();
+    EXPECT_NEAR(heroObj->Position().x - before.x, 0.5f * stepAtFullSpeed, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherCompositionOrder, PlayerDragTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "StickAfterHero" : "StickBeforeHero";
+                         });
+
+// The game as every host composes it: the stick's object comes after the hero's.
+TEST_F(PlayerTest, InTheComposedGameADragMovesTheHeroInTheSameFrame) {
+    ComposedGame composed = ComposeGame(scene);
+    host.Step();
+    composed.gameManager->StartRun();
+    host.Step();
+    ASSERT_EQ(composed.gameManager->State(), GameState::Playing);
+    const float s = UIRoot::ScaleFor(host.BaseInput().screenWidth, host.BaseInput().screenHeight);
+    Vec2 finger{200, 200};
+    bool down = true;
+    host.SetScript([&](std::uint64_t, InputSnapshot& in) {
+        in.touches.push_back({4, down ? TouchPhase::Began : TouchPhase::Moved, finger});
+    });
+    host.Step();
+    SceneObject& heroObject = composed.hero->Object();
+    const Vec3 before = heroObject.Position();
+    down = false;
+    finger = {200 + 70.0f * s, 200};  // the whole travel, 70 units
+    host.Step();
+    EXPECT_NEAR(composed.joystick->Direction().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(heroObject.Position().x - before.x, 5.2f * Dt, 1e-5f) << "full speed in the frame of the drag";
+    host.SetScript(nullptr);
 }

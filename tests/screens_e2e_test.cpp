@@ -32,6 +32,7 @@
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Text.h"
 #include "tools/sim/ScreenPoints.h"
+#include "support/RefusingStore.h"
 
 namespace {
 
@@ -133,8 +134,11 @@ TEST_F(ScreensSession, AWonRunAndALostRunThroughTheScreens) {
         PressAt({3.0f, 3.0f});
         ASSERT_EQ(Gm().State(), GameState::Draft);
 
+        // The cards take no press until they have risen into place.
         const std::string card = "DraftCard" + std::to_string(room % 3);
-        std::optional<Vec2> at = screens::FindNamedButtonCenter(scene, card);
+        EXPECT_FALSE(screens::FindNamedButtonCenter(scene, card).has_value()) << "pressable as the draft opens";
+        std::optional<Vec2> at;
+        ASSERT_TRUE(host.RunUntil([&] { return (at = screens::FindNamedButtonCenter(scene, card)).has_value(); }, 60));
         ASSERT_TRUE(at.has_value()) << card;
         PressAt(*at);
         ASSERT_EQ(Gm().State(), GameState::Playing);
@@ -172,8 +176,8 @@ TEST_F(ScreensSession, AWonRunAndALostRunThroughTheScreens) {
 
     ASSERT_TRUE(PlayUntil([&] { return Gm().State() == GameState::Draft; }));
     EXPECT_FALSE(screens::FindButtonCenter(scene, "PLAY").has_value()) << "the title screen is hidden";
-    std::optional<Vec2> first = screens::FindNamedButtonCenter(scene, "DraftCard0");
-    ASSERT_TRUE(first.has_value());
+    std::optional<Vec2> first;
+    ASSERT_TRUE(host.RunUntil([&] { return (first = screens::FindNamedButtonCenter(scene, "DraftCard0")).has_value(); }, 60));
     PressAt(*first);
     ASSERT_EQ(Room(), 2);
 
@@ -278,4 +282,27 @@ TEST_F(LabelFit, EveryScreensLabelsFitAtPhoneDesktopAndSquarishSizes) {
     game.hud->ShowEndPanel(true, 10, 99999);
     CheckLabels("end panel (won)");
     EXPECT_GT(checked, 100);
+}
+
+// The line that says progress is not being kept fits beside the record on the
+// title and on the end panel, in its longest wordings.
+TEST_F(LabelFit, TheProgressNoticeFitsOnTheTitleAndTheEndPanel) {
+    RefusingStore refusing;
+    refusing.SetInt(MetaSave::BestRoomKey, 10);
+    refusing.SetInt(MetaSave::CoinsKey, 2147483647);
+    Preferences::SetCurrent(&refusing);
+    refusing.reason = "another copy of the game is saving";
+    MetaSave::AddCoins(1);
+    for (PreferencesTrouble::Kind off : {PreferencesTrouble::Kind::None, PreferencesTrouble::Kind::CannotRead,
+                                         PreferencesTrouble::Kind::NewerFormat}) {
+        refusing.off = off;
+        ASSERT_FALSE(MetaSave::Notice().empty());
+        game.mainMenu->Show();
+        CheckLabels("title: " + MetaSave::Notice());
+        game.hud->ShowEndPanel(false, 10, 99999);
+        ASSERT_NE(game.hud->SaveNotice(), nullptr);
+        CheckLabels("end panel: " + MetaSave::Notice());
+        game.hud->HideEndPanel();
+    }
+    EXPECT_GT(checked, 10);
 }

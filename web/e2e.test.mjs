@@ -17,6 +17,13 @@
 //   - after a reload the best room is still there;
 //   - on a desktop browser: a press on PLAY cut short by a blur starts
 //     nothing, and a key held at a blur no longer walks the hero.
+//   - progress: two tabs each finishing a run add up, and the title of a
+//     third tab follows; a save survives SIGKILL of the whole browser 0.5 s,
+//     1 s and 3 s after it (Chromium launched here on a persistent profile, so
+//     the relaunch sees the same storage); with IndexedDB blocked the game
+//     still plays and saves to localStorage; over the storage quota the title
+//     and the end panel say progress was not saved; an item with CRLF line
+//     ends is read, kept aside and saved clean.
 // Screenshots land in the --out folder; figures (transfer sizes, time to the
 // first frame, frame times) are printed at the end and written as JSON.
 
@@ -377,6 +384,232 @@ async function runOffline() {
   }
 }
 
+// ---------------------------------------------------------------- progress
+// A run finished the way a player finishes one: PLAY (or "Play Again"), stand
+// still until the seeds have earned a coin or more, then the hero falls (the
+// page's debug hook deals the blow, so the test does not wait on a real
+// death). Returns the run's coins.
+async function finishRun(page) {
+  let st = await waitFor(page, 'a PLAY button', (s) => hasGame(s) &&
+    s.game.buttons.some((b) => (b.label === 'PLAY' || b.label === 'Play Again') && b.pressable));
+  const play = st.game.buttons.find((b) => (b.label === 'PLAY' || b.label === 'Play Again') && b.pressable);
+  const at = toCss(st, play.x, play.y);
+  await page.mouse.click(at.x, at.y);
+  await waitFor(page, 'room 1', (s) => s.game.state === 'Playing');
+  st = await waitFor(page, 'a coin earned', (s) => s.game.runCoins >= 1, 30000);
+  await page.evaluate(() => window.Module.ccall('mg_debug_end_run', null, [], []));
+  st = await waitFor(page, 'the end panel', (s) => s.game.state === 'GameOver');
+  return st.game.runCoins;
+}
+
+function storedCoins(page) {
+  return page.evaluate(() => {
+    const text = localStorage.getItem('mossglade-prefs') || '';
+    const line = text.split('\n').find((l) => l.startsWith('mossglade_coins_total='));
+    return line ? Number(line.split('=')[1]) : 0;
+  });
+}
+
+async function openGame(context, url, problems, initScript) {
+  const page = await context.newPage();
+  watchConsole(page, problems);
+  if (initScript) await page.addInitScript(initScript);
+  await loadPage(page, url);
+  await waitFor(page, 'the stored copies read', (s) => s.durableRead && hasGame(s));
+  return page;
+}
+
+// Two tabs of one browser, each finishing a run: the coins add up, and a
+// third tab sitting on the title shows the sum without a reload.
+async function runTwoTabs(url) {
+  const { context, profile } = await launch();
+  const problems = [];
+  try {
+    const watcher = await openGame(context, url, problems);
+    const first = await openGame(context, url, problems);
+    const second = await openGame(context, url, problems);
+    const a = await finishRun(first);
+    const b = await finishRun(second);
+    const stored = await storedCoins(second);
+    check('two tabs: each run finished with coins', a > 0 && b > 0, `${a} and ${b}`);
+    check('two tabs: the lifetime coins add up', stored === a + b, `stored ${stored}, runs ${a} + ${b}`);
+    const st = await waitFor(watcher, 'the title to follow', (s) => s.game.coinsTotal === a + b, 5000).catch(() => null);
+    const record = st ? st.game.record : (await state(watcher)).game.record;
+    check('two tabs: the title in a third tab follows without a reload',
+      !!st && record.includes(`Lifetime coins: ${a + b}`), JSON.stringify(record));
+    const firstNow = await state(first);
+    check('two tabs: the first tab now counts the second tab\'s run', firstNow.game.coinsTotal === a + b,
+      `${firstNow.game.coinsTotal}`);
+    await watcher.screenshot({ path: path.join(outDir, '6-third-tab-title.png') });
+    check('two tabs: no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// Chromium as its own process (not playwright's), on a profile folder that
+// outlives it, so the test can kill it like the system does and start again.
+async function spawnBrowser(profile) {
+  const port = await freePort();
+  const args = [
+    '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`,
+    `--remote-debugging-port=${port}`, '--window-size=1280,720', 'about:blank',
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const proc = spawn(chromiumPath, args, { stdio: 'ignore', detached: true });
+  const exited = new Promise((resolve) => proc.on('exit', resolve));
+  const deadline = Date.now() + StepTimeout;
+  let browser = null;
+  while (!browser && Date.now() < deadline) {
+    try {
+      browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+    } catch (e) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  if (!browser) throw new Error('the spawned Chromium did not answer');
+  return { proc, exited, browser, context: browser.contexts()[0] };
+}
+
+async function killBrowser(b) {
+  try { process.kill(-b.proc.pid, 'SIGKILL'); } catch (e) { b.proc.kill('SIGKILL'); }
+  await b.exited;
+  await new Promise((r) => setTimeout(r, 300));  // its children follow it out
+}
+
+// A save survives the browser being killed soon after it. localStorage alone
+// is written out lazily; the IndexedDB copy with strict durability is not.
+async function runKilledBrowser(url) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mossglade-kill-'));
+  try {
+    for (const delay of [500, 1000, 3000]) {
+      let b = await spawnBrowser(profile);
+      const problems = [];
+      let page = await openGame(b.context, url, problems);
+      const before = (await state(page)).game.coinsTotal;
+      const coins = await finishRun(page);
+      const banked = (await state(page)).game.coinsTotal;
+      await page.waitForTimeout(delay);
+      await killBrowser(b);
+      b = await spawnBrowser(profile);
+      page = await openGame(b.context, url, problems);
+      const after = await waitFor(page, 'the banked coins', (s) => s.game.coinsTotal === banked, 3000)
+        .catch(() => state(page));
+      check(`a save survives killing the browser ${delay} ms after it`,
+        coins > 0 && banked === before + coins && after.game.coinsTotal === banked,
+        `before ${before}, run ${coins}, banked ${banked}, after relaunch ${after.game.coinsTotal}`);
+      check(`killed after ${delay} ms: no console errors`, problems.length === 0, problems.join(' | '));
+      await b.browser.close().catch(() => {});
+      await killBrowser(b);
+    }
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// IndexedDB refused (some private modes): the game plays and saves to
+// localStorage alone, without a word.
+async function runBlockedIndexedDb(url) {
+  const { context, profile } = await launch();
+  const problems = [];
+  const block = () => {
+    Object.defineProperty(window, 'indexedDB', {
+      configurable: true,
+      get: () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); },
+    });
+  };
+  try {
+    let page = await openGame(context, url, problems, block);
+    const coins = await finishRun(page);
+    const stored = await storedCoins(page);
+    const st = await state(page);
+    check('blocked IndexedDB: plays and saves to localStorage', coins > 0 && stored === coins && st.game.notice === '',
+      `run ${coins}, stored ${stored}, notice ${JSON.stringify(st.game.notice)}`);
+    await page.reload({ waitUntil: 'load' });
+    const again = await waitFor(page, 'the reloaded page', (s) => s.durableRead && hasGame(s));
+    check('blocked IndexedDB: a reload keeps the coins', again.game.coinsTotal === coins, `${again.game.coinsTotal}`);
+    check('blocked IndexedDB: no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// Storage over its quota: the run plays, and the end panel and the title say
+// the progress was not saved.
+async function runOverQuota(url) {
+  const { context, profile } = await launch();
+  const problems = [];
+  const fill = () => {
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      if (String(key).startsWith('mossglade-prefs')) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      return setItem.call(this, key, value);
+    };
+  };
+  try {
+    const page = await openGame(context, url, problems, fill);
+    const fresh = await state(page);
+    check('over quota: nothing to say before a save', fresh.game.notice === '', JSON.stringify(fresh.game.notice));
+    await finishRun(page);
+    const st = await state(page);
+    check('over quota: the end panel says progress was not saved',
+      st.game.notice === 'Progress not saved: browser storage is full', JSON.stringify(st.game.notice));
+    await page.screenshot({ path: path.join(outDir, '7-over-quota-end.png') });
+    const menu = st.game.buttons.find((b) => b.label === 'Main Menu' && b.pressable);
+    const at = toCss(st, menu.x, menu.y);
+    await page.mouse.click(at.x, at.y);
+    const title = await waitFor(page, 'the title', (s) => s.game.state === 'Menu');
+    check('over quota: so does the title, under the record',
+      title.game.record.endsWith('\nProgress not saved: browser storage is full'), JSON.stringify(title.game.record));
+    await page.screenshot({ path: path.join(outDir, '7-over-quota-title.png') });
+    check('over quota: no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// An item with Windows line ends (as a sync tool may leave it) is read with
+// its values, copied aside before the first save and then saved clean.
+async function runOddItem(url) {
+  const { context, profile } = await launch();
+  const problems = [];
+  const odd = 'mossglade-prefs 1\r\nmossglade_best_room=4\r\nmossglade_coins_total=70\r\n';
+  try {
+    let page = await openGame(context, url, problems);
+    await page.evaluate((text) => localStorage.setItem('mossglade-prefs', text), odd);
+    await page.evaluate(() => new Promise((resolve) => {
+      const open = indexedDB.open('mossglade', 1);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('prefs', 'readwrite');
+        tx.objectStore('prefs').clear();
+        tx.oncomplete = () => resolve();
+      };
+      open.onerror = () => resolve();
+    }));
+    await page.reload({ waitUntil: 'load' });
+    const read = await waitFor(page, 'the odd item read', (s) => s.durableRead && hasGame(s));
+    check('an item with CRLF line ends is read', read.game.bestRoom === 4 && read.game.coinsTotal === 70,
+      `best ${read.game.bestRoom}, coins ${read.game.coinsTotal}`);
+    const coins = await finishRun(page);
+    const kept = await page.evaluate(() => ({
+      copy: localStorage.getItem('mossglade-prefs.corrupt-1'),
+      now: localStorage.getItem('mossglade-prefs'),
+    }));
+    check('the odd item is kept aside before the first save, which writes it clean',
+      kept.copy === odd && kept.now === `mossglade-prefs 1\nmossglade_best_room=4\nmossglade_coins_total=${70 + coins}\n`,
+      JSON.stringify(kept));
+    check('odd item: no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 async function run() {
   if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
     throw new Error(`no built page in ${siteDir}: build the web version first (tools/web/build_and_test.sh)`);
@@ -597,6 +830,12 @@ async function run() {
     await runOnDesktop(context.browser(), url);
     await context.close();
     await runOffline();
+
+    await runTwoTabs(url);
+    await runKilledBrowser(url);
+    await runBlockedIndexedDb(url);
+    await runOverQuota(url);
+    await runOddItem(url);
 
     // A browser without WebGL gets a plain message, not a blank page or a crash.
     const noGl = await launch(['--disable-3d-apis']);

@@ -4,14 +4,19 @@
 #include <chrono>
 
 #include "Scripts/GameManager.h"
+#include "Scripts/HUD.h"
 #include "Scripts/Joystick.h"
+#include "Scripts/MainMenu.h"
 #include "Scripts/MetaSave.h"
 #include "Scripts/PlayerController.h"
+#include "Scripts/PlayerHealth.h"
 #include "Scripts/RoomManager.h"
 #include "platform/core/Json.h"
+#include "platform/core/Preferences.h"
 #include "platform/core/SceneObject.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
@@ -31,11 +36,54 @@ const Text* LabelOf(const SceneObject& object) {
     return nullptr;
 }
 
+std::string RectJson(const ScreenRect& r) {
+    return "{\"x0\":" + Json::Fixed(r.x0, 1) + ",\"y0\":" + Json::Fixed(r.y0, 1) + ",\"x1\":" + Json::Fixed(r.x1, 1) +
+           ",\"y1\":" + Json::Fixed(r.y1, 1) + "}";
+}
+
+// The box around every visible graphic below `node`; "null" when none shows.
+std::string VisibleBox(const SceneObject& node) {
+    bool any = false;
+    ScreenRect box;
+    auto visit = [&](auto&& self, const SceneObject& at) -> void {
+        for (const SceneObject* child : at.Children()) {
+            if (!child->ActiveInHierarchy()) continue;
+            for (const auto& b : child->Behaviours()) {
+                const auto* g = dynamic_cast<const Graphic*>(b.get());
+                const Widget* w = g != nullptr && g->enabled ? g->GetWidget() : nullptr;
+                if (w == nullptr) continue;
+                const ScreenRect r = w->Rect();
+                box = any ? ScreenRect{std::min(box.x0, r.x0), std::min(box.y0, r.y0), std::max(box.x1, r.x1),
+                                       std::max(box.y1, r.y1)}
+                          : r;
+                any = true;
+            }
+            self(self, *child);
+        }
+    };
+    visit(visit, node);
+    return any ? RectJson(box) : std::string("null");
+}
+
 }  // namespace
 
 GameSession::GameSession(const SoundClips& clips, std::shared_ptr<FontLibrary> fontLibrary)
     : fonts(std::move(fontLibrary)) {
+    // The host has installed its store: it learns how the two lifetime numbers
+    // merge before anything is read from another copy of the game.
+    MetaSave::DeclareMerges(Preferences::Current());
     game = ComposeGame(scene, clips);
+}
+
+void GameSession::StoredProgressChanged() {
+    MainMenu* menu = game.mainMenu.Get();
+    if (menu && menu->Panel() && menu->Panel()->ActiveInHierarchy()) menu->RefreshRecord();
+}
+
+void GameSession::DebugEndRun() {
+    PlayerController* hero = game.hero.Get();
+    PlayerHealth* health = hero ? hero->Health() : nullptr;
+    if (health) health->TakeDamage(health->currentHp);
 }
 
 GameSession::~GameSession() = default;
@@ -93,6 +141,16 @@ void GameSession::ContextRestored(std::unique_ptr<FrameRenderer> fresh) {
     renderer = std::move(fresh);
 }
 
+void GameSession::SetSafeArea(const ScreenInsets& insets) {
+    if (UIRoot* root = game.uiRoot.Get()) root->safeArea = insets;
+}
+
+bool GameSession::RunInPlay() const {
+    const GameManager* manager = game.gameManager.Get();
+    if (manager == nullptr || Paused()) return false;
+    return manager->State() == GameState::Playing || manager->State() == GameState::Draft;
+}
+
 bool GameSession::Render(int width, int height) {
     auto start = std::chrono::steady_clock::now();
     frame.Build(scene, game.camera.Get(), game.uiRoot.Get(), width, height, Paused(), fonts.get());
@@ -125,6 +183,11 @@ std::string GameSession::DebugJson() const {
     json += ",\"room\":" + std::to_string(rooms ? rooms->CurrentRoom() : 0);
     json += ",\"bestRoom\":" + std::to_string(MetaSave::BestRoom());
     json += ",\"coinsTotal\":" + std::to_string(MetaSave::TotalCoins());
+    json += ",\"runCoins\":" + std::to_string(manager ? manager->RunCoins() : 0);
+    json += ",\"notice\":" + Json::Quote(MetaSave::Notice());
+    const MainMenu* menu = game.mainMenu.Get();
+    const Text* record = menu ? menu->MetaText() : nullptr;
+    json += ",\"record\":" + Json::Quote(record ? std::string_view(record->text) : std::string_view());
     if (hero) {
         Vec3 p = hero->Object().Position();
         json += ",\"hero\":{\"x\":" + Json::Fixed(p.x, 4) + ",\"y\":" + Json::Fixed(p.y, 4) + "}";
@@ -134,6 +197,8 @@ std::string GameSession::DebugJson() const {
     json += std::string(",\"joystickActive\":") + Json::Bool(stick && stick->IsActive());
     json += std::string(",\"paused\":") + Json::Bool(Paused());
     json += ",\"drawCalls\":" + std::to_string(renderer ? renderer->LastDrawCalls() : 0);
+    json += ",\"ui\":" + (game.uiRoot.Get() ? RectJson(game.uiRoot->Bounds()) : std::string("null"));
+    json += ",\"hud\":" + (game.hud.Get() ? VisibleBox(game.hud->Object()) : std::string("null"));
 
     // Every button on screen with its label and centre (pixels from the
     // bottom-left), so a test can press "PLAY" where the player would;

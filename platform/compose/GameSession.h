@@ -45,6 +45,7 @@
 #include "platform/core/InputSnapshot.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/RepaintCheck.h"
+#include "platform/ui/ScreenRect.h"
 
 class FontLibrary;
 
@@ -73,6 +74,13 @@ public:
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
+
+    // The screen's edges the UI keeps clear of (a phone's notch and rounded
+    // corners), in pixels; the world still fills the whole screen.
+    void SetSafeArea(const ScreenInsets& insets);
+    // A run is being played: a room or its draft, not paused (the web page
+    // keeps the screen awake meanwhile).
+    bool RunInPlay() const;
 
     // Sound clips made after the game was composed (see GiveClips).
     void SetClips(const SoundClips& clips) { GiveClips(game, clips); }
@@ -122,9 +130,18 @@ public:
     const RenderStats& Stats() const { return stats; }
     FontLibrary* Fonts() const { return fonts.get(); }
 
+    // The stored progress changed under the game (another tab or window
+    // saved): the title's record line, if it is showing, is read again.
+    void StoredProgressChanged();
+    // The hero takes a fatal blow, as if an enemy had dealt it: a run in play
+    // ends lost and banks its coins. For end-to-end tests of what a finished
+    // run saves (the web page's debug hook); nothing in the game calls it.
+    void DebugEndRun();
+
     // The game's state as one JSON object: "state", "room", "bestRoom",
-    // "coinsTotal", "hero" ({x, y} or null), "joystickActive", "paused",
-    // "drawCalls", and "buttons" (every visible button: its label, centre and
+    // "coinsTotal", "runCoins", "notice" (the line saying progress is not
+    // being kept, or ""), "record" (the title's record line), "hero" ({x, y}
+    // or null), "joystickActive", "paused", "drawCalls", and "buttons" (every visible button: its label, centre and
     // size in pixels from the bottom-left, and whether a press at its centre
     // would reach it).
     std::string DebugJson() const;

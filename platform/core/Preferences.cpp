@@ -1,20 +1,56 @@
 #include "platform/core/Preferences.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <chrono>
+#include <climits>
+#include <cstring>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#define MG_POSIX_FILES 1
+#else
+#include <cstdio>
 #endif
 
+namespace fs = std::filesystem;
+
 namespace {
-constexpr std::string_view Header = "mossglade-prefs 1";
+constexpr std::string_view Header = "mossglade-prefs";
+constexpr int FormatVersion = 1;
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
 }
+
+bool ParseInt(std::string_view text, long long& out) {
+    if (text.empty()) return false;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+int Saturate(long long v) {
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+// "mossglade-prefs <n>": true with the version when `line` is a header line.
+bool HeaderVersion(std::string_view line, long long& version) {
+    if (line.substr(0, Header.size()) != Header) return false;
+    std::string_view rest = line.substr(Header.size());
+    if (rest.empty() || (rest.front() != ' ' && rest.front() != '\t')) return false;
+    return ParseInt(Trim(rest), version);
+}
+}  // namespace
 
 bool PreferencesStore::IsValidKey(std::string_view key) {
     if (key.empty() || key.size() > 200) return false;
@@ -23,6 +59,8 @@ bool PreferencesStore::IsValidKey(std::string_view key) {
     }
     return true;
 }
+
+// --- in memory -----------------------------------------------------------------
 
 int MemoryPreferences::GetInt(std::string_view key, int defaultValue) const {
     auto it = entries.find(key);
@@ -48,39 +86,127 @@ bool MemoryPreferences::Save() {
     return true;
 }
 
-FilePreferences::FilePreferences(std::filesystem::path file) : path(std::move(file)) { Load(); }
+// --- shared between copies -----------------------------------------------------
 
-bool FilePreferences::Parse(std::string_view text, std::map<std::string, int, std::less<>>& out) {
-    out.clear();
-    std::size_t pos = 0;
-    bool first = true;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        // Every line, the last included, ends in '\n': a missing one means a torn write.
-        if (end == std::string_view::npos) return false;
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (first) {
-            if (line != Header) return false;
-            first = false;
-            continue;
-        }
-        std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) return false;
-        std::string_view key = line.substr(0, eq);
-        std::string_view num = line.substr(eq + 1);
-        if (!PreferencesStore::IsValidKey(key) || num.empty()) return false;
-        long long value = 0;
-        auto [ptr, ec] = std::from_chars(num.data(), num.data() + num.size(), value);
-        if (ec != std::errc() || ptr != num.data() + num.size()) return false;
-        if (value < INT32_MIN || value > INT32_MAX) return false;
-        out.insert_or_assign(std::string(key), static_cast<int>(value));
-    }
-    return !first;  // an empty file has no header
+bool SharedPreferences::SetInt(std::string_view key, int value) {
+    if (!MemoryPreferences::SetInt(key, value)) return false;
+    changed.emplace(key);
+    return true;
 }
 
-std::string FilePreferences::Serialize(const std::map<std::string, int, std::less<>>& values) {
+void SharedPreferences::DeleteKey(std::string_view key) {
+    MemoryPreferences::DeleteKey(key);
+    if (IsValidKey(key)) changed.emplace(key);
+}
+
+void SharedPreferences::SetMerge(std::string_view key, Merge rule) { rules.insert_or_assign(std::string(key), rule); }
+
+PreferenceEntries SharedPreferences::MergedOnto(const PreferenceEntries& stored) const {
+    PreferenceEntries out = stored;
+    for (const std::string& key : changed) {
+        auto mine = entries.find(key);
+        if (mine == entries.end()) {  // deleted here: deleted there
+            out.erase(key);
+            continue;
+        }
+        auto rule = rules.find(key);
+        const Merge how = rule == rules.end() ? Merge::Latest : rule->second;
+        auto there = stored.find(key);
+        switch (how) {
+        case Merge::Latest: out.insert_or_assign(key, mine->second); break;
+        case Merge::Max:
+            out.insert_or_assign(key, there == stored.end() ? mine->second : std::max(there->second, mine->second));
+            break;
+        case Merge::Sum: {
+            auto was = base.find(key);
+            const long long added = static_cast<long long>(mine->second) - (was == base.end() ? 0 : was->second);
+            const long long now = there == stored.end() ? 0 : there->second;
+            out.insert_or_assign(key, Saturate(now + added));
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+void SharedPreferences::Absorb(const PreferenceEntries& stored) {
+    entries = MergedOnto(stored);
+    base = stored;
+}
+
+void SharedPreferences::Synced(const PreferenceEntries& written) {
+    entries = written;
+    base = written;
+    changed.clear();
+}
+
+// --- the file's text -------------------------------------------------------------
+
+PreferencesText FilePreferences::Read(std::string_view text) {
+    PreferencesText r;
+    std::string_view t = text;
+    if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+    while (!t.empty() && t.back() == '\0') t.remove_suffix(1);
+
+    bool headerSeen = false;  // the first line with anything on it was looked at
+    bool hasHeader = false;
+    std::size_t pos = 0;
+    while (pos < t.size()) {
+        std::size_t end = t.find('\n', pos);
+        if (end == std::string_view::npos) end = t.size();
+        std::string_view line = t.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = Trim(line);
+        if (line.empty()) continue;
+        if (!headerSeen) {
+            headerSeen = true;
+            long long version = 0;
+            if (HeaderVersion(line, version)) {
+                if (version == FormatVersion) {
+                    hasHeader = true;
+                } else if (version > FormatVersion && version <= INT_MAX) {
+                    hasHeader = true;
+                    r.version = static_cast<int>(version);
+                } else {
+                    ++r.badLines;
+                }
+                continue;
+            }
+            // No header: the line may still be a good entry.
+        }
+        std::size_t eq = line.find('=');
+        long long value = 0;
+        std::string_view key = eq == std::string_view::npos ? std::string_view() : Trim(line.substr(0, eq));
+        if (eq == std::string_view::npos || !PreferencesStore::IsValidKey(key) ||
+            !ParseInt(Trim(line.substr(eq + 1)), value) || value < INT32_MIN || value > INT32_MAX) {
+            ++r.badLines;
+            continue;
+        }
+        r.entries.insert_or_assign(std::string(key), static_cast<int>(value));
+    }
+
+    if (r.version > FormatVersion) {
+        r.form = PreferencesText::Form::Newer;
+    } else if (r.entries.empty() && !(hasHeader && r.badLines == 0)) {
+        r.form = PreferencesText::Form::Damaged;
+    } else {
+        r.form = text == Serialize(r.entries) ? PreferencesText::Form::Clean : PreferencesText::Form::Mended;
+    }
+    return r;
+}
+
+bool FilePreferences::Parse(std::string_view text, PreferenceEntries& out) {
+    PreferencesText r = Read(text);
+    const bool usable = r.form == PreferencesText::Form::Clean || r.form == PreferencesText::Form::Mended;
+    out = usable ? std::move(r.entries) : PreferenceEntries{};
+    return usable;
+}
+
+std::string FilePreferences::Serialize(const PreferenceEntries& values) {
     std::string text(Header);
+    text += ' ';
+    text += std::to_string(FormatVersion);
     text += '\n';
     for (const auto& [key, value] : values) {
         text += key;
@@ -91,71 +217,415 @@ std::string FilePreferences::Serialize(const std::map<std::string, int, std::les
     return text;
 }
 
-void FilePreferences::Load() {
-    entries.clear();
-    lastMessage.clear();
+std::string FilePreferences::ReasonFor(int err) {
+    switch (err) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return "disk full";
+    case EROFS:
+    case EACCES:
+    case EPERM: return "the folder is read-only";
+    case ENOTDIR:
+    case EEXIST: return "the save folder is a file";
+    case EIO: return "disk error";
+    case EWOULDBLOCK: return "another copy of the game is saving";
+    default: return std::strerror(err);
+    }
+}
+
+// --- the file ----------------------------------------------------------------------
+
+FilePreferences::FilePreferences(fs::path file, Reporter reporter, Io fileIo)
+    : path(std::move(file)), report(std::move(reporter)), io(std::move(fileIo)) {
+    if (!io.read) io.read = ReadRegularFile;
+    Reload();
+}
+
+void FilePreferences::Report(const std::string& message) {
+    lastMessage = message;
+    if (report) report(message);
+}
+
+void FilePreferences::TurnSavingOff(PreferencesTrouble::Kind kind, const std::string& message) {
+    savingOff = true;
+    trouble = {kind, {}};
+    Report(message);
+}
+
+void FilePreferences::Fail(const std::string& reason, const std::string& message) {
+    if (!savingOff) trouble = {PreferencesTrouble::Kind::SaveFailed, reason};
+    Report(message);
+}
+
+bool FilePreferences::ReadStored(PreferenceEntries& stored, std::string& raw, bool& needsBackup, bool atLoad) {
+    stored.clear();
+    raw.clear();
+    needsBackup = false;
+    FileRead file = io.read(path, MaxFileBytes);
+    switch (file.status) {
+    case FileStatus::Missing: return true;  // nothing stored yet
+    case FileStatus::Ok: break;
+    case FileStatus::NotRegular:
+    case FileStatus::TooLarge:
+    case FileStatus::Unreadable:
+        TurnSavingOff(PreferencesTrouble::Kind::CannotRead,
+                      "preferences: cannot read " + file.message + "; it is left as it is and this session's " +
+                          "progress will not be saved");
+        return false;
+    }
+    PreferencesText text = Read(file.bytes);
+    raw = std::move(file.bytes);
+    switch (text.form) {
+    case PreferencesText::Form::Clean: break;
+    case PreferencesText::Form::Newer:
+        stored = std::move(text.entries);
+        TurnSavingOff(PreferencesTrouble::Kind::NewerFormat,
+                      "preferences: " + path.string() + " was written by a newer version of the game (format " +
+                          std::to_string(text.version) + "); it is left as it is and this session's progress " +
+                          "will not be saved");
+        return false;
+    case PreferencesText::Form::Mended:
+        needsBackup = true;
+        if (atLoad && text.badLines > 0) {
+            Report("preferences: " + path.string() + ": " + std::to_string(text.badLines) +
+                   (text.badLines == 1 ? " bad line" : " bad lines") +
+                   " dropped; the file is kept as a numbered .corrupt copy when progress is next saved");
+        }
+        break;
+    case PreferencesText::Form::Damaged:
+        needsBackup = !raw.empty();
+        if (atLoad) {
+            Report("preferences: " + path.string() + " is damaged (nothing in it could be read); starting with " +
+                   "defaults; the file is kept as a numbered .corrupt copy when progress is next saved");
+        }
+        break;
+    }
+    stored = std::move(text.entries);
+    return true;
+}
+
+void FilePreferences::Reload() {
+    PreferenceEntries stored;
+    std::string raw;
+    bool needsBackup = false;
+    // A file that cannot be read now (or is from a newer version) keeps
+    // whatever it gave: nothing, or the lines this version understands.
+    ReadStored(stored, raw, needsBackup, true);
+    Absorb(stored);
+}
+
+#ifdef MG_POSIX_FILES
+
+namespace {
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Follows a chain of symlinks to the file it names (which may not exist yet).
+bool ResolveLinks(fs::path p, fs::path& out) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = p;
+            return true;
+        }
+        std::error_code ec;
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) return false;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+void SyncFolder(const fs::path& folder) {
+    Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) ::fsync(dir.fd);
+}
+
+std::string UniqueSuffix() {
+    static std::atomic<unsigned> counter{0};
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
+           std::to_string(static_cast<unsigned long long>(now) % 1000000007ull);
+}
+
+// Numbers N of the files named "<name>.corrupt-N" in the file's folder.
+std::vector<long long> BackupNumbers(const fs::path& file) {
+    std::vector<long long> numbers;
+    const std::string prefix = file.filename().string() + ".corrupt-";
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;  // first launch: nothing stored yet
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        lastMessage = "preferences: cannot read " + path.string() + "; starting with defaults";
-        return;
+    fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        long long n = 0;
+        if (name.compare(0, prefix.size(), prefix) == 0 && ParseInt(std::string_view(name).substr(prefix.size()), n) &&
+            n > 0) {
+            numbers.push_back(n);
+        }
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    if (text.size() > (1u << 20) || !Parse(text, entries)) {
-        entries.clear();
-        std::filesystem::path aside = path;
-        aside += ".corrupt";
-        std::filesystem::rename(path, aside, ec);
-        lastMessage = "preferences: " + path.string() + " is damaged; moved aside to " +
-                      aside.string() + (ec ? " (failed: " + ec.message() + ")" : "") +
-                      "; starting with defaults";
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+// Holds flock on "<file>.lock" while alive; gives up after a while rather than
+// hang the game on a copy that never lets go.
+class FileLock {
+public:
+    explicit FileLock(const fs::path& file) {
+        fs::path lockPath = file;
+        lockPath += ".lock";
+        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            err = errno;
+            return;
+        }
+        for (int tries = 0; tries < 2000; ++tries) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                held = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        err = EWOULDBLOCK;
     }
+    ~FileLock() {
+        if (fd >= 0) ::close(fd);  // closing lets go of the lock
+    }
+    bool Held() const { return held; }
+    // True when there is no lock to take (no lock file could be made) rather
+    // than a lock someone else holds.
+    bool Unavailable() const { return fd < 0; }
+    int Error() const { return err; }
+
+private:
+    int fd = -1;
+    int err = 0;
+    bool held = false;
+};
+
+bool WriteAll(const FilePreferences::Io& io, int fd, const std::string& bytes, int& err) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        long n = io.write ? io.write(fd, bytes.data() + done, bytes.size() - done)
+                          : static_cast<long>(::write(fd, bytes.data() + done, bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        if (n == 0) {
+            err = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
+bool FilePreferences::KeepBackup(const std::string& raw) {
+    std::vector<long long> numbers = BackupNumbers(path);
+    long long next = numbers.empty() ? 1 : numbers.back() + 1;
+    for (int attempt = 0; attempt < 100; ++attempt, ++next) {
+        fs::path copy = path;
+        copy += ".corrupt-" + std::to_string(next);
+        Fd out(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (out.fd < 0) {
+            if (errno == EEXIST) continue;  // never overwrite one
+            int err = errno;
+            Fail(ReasonFor(err), "preferences: cannot keep a copy of " + path.string() + " as " + copy.string() +
+                                     ": " + std::strerror(err) + "; it is left as it is");
+            return false;
+        }
+        int err = 0;
+        if (!WriteAll(io, out.fd, raw, err) || ::fsync(out.fd) != 0) {
+            if (err == 0) err = errno;
+            ::unlink(copy.c_str());
+            Fail(ReasonFor(err), "preferences: cannot keep a copy of " + path.string() + ": " + std::strerror(err) +
+                                     "; it is left as it is");
+            return false;
+        }
+        Report("preferences: the previous " + path.string() + " is kept as " + copy.string());
+        // The last ten are kept.
+        numbers = BackupNumbers(path);
+        for (std::size_t i = 0; i + KeptBackups < numbers.size(); ++i) {
+            fs::path old = path;
+            old += ".corrupt-" + std::to_string(numbers[i]);
+            ::unlink(old.c_str());
+        }
+        return true;
+    }
+    Fail("too many backup copies", "preferences: no free name for a copy of " + path.string());
+    return false;
+}
+
+bool FilePreferences::WriteThrough(const std::string& text, int& err) {
+    fs::path target;
+    if (!ResolveLinks(path, target)) {
+        err = errno ? errno : ELOOP;
+        return false;
+    }
+    const fs::path folder = target.parent_path();
+    const std::string stem = target.filename().string() + ".tmp-";
+
+    // Leftovers of saves killed half way: the lock is held, so no live save owns them.
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, stem.size(), stem) == 0) ::unlink(it->path().c_str());
+    }
+
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+    fs::path tmp;
+    Fd out;
+    for (int attempt = 0; attempt < 20 && out.fd < 0; ++attempt) {
+        tmp = folder / (stem + UniqueSuffix());
+        out.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out.fd < 0 && errno != EEXIST) break;
+    }
+    if (out.fd < 0) {
+        err = errno;
+        return false;
+    }
+    bool ok = WriteAll(io, out.fd, text, err);
+    if (ok && ::fchmod(out.fd, mode) != 0) {
+        // Keeping the old mode is a courtesy, not a reason to fail.
+    }
+    if (ok && ::fsync(out.fd) != 0) {
+        err = errno;
+        ok = false;
+    }
+    const int fd = out.fd;
+    out.fd = -1;
+    if (::close(fd) != 0 && ok) {
+        err = errno;
+        ok = false;
+    }
+    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    SyncFolder(folder);  // make the rename itself durable
+    return true;
 }
 
 bool FilePreferences::Save() {
     MemoryPreferences::Save();
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    std::string text = Serialize(entries);
+    if (savingOff) return false;
 
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) {
+            Fail(ReasonFor(ec.value()), "preferences: cannot make the folder " + path.parent_path().string() + ": " +
+                                            ec.message());
+            return false;
+        }
+    }
+
+    FileLock lock(path);
+    if (!lock.Held() && !lock.Unavailable()) {
+        Fail(ReasonFor(lock.Error()), "preferences: " + path.string() + " is locked by another copy of the game");
+        return false;
+    }
+
+    PreferenceEntries stored;
+    std::string raw;
+    bool needsBackup = false;
+    if (!ReadStored(stored, raw, needsBackup, false)) return false;
+    if (needsBackup && !KeepBackup(raw)) return false;
+
+    const PreferenceEntries merged = MergedOnto(stored);
+    int err = 0;
+    if (!WriteThrough(Serialize(merged), err)) {
+        Fail(ReasonFor(err), "preferences: cannot save " + path.string() + ": " + std::strerror(err));
+        return false;
+    }
+    Synced(merged);
+    if (trouble.kind == PreferencesTrouble::Kind::SaveFailed) {
+        trouble = {};
+        Report("preferences: saved " + path.string() + " again");
+    }
+    return true;
+}
+
+#else  // no POSIX files: a plain write and rename, without a lock
+
+bool FilePreferences::KeepBackup(const std::string& raw) {
+    for (int n = 1; n < 10000; ++n) {
+        fs::path copy = path;
+        copy += ".corrupt-" + std::to_string(n);
+        std::error_code ec;
+        if (fs::exists(copy, ec)) continue;
+        std::FILE* f = std::fopen(copy.string().c_str(), "wb");
+        if (!f) break;
+        bool ok = std::fwrite(raw.data(), 1, raw.size(), f) == raw.size();
+        ok = std::fclose(f) == 0 && ok;
+        return ok;
+    }
+    Fail("cannot keep a copy", "preferences: cannot keep a copy of " + path.string());
+    return false;
+}
+
+bool FilePreferences::WriteThrough(const std::string& text, int& err) {
+    fs::path tmp = path;
+    tmp += ".tmp";
     std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
     if (!f) {
-        lastMessage = "preferences: cannot write " + tmp.string();
+        err = errno;
         return false;
     }
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fflush(f) == 0) && ok;
-#if defined(__unix__) || defined(__APPLE__)
-    ok = (fsync(fileno(f)) == 0) && ok;
-#endif
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) {
-        std::filesystem::remove(tmp, ec);
-        lastMessage = "preferences: writing " + tmp.string() + " failed";
+    ok = std::fclose(f) == 0 && ok;
+    std::error_code ec;
+    if (ok) fs::rename(tmp, path, ec);
+    if (!ok || ec) {
+        err = ec ? ec.value() : EIO;
+        fs::remove(tmp, ec);
         return false;
     }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        lastMessage = "preferences: cannot replace " + path.string() + ": " + ec.message();
-        return false;
-    }
-#if defined(__unix__) || defined(__APPLE__)
-    // Make the rename itself durable.
-    if (path.has_parent_path()) {
-        int dir = ::open(path.parent_path().string().c_str(), O_RDONLY);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
-#endif
     return true;
 }
+
+bool FilePreferences::Save() {
+    MemoryPreferences::Save();
+    if (savingOff) return false;
+    PreferenceEntries stored;
+    std::string raw;
+    bool needsBackup = false;
+    if (!ReadStored(stored, raw, needsBackup, false)) return false;
+    if (needsBackup && !KeepBackup(raw)) return false;
+    const PreferenceEntries merged = MergedOnto(stored);
+    int err = 0;
+    if (!WriteThrough(Serialize(merged), err)) {
+        Fail(ReasonFor(err), "preferences: cannot save " + path.string());
+        return false;
+    }
+    Synced(merged);
+    if (trouble.kind == PreferencesTrouble::Kind::SaveFailed) trouble = {};
+    return true;
+}
+
+#endif
 
 namespace Preferences {
 namespace {

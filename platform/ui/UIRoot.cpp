@@ -1,6 +1,7 @@
 #include "platform/ui/UIRoot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/InputSnapshot.h"
 #include "platform/core/SceneObject.h"
@@ -19,8 +20,14 @@ void UIRoot::Update() {
 }
 
 void UIRoot::Layout(int screenWidth, int screenHeight) {
-    scale = ScaleFor(screenWidth, screenHeight);
-    bounds = {0.0f, 0.0f, static_cast<float>(std::max(screenWidth, 0)), static_cast<float>(std::max(screenHeight, 0))};
+    const float w = static_cast<float>(std::max(screenWidth, 0));
+    const float h = static_cast<float>(std::max(screenHeight, 0));
+    auto clean = [](float inset) { return std::isfinite(inset) && inset > 0.0f ? inset : 0.0f; };
+    ScreenInsets in{clean(safeArea.left), clean(safeArea.right), clean(safeArea.top), clean(safeArea.bottom)};
+    if (in.left + in.right > w - 1.0f) in.left = in.right = 0.0f;
+    if (in.top + in.bottom > h - 1.0f) in.top = in.bottom = 0.0f;
+    bounds = {in.left, in.bottom, w - in.right, h - in.top};
+    scale = ScaleFor(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height()));
     LayoutBelow(Object(), bounds);
 }
 

@@ -139,10 +139,12 @@ public:
         game.StartRun();
     }
 
-    // Take a card on the draft screen; false when no card can be pressed.
+    // Take a card on the draft screen; false when no card can be pressed
+    // (none shown, or the cards are still rising into place: the bot reads
+    // them first, as a player does, and presses once they take presses).
     bool PickCard() {
         const AbilityDraft* draft = game.Refs().draft.Get();
-        if (!draft || !draft->IsShown()) return false;
+        if (!draft || !draft->CardsReady()) return false;
         std::vector<std::string> ids;
         for (const AbilityDef& a : draft->CurrentChoices()) ids.push_back(a.id);
         if (ids.empty()) return false;

@@ -67,9 +67,9 @@ std::filesystem::path DataFolder(const DesktopOptions& options) {
 
 std::unique_ptr<FilePreferences> OpenProgress(const std::filesystem::path& folder) {
     if (folder.empty()) return nullptr;
-    auto preferences = std::make_unique<FilePreferences>(folder / PreferencesFileName);
-    if (!preferences->LastMessage().empty()) std::cerr << "mossglade: " << preferences->LastMessage() << "\n";
-    return preferences;
+    // Every message of the store (what reading found, a failed save) goes to the log.
+    return std::make_unique<FilePreferences>(folder / PreferencesFileName,
+                                             [](const std::string& m) { std::cerr << "mossglade: " << m << "\n"; });
 }
 
 }  // namespace DesktopFiles

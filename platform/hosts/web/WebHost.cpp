@@ -65,6 +65,11 @@ bool WebHost::StartGame(std::string& error) {
     fonts = FontLibrary::FromSystem(std::cerr);
     FontLibrary::SetDefault(fonts);
     session = std::make_unique<GameSession>(SoundClips{}, fonts);
+    // Another tab saved (or the durable copy read at start held more): the
+    // title's record line follows.
+    preferences->OnExternalChange = [this] {
+        if (session) session->StoredProgressChanged();
+    };
     if (!gl.Load(reinterpret_cast<GlApi::ProcLoader>(&emscripten_webgl_get_proc_address), GlDialect::Es2, error))
         return false;
     std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
@@ -216,7 +221,8 @@ const std::string& WebHost::DebugJson() {
                  flag("hidden", pause.Hidden()) + flag("blurred", pause.Blurred()) + flag("covered", pause.Covered()) +
                  flag("contextLost", canvas.ContextLost());
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
-                 ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable());
+                 ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable()) +
+                 flag("durableRead", preferences->DurableCopyRead());
     debugJson += ",\"sounds\":" + clipMaker.DebugJson();
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +
@@ -224,4 +230,8 @@ const std::string& WebHost::DebugJson() {
     debugJson += session ? session->DebugJson() : std::string("{}");
     debugJson += '}';
     return debugJson;
+}
+
+void WebHost::DebugEndRun() {
+    if (session) session->DebugEndRun();
 }

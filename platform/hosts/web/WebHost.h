@@ -57,6 +57,8 @@ public:
     void SetCovered(bool covered);
     // The host's and the game's state as one JSON object (the debug hook).
     const std::string& DebugJson();
+    // The debug hook's fatal blow to the hero (end-to-end tests of saving).
+    void DebugEndRun();
 
 private:
     static int OnVisibility(int eventType, const struct EmscriptenVisibilityChangeEvent* event, void* user);

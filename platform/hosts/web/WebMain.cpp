@@ -22,6 +22,11 @@ extern "C" {
 // window.mossglade.state(): the host's and the game's state as JSON.
 EMSCRIPTEN_KEEPALIVE const char* mg_debug_state() { return host ? host->DebugJson().c_str() : "{}"; }
 
+// End-to-end tests: the hero takes a fatal blow, so a run ends and saves.
+EMSCRIPTEN_KEEPALIVE void mg_debug_end_run() {
+    if (host) host->DebugEndRun();
+}
+
 // The page shows (1) or hides (0) the "turn your phone" hint over the game.
 EMSCRIPTEN_KEEPALIVE void mg_set_covered(int covered) {
     if (host) host->SetCovered(covered != 0);
