@@ -207,6 +207,48 @@ function transferSizes() {
   return pageWeight(siteDir);
 }
 
+// ---------------------------------------------------------------- phone pieces
+// The screen wake lock: the browser's own where it grants one; where it has
+// none, or a headless browser refuses it, a stand-in with the same shape, so
+// the test sees when the page holds and releases it.
+function wakeLockStandIn() {
+  const real = navigator.wakeLock;
+  const standIn = async (type) => {
+    const sentinel = new EventTarget();
+    sentinel.type = type;
+    sentinel.released = false;
+    sentinel.release = async () => {
+      if (sentinel.released) return;
+      sentinel.released = true;
+      sentinel.dispatchEvent(new Event('release'));
+    };
+    return sentinel;
+  };
+  const request = real ? (type) => real.request(type).catch(() => standIn(type)) : standIn;
+  Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: { request } });
+}
+
+const wakeHeld = (page) => page.evaluate(() => window.mossglade.wakeLock.held);
+
+// Insets as a notched phone's browser would give them (CSS pixels), through
+// the CSS variables the page reads; null takes them away.
+function setInsets(page, insets) {
+  return page.evaluate((inset) => {
+    for (const side of ['left', 'right', 'top', 'bottom']) {
+      if (inset) document.documentElement.style.setProperty(`--mg-safe-${side}`, `${inset[side]}px`);
+      else document.documentElement.style.removeProperty(`--mg-safe-${side}`);
+    }
+  }, insets);
+}
+const Notch = { left: 47, right: 34, top: 0, bottom: 21 };
+
+// A canvas-pixel box {x0, y0, x1, y1} (y up) inside the screen less the insets.
+function insideInsets(box, st, insets) {
+  const r = st.pixelRatio;
+  return box.x0 >= insets.left * r - 0.5 && box.x1 <= st.width - insets.right * r + 0.5 &&
+    box.y0 >= insets.bottom * r - 0.5 && box.y1 <= st.height - insets.top * r + 0.5;
+}
+
 // ---------------------------------------------------------------- sound clips
 // The clips the desktop plays, read from the files tools/make_sounds wrote
 // (16-bit mono PCM): name, rate, length and the FNV-1a hash of the samples, as
@@ -622,6 +664,7 @@ async function run() {
   const { port, server, log } = await startServer();
   const url = `http://127.0.0.1:${port}/index.html`;
   const { context, profile } = await launch();
+  await context.addInitScript(wakeLockStandIn);
   const problems = [];
   try {
     const page = context.pages()[0] ?? (await context.newPage());
@@ -675,6 +718,7 @@ async function run() {
       check('and the same as the desktop build\'s files', JSON.stringify(made) === JSON.stringify(desktop));
     }
     const initialAudio = st.audio;
+    const initialWake = await wakeHeld(page);
     const game = hasGame(st);
     if (!game) console.log('note: the page runs the placeholder (no composed game linked yet)');
     if (game) check('title screen up', st.game.state === 'Menu', `state ${st.game.state}`);
@@ -688,6 +732,26 @@ async function run() {
         st = await waitFor(page, 'room 1', (s) => s.game.state === 'Playing' && s.game.room === 1);
         check('tap on PLAY starts room 1', true, `state ${st.game.state}, room ${st.game.room}`);
         await page.screenshot({ path: path.join(outDir, '2-room1.png') });
+        const heldOnTitle = initialWake;
+        await page.waitForFunction(() => window.mossglade.wakeLock.held, null, { timeout: StepTimeout }).catch(() => {});
+        check('the screen is kept awake in a run, not on the title', !heldOnTitle && (await wakeHeld(page)),
+          `title ${heldOnTitle}, run ${await wakeHeld(page)}`);
+
+        // 2a. A notched phone: the HUD moves inside the safe area, the world
+        // still fills the screen.
+        const plain = await state(page);
+        await setInsets(page, Notch);
+        await page.waitForTimeout(300);
+        const notched = await state(page);
+        await page.screenshot({ path: path.join(outDir, '2a-notch.png') });
+        await setInsets(page, null);
+        await page.waitForTimeout(300);
+        const restored = await state(page);
+        check('insets move the HUD inside them, and back out when gone',
+          plain.game.hud && notched.game.hud && insideInsets(notched.game.hud, notched, Notch) &&
+          !insideInsets(plain.game.hud, plain, Notch) && notched.game.ui.x0 === Notch.left * notched.pixelRatio &&
+          JSON.stringify(restored.game.hud) === JSON.stringify(plain.game.hud),
+          `hud ${JSON.stringify(plain.game.hud)} -> ${JSON.stringify(notched.game.hud)}; ui ${JSON.stringify(notched.game.ui)}`);
       }
     }
 
@@ -718,6 +782,7 @@ async function run() {
     await page.waitForTimeout(300);
     const stillAway = await state(page);
     check('a blur stops stepping', !away.stepping && stillAway.steps === stepsAway, `steps ${stepsAway} -> ${stillAway.steps}`);
+    const wakeWhenAway = await wakeHeld(page);
     await drag.release();
     await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
     await page.waitForTimeout(200);
@@ -729,6 +794,11 @@ async function run() {
     const resumed = await waitFor(page, 'resume after a tap', (s) => s.stepping);
     const overlayGone = await page.evaluate(() => !window.mossglade.paused);
     check('a tap on the overlay resumes', resumed.stepping && overlayGone && !resumed.pausedOverlay);
+    if (game) {
+      await page.waitForFunction(() => window.mossglade.wakeLock.held, null, { timeout: StepTimeout }).catch(() => {});
+      check('the wake lock is let go while paused and taken again on resuming', !wakeWhenAway && (await wakeHeld(page)),
+        `paused ${wakeWhenAway}, resumed ${await wakeHeld(page)}`);
+    }
     if (game) {
       await page.waitForTimeout(200);
       const released = await state(page);
@@ -805,6 +875,24 @@ async function run() {
     figures.frameMs = busy.frameMs;
     if (game) {
       check('sound cues reach Web Audio', busy.clips > 0 && busy.plays > 0, `${busy.clips} clips, ${busy.plays} plays`);
+
+      // 5a. Room 1 cleared by standing still: the draft's right-hand card
+      // moves inside the insets too.
+      const draft = await waitFor(page, 'the draft', (s) => s.game.state === 'Draft', 30000).catch(() => null);
+      const rightCard = (s) => s.game.buttons.filter((b) => b.pressable).sort((a, b) => b.x - a.x)[0];
+      if (check('room 1 cleared standing still: the draft opens', !!draft)) {
+        const before = rightCard(draft);
+        await setInsets(page, Notch);
+        await page.waitForTimeout(300);
+        const notched = await state(page);
+        const after = rightCard(notched);
+        await page.screenshot({ path: path.join(outDir, '5a-draft-notch.png') });
+        await setInsets(page, null);
+        const box = (b) => ({ x0: b.x - b.w / 2, x1: b.x + b.w / 2, y0: b.y - b.h / 2, y1: b.y + b.h / 2 });
+        check('insets move the right-hand card inside them',
+          !!before && !!after && insideInsets(box(after), notched, Notch) && after.x + after.w / 2 < before.x + before.w / 2,
+          `right edge ${(before.x + before.w / 2).toFixed(1)} -> ${(after.x + after.w / 2).toFixed(1)} of ${notched.width}`);
+      }
     }
 
     // 6. A reload keeps the best room.

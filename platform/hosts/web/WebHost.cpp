@@ -27,6 +27,18 @@ EM_JS(void, mg_page_show_paused, (int shown), {
     if (window.mossglade && window.mossglade.showPaused) window.mossglade.showPaused(!!shown);
 });
 
+// The page's safe-area insets in CSS pixels (shell/index.html keeps them).
+EM_JS(void, mg_page_safe_area, (float* out), {
+    var safe = window.mossglade && window.mossglade.safeArea;
+    var values = safe ? [safe.left, safe.right, safe.top, safe.bottom] : [0, 0, 0, 0];
+    for (var i = 0; i < 4; i++) HEAPF32[(out >> 2) + i] = +values[i] || 0;
+});
+
+// A run is being played (1) or not (0): the page keeps the screen awake meanwhile.
+EM_JS(void, mg_page_playing, (int playing), {
+    if (window.mossglade && window.mossglade.setPlaying) window.mossglade.setPlaying(!!playing);
+});
+
 EM_JS(int, mg_page_covered, (), {
     return window.mossglade && window.mossglade.covered && window.mossglade.covered() ? 1 : 0;
 });
@@ -114,6 +126,7 @@ void WebHost::Frame() {
     if (canvas.Resize()) input.SetCanvasGeometry(canvas.Width(), canvas.Height(), canvas.PixelRatio());
     if (input.TakeWakeGesture()) Wake();
 
+    if (session) FollowPage();
     double workStart = emscripten_get_now();
     if (session && pause.Stepping()) {
         input.BuildSnapshot(snapshot);
@@ -134,6 +147,22 @@ void WebHost::Frame() {
         mg_page_first_frame();
     } else if (session && !clipMaker.Done()) {
         clipMaker.Step(*session);
+    }
+}
+
+void WebHost::FollowPage() {
+    float css[4];
+    mg_page_safe_area(css);
+    const float ratio = canvas.PixelRatio();
+    const ScreenInsets insets{css[0] * ratio, css[1] * ratio, css[2] * ratio, css[3] * ratio};
+    if (!(insets == safeArea)) {
+        safeArea = insets;
+        session->SetSafeArea(insets);
+    }
+    const bool playing = pause.Stepping() && session->RunInPlay();
+    if (playing != toldPlaying) {
+        toldPlaying = playing;
+        mg_page_playing(playing ? 1 : 0);
     }
 }
 

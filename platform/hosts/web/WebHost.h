@@ -23,6 +23,7 @@
 #include "platform/hosts/web/WebClipMaker.h"
 #include "platform/hosts/web/WebInput.h"
 #include "platform/hosts/web/WebPause.h"
+#include "platform/ui/ScreenRect.h"
 
 class FontLibrary;
 class FrameRenderer;
@@ -68,6 +69,9 @@ private:
     void TellPage();
     // A tap after coming back: resume stepping.
     void Wake();
+    // Takes the page's safe area (a notch, rounded corners) to the UI, and
+    // tells the page when a run starts or stops being played (its wake lock).
+    void FollowPage();
     // The renderer on the current context; null with a message if it cannot start.
     std::unique_ptr<FrameRenderer> MakeRenderer(std::string& error);
     // The canvas lost or got back its context since the last frame.
@@ -89,6 +93,8 @@ private:
     bool freshClock = true;
     bool announcedFirstFrame = false;
     bool overlayShown = false;
+    bool toldPlaying = false;
+    ScreenInsets safeArea;
     int contextsRestored = 0;
     unsigned long long frames = 0;
 
