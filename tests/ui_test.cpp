@@ -176,6 +176,17 @@ TEST_F(UiTest, TheSafeAreaInsetsTheRootAndEverythingBelowIt) {
     EXPECT_FLOAT_EQ(c.x1, 132.0f + 0.985f * 2300.0f);
     EXPECT_GE(Widget::Of(*panel).Rect().x0, 132.0f) << "the health panel clears the left inset";
     EXPECT_FLOAT_EQ(root->Scale(), UIRoot::ScaleFor(2300, 1107));
+    // A backdrop reaches on to the screen's edges where it meets the safe
+    // area; what sits on it stays inside.
+    SceneObject* backdrop = MakeWidget("DraftPanel", screen, {0, 0}, {1, 1});
+    Widget::Of(*backdrop).bleeds = true;
+    SceneObject* onIt = MakeWidget("Card", backdrop, {0.5f, 0}, {1, 1});
+    SceneObject* inner = MakeWidget("Inner", screen, {0.25f, 0.25f}, {0.75f, 0.75f});
+    Widget::Of(*inner).bleeds = true;
+    root->Layout(2532, 1170);
+    ExpectRect(Widget::Of(*backdrop).Rect(), 0, 0, 2532, 1170, "the backdrop fills the screen");
+    ExpectRect(Widget::Of(*onIt).Rect(), 1282, 63, 2432, 1170, "its card stays in the safe area");
+    ExpectRect(Widget::Of(*inner).Rect(), 707, 339.75f, 1857, 893.25f, "away from the edges nothing bleeds");
 
     struct Case {
         ScreenInsets insets;

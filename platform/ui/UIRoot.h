@@ -95,6 +95,7 @@ private:
 
     float scale = 1.0f;
     ScreenRect bounds;
+    ScreenRect screen;
     std::vector<Pointer> pointers;
     std::vector<Ref<Button>> tinted;  // buttons whose look was set last frame
     std::vector<Graphic*> scratch;
