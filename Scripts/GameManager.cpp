@@ -7,8 +7,10 @@
 #include "Scripts/AbilityDraft.h"
 #include "Scripts/EnemyBase.h"
 #include "Scripts/HUD.h"
+#include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
 #include "Scripts/MetaSave.h"
+#include "Scripts/PauseMenu.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/Projectile.h"
@@ -32,6 +34,7 @@ void GameManager::Start() {
 }
 
 void GameManager::StartRun() {
+    Resume();
     runCoins = 0;
     roomsCleared = 0;
     if (RoomManager* rooms = roomManager.Get()) rooms->ResetRooms();
@@ -69,6 +72,7 @@ void GameManager::OnRoomCleared() {
         return;
     }
     state = GameState::Draft;
+    Resume();  // nothing runs now, so there is nothing to pause
     if (AbilityDraft* screen = draft.Get()) {
         screen->Show();
     } else {
@@ -86,6 +90,7 @@ void GameManager::OnDraftChosen() {
 
 void GameManager::WinRun() {
     state = GameState::Win;
+    Resume();
     MetaSave::AddCoins(runCoins);
     Projectile::ClearAll();
     if (SoundManager* sound = SoundManager::Instance()) sound->Win();
@@ -95,6 +100,7 @@ void GameManager::WinRun() {
 void GameManager::HandlePlayerDeath() {
     if (state == GameState::GameOver) return;
     state = GameState::GameOver;
+    Resume();
     MetaSave::AddCoins(runCoins);
     Projectile::ClearAll();
     if (SoundManager* sound = SoundManager::Instance()) sound->Lose();
@@ -102,10 +108,38 @@ void GameManager::HandlePlayerDeath() {
 }
 
 void GameManager::BackToMenu() {
+    Resume();
     if (RoomManager* rooms = roomManager.Get()) rooms->ResetRooms();
     state = GameState::Menu;
     if (HUD* overlay = hud.Get()) overlay->HideEndPanel();
     if (AbilityDraft* screen = draft.Get()) screen->Hide();
     // The title screen reads the lifetime totals afresh.
     if (MainMenu* menu = mainMenu.Get()) menu->Show();
+}
+
+void GameManager::Pause(bool away) {
+    if (state != GameState::Playing) return;
+    // Leaving while already paused keeps the player's own pause as it was.
+    if (!paused) pausedAway = away;
+    paused = true;
+    // The thumb on the stick is let go: after the pause it takes it afresh.
+    if (PlayerController* hero = player.Get()) {
+        if (Joystick* stick = hero->joystick.Get()) stick->Release();
+    }
+    if (PauseMenu* menu = pauseMenu.Get()) menu->Show(PausedAway());
+}
+
+void GameManager::Resume() {
+    if (!paused) return;
+    paused = false;
+    pausedAway = false;
+    if (PauseMenu* menu = pauseMenu.Get()) menu->Hide();
+}
+
+void GameManager::QuitRun() {
+    if (state != GameState::Playing) return;
+    Resume();
+    MetaSave::AddCoins(runCoins);
+    Projectile::ClearAll();
+    BackToMenu();
 }

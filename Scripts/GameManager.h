@@ -17,6 +17,7 @@ class AbilityDraft;
 class MainMenu;
 class PlayerController;
 class EnemyBase;
+class PauseMenu;
 
 enum class GameState : std::int32_t { Menu = 0, Playing = 1, Draft = 2, GameOver = 3, Win = 4 };
 
@@ -44,6 +45,7 @@ public:
     Ref<AbilityDraft> draft;
     Ref<MainMenu> mainMenu;
     Ref<PlayerController> player;
+    Ref<PauseMenu> pauseMenu;
 
     GameState State() const { return state; }
     // Kept after a run ends (the end panel shows them) until the next StartRun.
@@ -65,6 +67,18 @@ public:
     // "Main Menu" on the end panel.
     void BackToMenu();
 
+    // Pausing, only during Playing: while Paused() the world is not stepped
+    // (whoever steps the scene asks), and the pause menu shows. `away`: the
+    // player left (the window lost focus, the tab was hidden) rather than
+    // asking; the panel then says how to play on. State() stays Playing.
+    void Pause(bool away = false);
+    void Resume();
+    bool Paused() const { return paused; }
+    bool PausedAway() const { return paused && pausedAway; }
+    // "Quit run": banks the run's coins as a loss does and returns to the
+    // title screen. Only during Playing.
+    void QuitRun();
+
 protected:
     void Awake() override;
     void Start() override;
@@ -77,4 +91,6 @@ private:
     GameState state = GameState::Menu;
     int runCoins = 0;
     int roomsCleared = 0;
+    bool paused = false;
+    bool pausedAway = false;
 };

@@ -244,6 +244,8 @@ void HUD::ShowSaveNotice(SceneObject& end) {
     if (!text) {
         text = UIHelper::MakeText(end, "", EndNoticeSize, SF::BeetleRed, TextAnchor::MiddleCenter);
         Place(text->Object(), {0.05f, 0.31f}, {0.95f, 0.41f});
+        // Two lines at "Text: Large", between the figures and the buttons.
+        Widget::Of(text->Object()).SetLargeAnchors({0.03f, 0.245f}, {0.97f, 0.425f});
         saveNotice = text;
     }
     text->text = notice;

@@ -43,7 +43,10 @@ void Joystick::Refresh() {
     if (frame == refreshedFrame) return;
     refreshedFrame = frame;
     const InputSnapshot& in = Input();
-    pixelsPerUnit = UIRoot::ScaleFor(in.screenWidth, in.screenHeight);
+    // The UI root's own scale: a bigger interface ("Text: Large") makes the
+    // discs and the travel bigger alike.
+    const UIRoot* root = UIRoot::Above(Object());
+    pixelsPerUnit = root ? root->ScaleAt(in.screenWidth, in.screenHeight) : UIRoot::ScaleFor(in.screenWidth, in.screenHeight);
     if (!in.touches.empty()) {
         for (const Touch& t : in.touches) {
             if (t.phase == TouchPhase::Began && activePointerId == NoPointer && Finite(t.position) &&

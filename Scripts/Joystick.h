@@ -46,8 +46,9 @@ public:
     static constexpr int KnobTexels = 96;
 
     // The knob's greatest distance from the base's centre, in UI units: full
-    // speed at this deflection. The dead zone and the base disc (its diameter
-    // twice the travel) follow it; a new value applies from the next frame.
+    // speed at this deflection (the Stick setting sets it; Radius as
+    // designed). The dead zone and the base disc (its diameter twice the
+    // travel) follow it; a new value applies from the next frame.
     float travel = Radius;
     float DeadZoneUnits() const { return DeadZone * travel; }
 
@@ -63,6 +64,10 @@ public:
     Widget* KnobRect() const { return knobRect.Get(); }
     Image* BaseImage() const { return baseImg.Get(); }
     Image* KnobImage() const { return knobImg.Get(); }
+
+    // Lets go of whoever holds the stick (the game pausing): hidden, no
+    // direction; that finger has to come down again to take it.
+    void Release() { End(); }
 
 protected:
     void Awake() override;

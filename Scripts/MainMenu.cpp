@@ -4,6 +4,7 @@
 
 #include "Scripts/GameManager.h"
 #include "Scripts/MetaSave.h"
+#include "Scripts/SettingsMenu.h"
 #include "Scripts/SpriteFactory.h"
 #include "Scripts/UIHelper.h"
 #include "platform/core/Scene.h"
@@ -19,6 +20,7 @@ constexpr int TitleSize = 84;
 constexpr int TaglineSize = 28;
 constexpr int PlaySize = 44;
 constexpr int RecordSize = 24;
+constexpr int SettingsSize = 28;
 
 }  // namespace
 
@@ -51,10 +53,17 @@ void MainMenu::Build() {
         if (GameManager* gm = GameManager::Instance()) gm->StartRun();
     });
     Place(play->Object(), {0.34f, 0.26f}, {0.66f, 0.42f});
+    playButton = play;
 
     Text* record = UIHelper::MakeText(*p, "", RecordSize, SF::InkDark, TextAnchor::MiddleCenter);
     metaText = record;
     Place(record->Object(), {0.10f, 0.08f}, {0.90f, 0.20f});
+
+    // Below the record line, well away from PLAY.
+    Button* settings = UIHelper::MakeButton(*p, "Settings", SettingsSize, SF::Cream, [this] {
+        if (SettingsMenu* menu = settingsMenu.Get()) menu->Show(false);
+    });
+    Place(settings->Object(), {0.40f, 0.014f}, {0.60f, 0.074f});
 }
 
 void MainMenu::Show() {

@@ -14,12 +14,17 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
+class Button;
 class SceneObject;
+class SettingsMenu;
 class Text;
 
 class MainMenu : public Behaviour {
 public:
     static constexpr Rgba PanelColor{0.45f, 0.78f, 0.95f, 0.88f};
+
+    // Opened by the "Settings" button under the record line; may be absent.
+    Ref<SettingsMenu> settingsMenu;
 
     // Refreshes the record line and shows the panel.
     void Show();
@@ -29,6 +34,7 @@ public:
 
     SceneObject* Panel() const { return panel.Get(); }
     Text* MetaText() const { return metaText.Get(); }
+    Button* PlayButton() const { return playButton.Get(); }
 
 protected:
     void Awake() override;
@@ -38,4 +44,5 @@ private:
 
     Ref<SceneObject> panel;
     Ref<Text> metaText;
+    Ref<Button> playButton;
 };

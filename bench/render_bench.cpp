@@ -68,9 +68,9 @@ void BM_BusyFrame(benchmark::State& state) {
     g.scene.MutableInput().screenWidth = width;
     g.scene.MutableInput().screenHeight = height;
     SceneFrame frame;
-    frame.Build(g.scene, g.game.camera.Get(), g.game.uiRoot.Get(), width, height, false);  // warm caches
+    frame.Build(g.scene, g.game.camera.Get(), g.game.uiRoot.Get(), width, height);  // warm caches
     for (auto _ : state) {
-        frame.Build(g.scene, g.game.camera.Get(), g.game.uiRoot.Get(), width, height, false);
+        frame.Build(g.scene, g.game.camera.Get(), g.game.uiRoot.Get(), width, height);
         benchmark::DoNotOptimize(frame.List().Vertices().data());
     }
     state.counters["draw_calls"] = static_cast<double>(frame.List().Batches().size());

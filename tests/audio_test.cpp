@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -461,6 +462,35 @@ TEST_F(MixerTest, AVoiceContinuesAcrossBuffers) {
     for (std::size_t i = 0; i < samples.size(); ++i) ASSERT_FLOAT_EQ(joined[i], 0.5f * samples[i]) << i;
 }
 
+TEST_F(MixerTest, TheMasterGainScalesTheWholeMixAndZeroIsSilence) {
+    const std::vector<float> samples = Ramp(300);
+    struct Case {
+        float set;
+        float expected;  // the gain the mixer then holds
+    };
+    for (const Case c : {Case{1.0f, 1.0f}, Case{0.5f, 0.5f}, Case{0.0f, 0.0f}, Case{-1.0f, 0.0f},
+                         Case{std::numeric_limits<float>::quiet_NaN(), 1.0f}}) {
+        SCOPED_TRACE(c.set);
+        Mixer mixer(44100);
+        mixer.SetGain(c.set);
+        EXPECT_FLOAT_EQ(mixer.Gain(), c.expected);
+        mixer.Play(MakeClip(samples), 1.0f, 1.0f);
+        const std::vector<float> out = Run(mixer, 400);
+        for (std::size_t i = 0; i < samples.size(); ++i) ASSERT_FLOAT_EQ(out[i], c.expected * samples[i]) << i;
+    }
+    // Turned down mid-sound: the voice goes on, silently, and comes back.
+    Mixer mixer(44100);
+    mixer.Play(MakeClip(samples), 1.0f, 1.0f);
+    Run(mixer, 100);
+    mixer.SetGain(0.0f);
+    const std::vector<float> quiet = Run(mixer, 100);
+    EXPECT_EQ(SoundingLength(quiet), 0u);
+    EXPECT_EQ(mixer.ActiveVoiceCount(), 1);
+    mixer.SetGain(1.0f);
+    const std::vector<float> back = Run(mixer, 50);
+    EXPECT_FLOAT_EQ(back[0], samples[200]);
+}
+
 struct RateCase {
     float pitch;
     int clipRate;
@@ -730,6 +760,23 @@ TEST_F(AudioOutputTest, RecordingOutputKeepsEveryPlayInOrderAndIgnoresNull) {
     AudioOutput::SetCurrent(nullptr);
     EXPECT_NE(dynamic_cast<RecordingAudioOutput*>(&AudioOutput::Current()), nullptr);
     EXPECT_NE(AudioOutput::CurrentShared(), recorder);
+}
+
+TEST_F(AudioOutputTest, TheMasterGainHoldsForEveryOutputInstalledAfterIt) {
+    AudioOutput::SetMasterGain(0.0f);
+    EXPECT_FLOAT_EQ(recorder->Gain(), 0.0f) << "the current output at once";
+    auto mixer = std::make_shared<Mixer>(48000);
+    AudioOutput::SetCurrent(mixer);  // the desktop opens its device after the first frame
+    EXPECT_FLOAT_EQ(mixer->Gain(), 0.0f);
+    AudioOutput::SetCurrent(nullptr);
+    EXPECT_FLOAT_EQ(AudioOutput::Current().Gain(), 0.0f);
+    AudioOutput::SetMasterGain(1.0f);
+    EXPECT_FLOAT_EQ(AudioOutput::Current().Gain(), 1.0f);
+    // Nonsense reads as full volume rather than something odd.
+    for (float bad : {-0.5f, 2.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        AudioOutput::SetMasterGain(bad);
+        EXPECT_FLOAT_EQ(AudioOutput::MasterGain(), 1.0f) << bad;
+    }
 }
 
 TEST_F(AudioOutputTest, AudioSourcePlaysOneShotsAtItsCurrentPitchAndVolume) {

@@ -7,7 +7,12 @@
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/MetaSave.h"
+#include "Scripts/AbilityDraft.h"
+#include "Scripts/HUD.h"
 #include "Scripts/Joystick.h"
+#include "Scripts/MainMenu.h"
+#include "Scripts/PauseMenu.h"
+#include "Scripts/SettingsMenu.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/RoomManager.h"
@@ -19,6 +24,7 @@
 #include "platform/hosts/headless/HeadlessHost.h"
 #include "platform/render/Camera.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/ui/FocusGroup.h"
 #include "platform/ui/UIRoot.h"
 
 namespace {
@@ -53,7 +59,22 @@ TEST_F(Composed, EveryPieceIsPresentAndWired) {
     EXPECT_EQ(game.gameManager->mainMenu.Get(), game.mainMenu.Get());
     std::vector<std::string> screens;
     for (SceneObject* c : game.uiRoot->Object().Children()) screens.push_back(c->Name());
-    EXPECT_EQ(screens, (std::vector<std::string>{"Joystick", "HUD", "MainMenu", "AbilityDraft"}));
+    EXPECT_EQ(screens, (std::vector<std::string>{"Joystick", "HUD", "MainMenu", "AbilityDraft", "PauseMenu",
+                                                 "SettingsMenu"}));
+    ASSERT_TRUE(game.pauseMenu && game.settings);
+    EXPECT_EQ(game.gameManager->pauseMenu.Get(), game.pauseMenu.Get());
+    EXPECT_EQ(game.pauseMenu->settingsMenu.Get(), game.settings.Get());
+    EXPECT_EQ(game.mainMenu->settingsMenu.Get(), game.settings.Get());
+    EXPECT_EQ(game.settings->uiRoot.Get(), game.uiRoot.Get());
+    EXPECT_EQ(game.settings->joystick.Get(), game.joystick.Get());
+    // Keys and pads work the title, the draft and the end panel.
+    for (SceneObject* panel : {game.mainMenu->Panel(), game.draft->Panel(), game.hud->EndPanel()}) {
+        ASSERT_NE(panel, nullptr);
+        const FocusGroup* focus = panel->GetBehaviour<FocusGroup>();
+        ASSERT_NE(focus, nullptr) << panel->Name();
+        EXPECT_NE(focus->first.Get(), nullptr) << panel->Name();
+    }
+    EXPECT_EQ(game.mainMenu->Panel()->GetBehaviour<FocusGroup>()->first.Get(), game.mainMenu->PlayButton());
     EXPECT_EQ(game.hero->joystick.Get(), game.joystick.Get());
     EXPECT_EQ(game.gameManager->State(), GameState::Menu);
     EXPECT_FLOAT_EQ(game.camera->orthographicSize, 6.2f);

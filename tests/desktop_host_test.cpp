@@ -173,6 +173,66 @@ TEST_F(DesktopInput, FocusLossLetsGoOfFingersButtonAndKeys) {
     EXPECT_FALSE(s.mouseUp || s.mouseDown);
 }
 
+TEST_F(DesktopInput, KeysAndPadButtonsWorkTheScreensOncePerPress) {
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    struct Case {
+        const char* name;
+        SDL_Event event;
+        bool NavigationPresses::*press;  // null: works no screen
+    };
+    auto button = [&](Uint8 b) {
+        SDL_Event e = pad;
+        e.cbutton.button = b;
+        return e;
+    };
+    const Case cases[] = {
+        {"Escape", Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), &NavigationPresses::back},
+        {"P", Key(SDL_KEYDOWN, SDL_SCANCODE_P), &NavigationPresses::pause},
+        {"Enter", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN), &NavigationPresses::confirm},
+        {"keypad Enter", Key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER), &NavigationPresses::confirm},
+        {"Space", Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), &NavigationPresses::confirm},
+        {"Up", Key(SDL_KEYDOWN, SDL_SCANCODE_UP), &NavigationPresses::up},
+        {"S", Key(SDL_KEYDOWN, SDL_SCANCODE_S), &NavigationPresses::down},
+        {"A", Key(SDL_KEYDOWN, SDL_SCANCODE_A), &NavigationPresses::left},
+        {"Right", Key(SDL_KEYDOWN, SDL_SCANCODE_RIGHT), &NavigationPresses::right},
+        {"pad A", button(SDL_CONTROLLER_BUTTON_A), &NavigationPresses::confirm},
+        {"pad B", button(SDL_CONTROLLER_BUTTON_B), &NavigationPresses::back},
+        {"pad Start", button(SDL_CONTROLLER_BUTTON_START), &NavigationPresses::pause},
+        {"pad d-pad down", button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), &NavigationPresses::down},
+        {"Alt+Enter (fullscreen)", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), nullptr},
+        {"Q", Key(SDL_KEYDOWN, SDL_SCANCODE_Q), nullptr},
+        {"pad X", button(SDL_CONTROLLER_BUTTON_X), nullptr},
+        {"Escape released", Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE), nullptr},
+        {"Escape held (repeat)", Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 1), nullptr},
+        {"Down held (repeat)", Key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0, 1), &NavigationPresses::down},
+    };
+    for (const Case& c : cases) {
+        input.HandleEvent(c.event);
+        const NavigationPresses n = Frame().navigation;
+        if (c.press) {
+            EXPECT_TRUE(n.*(c.press)) << c.name;
+        } else {
+            EXPECT_FALSE(n.Any()) << c.name;
+        }
+        EXPECT_FALSE(Frame().navigation.Any()) << c.name << ": handed over once";
+        input.HandleEvent(Key(SDL_KEYUP, SDL_SCANCODE_A));
+        input.HandleEvent(Key(SDL_KEYUP, SDL_SCANCODE_S));
+        input.HandleEvent(Key(SDL_KEYUP, SDL_SCANCODE_UP));
+        input.HandleEvent(Key(SDL_KEYUP, SDL_SCANCODE_RIGHT));
+        input.HandleEvent(Key(SDL_KEYUP, SDL_SCANCODE_DOWN));
+    }
+    // WASD still walks as well.
+    Send(Key(SDL_KEYDOWN, SDL_SCANCODE_D));
+    InputSnapshot s = Frame();
+    EXPECT_TRUE(s.navigation.right);
+    EXPECT_EQ(s.axisHorizontal, 1.0f);
+    // A press not yet handed over when the window loses focus is dropped.
+    input.HandleEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+    input.ReleaseAll();
+    EXPECT_FALSE(Frame().navigation.Any());
+}
+
 TEST_F(DesktopInput, OnlyInputIsTakenAndOnlyPressesWake) {
     // Keys by position: the key under W is W on every layout.
     EXPECT_TRUE(input.HandleEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_q)));

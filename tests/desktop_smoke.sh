@@ -105,8 +105,9 @@ PY
 # --- the keyboard, and letting go of it when the window loses focus ---------------
 # A held "a" walks the hero left through real SDL key events; the window loses
 # focus while the key is still down (its release is never seen, as when the
-# player alt-tabs away holding it), a click brings the game back, and the hero
-# must stand where the pause found him instead of walking on by himself.
+# player alt-tabs away holding it), which pauses the run on its panel; a click
+# on "Resume" plays on, and the hero must stand where the pause found him
+# instead of walking on by himself.
 set +e
 SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" xvfb-run -a -s "-screen 0 1280x720x24" \
   "$game" --size 1280x720 --step 0.0166667 --seed 7 --data-dir "$out/keys" \
@@ -144,17 +145,20 @@ if not x_walk < -2.0: failures.append("holding 'a' did not walk the hero left (x
 if "flipX" not in walking: failures.append("the hero walking left does not face left (no flipX)")
 if abs(x_after - x_walk) > 0.1 or abs(y_after - y_walk) > 1e-3:
     failures.append("the hero kept walking after focus loss (x %.3f -> %.3f)" % (x_walk, x_after))
-# The pause overlay: the frozen arena dimmed, "Paused" in cream across the middle.
+# Focus lost during the run: the game's own pause panel over the frozen arena
+# (dimmed round it), its cream box with the dark "Paused" at the top.
 paused = read_rgb(out + "/paused.png")
 h, w = len(paused), len(paused[0])
 def share(box, test):
     pts = [(x, y) for y in range(int(box[1] * h), int(box[3] * h), 2) for x in range(int(box[0] * w), int(box[2] * w), 2)]
     return sum(test(paused[y][x]) for x, y in pts) / max(len(pts), 1)
-dim = share((0.2, 0.6, 0.8, 0.9), lambda p: max(p) < 140)          # grass at 45 % brightness
-cream = share((0.3, 0.35, 0.7, 0.5), lambda p: min(p) > 200)        # the big bold word
-print("paused frame: dimmed %.3f, cream title %.3f" % (dim, cream))
-if dim < 0.9: failures.append("the paused frame is not dimmed (%.3f)" % dim)
-if cream < 0.05: failures.append('no "Paused" title over the dimmed frame (%.3f)' % cream)
+dim = share((0.05, 0.3, 0.3, 0.8), lambda p: max(p) < 140)           # grass at 45 % brightness
+cream = share((0.36, 0.15, 0.64, 0.185), lambda p: min(p) > 200)     # the panel's box above the title
+ink = share((0.42, 0.19, 0.58, 0.26), lambda p: max(p) < 80)         # the bold word
+print("paused frame: dimmed %.3f, cream box %.3f, dark title %.3f" % (dim, cream, ink))
+if dim < 0.9: failures.append("the paused frame is not dimmed round the panel (%.3f)" % dim)
+if cream < 0.9: failures.append("no cream pause panel over the dimmed frame (%.3f)" % cream)
+if ink < 0.05: failures.append('no "Paused" title on the panel (%.3f)' % ink)
 if failures:
     print("FAIL:", "; ".join(failures)); sys.exit(1)
 print("keyboard and focus-loss runs passed")

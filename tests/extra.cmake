@@ -25,11 +25,16 @@ if(TARGET mossglade AND MG_XVFB_RUN)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop_smoke.sh $<TARGET_FILE:mossglade>
                    ${CMAKE_BINARY_DIR}/desktop_smoke)
   set_tests_properties(desktop_smoke PROPERTIES LABELS "e2e;desktop" TIMEOUT 180)
+  # Pause, quit, the settings and the screens by key, through real SDL events.
+  add_test(NAME desktop_pause_smoke
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop_pause_smoke.sh $<TARGET_FILE:mossglade>
+                   ${CMAKE_BINARY_DIR}/desktop_pause_smoke)
+  set_tests_properties(desktop_pause_smoke PROPERTIES LABELS "e2e;desktop" TIMEOUT 300)
   if(MOSSGLADE_SANITIZE)
     # The system's GL driver, D-Bus and X libraries keep allocations to the end
     # of the process; LeakSanitizer reports them as ours. The game's own code is
     # leak-checked by every headless suite, so here ASan watches memory errors.
-    set_tests_properties(desktop_smoke PROPERTIES
+    set_tests_properties(desktop_smoke desktop_pause_smoke PROPERTIES
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
   endif()
 endif()

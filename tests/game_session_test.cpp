@@ -1,6 +1,6 @@
 // The game session every host drives, run headless (no GL): frames cut into
-// steps, the let-go on pause, the pause reasons, frames built without a
-// renderer, a renderer swapped when the context comes back, and the debug
+// steps, the let-go on pause, the pause reasons (away, and the game's own
+// pause, which holds the world), frames built without a renderer, a renderer swapped when the context comes back, and the debug
 // state as valid JSON.
 #include <gtest/gtest.h>
 
@@ -246,6 +246,7 @@ TEST_F(Session, PressesReachOnlyTheFirstStepOfALongFrame) {
 TEST_F(Session, PausingLetsGoOfHeldInputInOneStepOfZeroLength) {
     InputSnapshot idle;
     session->Step(1.0f / 60.0f, idle);
+    session->Game().gameManager->StartRun();
     InputSnapshot down = FingerDown();
     session->Step(1.0f / 60.0f, down);
     InputSnapshot held = FingerHeld();
@@ -260,13 +261,14 @@ TEST_F(Session, PausingLetsGoOfHeldInputInOneStepOfZeroLength) {
     session->Pause(PauseReason::FocusLost, Released());
     EXPECT_TRUE(session->Paused());
     EXPECT_TRUE(session->PausedFor(PauseReason::FocusLost));
-    EXPECT_FALSE(session->PausedFor(PauseReason::Asked));
+    EXPECT_TRUE(session->PausedFor(PauseReason::Asked)) << "leaving during a run pauses the run";
+    EXPECT_TRUE(session->Game().gameManager->PausedAway());
     EXPECT_FALSE(stick->IsActive()) << "the stick let go of its finger";
     EXPECT_EQ(Frames(), frames + 1) << "one step";
     EXPECT_DOUBLE_EQ(Time(), time) << "of zero length";
     EXPECT_EQ(changes, 1);
 
-    // Paused: real time passes, the game does not.
+    // Away: real time passes, the game does not.
     InputSnapshot again = FingerDown();
     EXPECT_EQ(session->Step(0.2f, again), 0);
     EXPECT_EQ(Frames(), frames + 1);
@@ -276,10 +278,14 @@ TEST_F(Session, PausingLetsGoOfHeldInputInOneStepOfZeroLength) {
     session->Pause(PauseReason::Asked, Released());
     EXPECT_EQ(Frames(), frames + 1);
     EXPECT_EQ(changes, 1);
-    // Coming back to the window does not end the pause the player asked for.
+    // Coming back to the window does not end the run's pause: its panel waits.
     session->Resume(PauseReason::FocusLost);
     EXPECT_TRUE(session->Paused());
     EXPECT_EQ(changes, 1);
+    InputSnapshot tapElsewhere = FingerDown();
+    EXPECT_EQ(session->Step(1.0f / 60.0f, tapElsewhere), 0) << "the world is held";
+    EXPECT_EQ(Frames(), frames + 1);
+    EXPECT_FALSE(stick->IsActive()) << "a touch while paused reaches only the panel";
     session->Resume(PauseReason::Asked);
     EXPECT_FALSE(session->Paused());
     EXPECT_EQ(changes, 2);
@@ -289,6 +295,32 @@ TEST_F(Session, PausingLetsGoOfHeldInputInOneStepOfZeroLength) {
     InputSnapshot next;
     EXPECT_EQ(session->Step(1.0f / 60.0f, next), 1);
     EXPECT_GT(Time(), time);
+
+    // Escape in play pauses from inside a step: the rest of a long frame is
+    // held, and the change is told.
+    InputSnapshot escape;
+    escape.navigation.back = true;
+    const double before = Time();
+    EXPECT_EQ(session->Step(0.2f, escape), 1) << "the first step ran, then the world was held";
+    EXPECT_TRUE(session->PausedFor(PauseReason::Asked));
+    EXPECT_FALSE(session->PausedFor(PauseReason::FocusLost));
+    EXPECT_EQ(changes, 3);
+    EXPECT_LT(Time() - before, 0.05);
+}
+
+TEST_F(Session, OffTheRunAwayPausesOnlyWhileThePlayerIsAway) {
+    InputSnapshot idle;
+    session->Step(1.0f / 60.0f, idle);
+    ASSERT_EQ(session->Game().gameManager->State(), GameState::Menu);
+    session->Pause(PauseReason::FocusLost, Released());
+    EXPECT_TRUE(session->Paused());
+    EXPECT_FALSE(session->PausedFor(PauseReason::Asked)) << "nothing runs on the title";
+    EXPECT_EQ(session->Step(1.0f / 60.0f, idle), 0);
+    session->Resume(PauseReason::FocusLost);
+    EXPECT_FALSE(session->Paused()) << "back: the title goes on at once";
+    EXPECT_EQ(session->Step(1.0f / 60.0f, idle), 1);
+    session->Pause(PauseReason::Asked, Released());
+    EXPECT_FALSE(session->Paused()) << "the title cannot be paused";
 }
 
 TEST_F(Session, NothingIsLetGoBeforeTheFirstStep) {
@@ -303,7 +335,7 @@ TEST_F(Session, NothingIsLetGoBeforeTheFirstStep) {
     EXPECT_EQ(Frames(), 2u);
 }
 
-TEST_F(Session, FramesAreBuiltWithoutARendererAndDimmedWhilePaused) {
+TEST_F(Session, FramesAreBuiltWithoutARendererAndShowThePausePanelWhilePaused) {
     InputSnapshot in;
     session->Step(1.0f / 60.0f, in);
     ASSERT_EQ(session->Renderer(), nullptr);
@@ -314,18 +346,29 @@ TEST_F(Session, FramesAreBuiltWithoutARendererAndDimmedWhilePaused) {
     std::size_t runningQuads = running.QuadCount();
     EXPECT_GT(runningQuads, 10u) << "the arena and the title screen";
 
+    // Away from the title: the same picture, nothing laid over it.
     session->Pause(PauseReason::FocusLost, Released());
     session->Render(1280, 720);
-    EXPECT_GT(session->Frame().List().QuadCount(), runningQuads) << "the overlay: a dimmer and the word Paused";
-    session->Resume(PauseReason::FocusLost);
-    session->Render(1280, 720);
     EXPECT_EQ(session->Frame().List().QuadCount(), runningQuads);
+    session->Resume(PauseReason::FocusLost);
 
-    EXPECT_EQ(session->Stats().frames, 3);
+    // A paused run: the pause panel over the frozen arena, gone on resume.
+    session->Game().gameManager->StartRun();
+    session->Step(1.0f / 60.0f, in);
+    session->Render(1280, 720);
+    std::size_t playingQuads = session->Frame().List().QuadCount();
+    session->Pause(PauseReason::Asked, Released());
+    session->Render(1280, 720);
+    EXPECT_GT(session->Frame().List().QuadCount(), playingQuads + 20) << "a dimmer, a box, a title, three buttons";
+    session->Resume(PauseReason::Asked);
+    session->Render(1280, 720);
+    EXPECT_EQ(session->Frame().List().QuadCount(), playingQuads);
+
+    EXPECT_EQ(session->Stats().frames, 5);
     EXPECT_EQ(session->Stats().maxDrawCalls, 0) << "nothing was drawn";
     session->ContextLost();  // no renderer: nothing to lose
     session->Render(1, 1);   // a degenerate window still builds a frame
-    EXPECT_EQ(session->Stats().frames, 4);
+    EXPECT_EQ(session->Stats().frames, 6);
 }
 
 TEST_F(Session, ALostContextAbandonsTheRendererAndARestoredOneDrawsWithTheNew) {
@@ -392,11 +435,6 @@ TEST_F(Session, AStillScreenIsDrawnOnceAndAChangedOneDrawnAgain) {
     EXPECT_GE(session->Stats().unchanged, 121);
 
     // What changes the picture, or may have spoilt the one on the screen.
-    session->Pause(PauseReason::FocusLost, Released());
-    EXPECT_TRUE(session->Render(1280, 720)) << "the Paused overlay";
-    EXPECT_FALSE(session->Render(1280, 720));
-    session->Resume(PauseReason::FocusLost);
-    EXPECT_TRUE(session->Render(1280, 720)) << "the overlay gone";
     EXPECT_TRUE(session->Render(1920, 1080)) << "another window size";
     session->RequestRedraw();
     EXPECT_TRUE(session->Render(1920, 1080)) << "asked for (a window uncovered, a screenshot)";
@@ -417,6 +455,14 @@ TEST_F(Session, AStillScreenIsDrawnOnceAndAChangedOneDrawnAgain) {
     for (int i = 0; i < 180; ++i) {
         session->Step(1.0f / 60.0f, in);
         EXPECT_TRUE(session->Render(1920, 1080)) << "room 1, frame " << i;
+    }
+    // Paused, the room holds still under its panel: drawn once, then not again.
+    session->Pause(PauseReason::FocusLost, Released());
+    ASSERT_TRUE(session->Paused());
+    EXPECT_TRUE(session->Render(1920, 1080)) << "the pause panel";
+    for (int i = 0; i < 30; ++i) {
+        session->Step(1.0f / 60.0f, in);
+        EXPECT_FALSE(session->Render(1920, 1080)) << "paused, frame " << i;
     }
 }
 

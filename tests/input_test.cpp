@@ -10,7 +10,9 @@
 //   everything when the window loses focus, and keys winning over a game pad
 //   (MoveAxes);
 // - a long frame cut into short steps, the input's presses in the first only
-//   (FrameSteps; both hosts' loops run it through FrameSteps::Play).
+//   (FrameSteps; both hosts' loops run it through FrameSteps::Play);
+// - the presses that work the screens: web key codes, a pad's button edges,
+//   repeats for directions only (NavigationInput).
 // How the desktop turns SDL events into these is in desktop_host_test.cpp;
 // the desktop smoke test and the web end-to-end test drive them for real.
 
@@ -27,6 +29,7 @@
 #include "platform/input/FrameSteps.h"
 #include "platform/input/MouseEdges.h"
 #include "platform/input/MoveAxes.h"
+#include "platform/input/NavigationInput.h"
 #include "platform/input/TouchPhases.h"
 
 namespace {
@@ -482,3 +485,94 @@ TEST(MouseEdges, LosingFocusWithoutAHeldButtonMakesNoEdgeAndDropsUnseenPresses) 
 }
 
 }  // namespace
+
+// --- Screens by key and pad: NavigationInput -------------------------------------
+
+namespace {
+
+using Action = NavigationInput::Action;
+
+NavigationPresses Take(NavigationInput& n) {
+    NavigationPresses out;
+    n.Fill(out);
+    return out;
+}
+
+}  // namespace
+
+TEST(NavigationInput, KeyCodesNameTheScreensActionsAndNothingElse) {
+    struct Case {
+        const char* code;
+        bool known;
+        Action action;
+    };
+    const Case cases[] = {
+        {"ArrowUp", true, Action::Up},       {"KeyW", true, Action::Up},         {"ArrowDown", true, Action::Down},
+        {"KeyS", true, Action::Down},        {"ArrowLeft", true, Action::Left},  {"KeyA", true, Action::Left},
+        {"ArrowRight", true, Action::Right}, {"KeyD", true, Action::Right},      {"Enter", true, Action::Confirm},
+        {"NumpadEnter", true, Action::Confirm}, {"Space", true, Action::Confirm}, {"Escape", true, Action::Back},
+        {"KeyP", true, Action::Pause},       {"KeyQ", false, Action::Up},        {"", false, Action::Up},
+        {"F11", false, Action::Up},          {"keyp", false, Action::Up},
+    };
+    for (const Case& c : cases) {
+        Action got = Action::Back;
+        EXPECT_EQ(NavigationInput::ActionOfKeyCode(c.code, got), c.known) << c.code;
+        if (c.known) {
+            EXPECT_EQ(got, c.action) << c.code;
+        }
+    }
+}
+
+TEST(NavigationInput, PressesAreHandedOverOnceAndRepeatsOnlyMoveTheFocus) {
+    NavigationInput n;
+    n.Press(Action::Down);
+    n.Press(Action::Confirm);
+    NavigationPresses first = Take(n);
+    EXPECT_TRUE(first.down && first.confirm);
+    EXPECT_FALSE(first.up || first.left || first.right || first.back || first.pause);
+    EXPECT_FALSE(Take(n).Any()) << "handed over once";
+
+    // Holding a key: its auto-repeat walks a list, but never presses again.
+    n.Press(Action::Down, true);
+    n.Press(Action::Confirm, true);
+    n.Press(Action::Back, true);
+    n.Press(Action::Pause, true);
+    NavigationPresses repeats = Take(n);
+    EXPECT_TRUE(repeats.down);
+    EXPECT_FALSE(repeats.confirm || repeats.back || repeats.pause);
+
+    n.Press(Action::Pause);
+    n.Clear();
+    EXPECT_FALSE(Take(n).Any()) << "dropped when the player goes away";
+}
+
+TEST(NavigationInput, APadButtonPressesWhenItGoesDown) {
+    NavigationInput n;
+    n.SetPadButtons(NavigationInput::PadA | NavigationInput::PadRight);
+    NavigationPresses p = Take(n);
+    EXPECT_TRUE(p.confirm && p.right);
+    n.SetPadButtons(NavigationInput::PadA | NavigationInput::PadRight);
+    EXPECT_FALSE(Take(n).Any()) << "held, not pressed again";
+    n.SetPadButtons(NavigationInput::PadRight | NavigationInput::PadStart | NavigationInput::PadB);
+    p = Take(n);
+    EXPECT_TRUE(p.pause && p.back);
+    EXPECT_FALSE(p.right || p.confirm);
+    n.SetPadButtons(0);
+    n.SetPadButtons(NavigationInput::PadUp | NavigationInput::PadDown | NavigationInput::PadLeft | (1u << 3));
+    p = Take(n);
+    EXPECT_TRUE(p.up && p.down && p.left);
+    EXPECT_FALSE(p.confirm || p.back || p.pause || p.right) << "other buttons work no screen";
+}
+
+TEST(NavigationInput, OnlyTheFirstOfALongFramesStepsSeesThePresses) {
+    InputSnapshot in;
+    in.navigation.pause = true;
+    in.navigation.confirm = true;
+    std::vector<bool> seen;
+    FrameSteps::Play(FrameSteps::For(0.2f), in, [&](float, const InputSnapshot& s) {
+        seen.push_back(s.navigation.Any());
+    });
+    ASSERT_GT(seen.size(), 1u);
+    EXPECT_TRUE(seen.front());
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_FALSE(seen[i]) << i;
+}

@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Widget.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(MainMenuTest, BuildsTheTitleScreenShownWithAnEmptyRecordLine) {
     EXPECT_TRUE(bg->hitTarget);
 
     const auto& kids = panel->Children();
-    ASSERT_EQ(kids.size(), 4u) << "title, tagline, play, record";
+    ASSERT_EQ(kids.size(), 5u) << "title, tagline, play, record, settings";
 
     const Text* title = kids[0]->GetBehaviour<Text>();
     ASSERT_NE(title, nullptr);
@@ -95,6 +96,15 @@ TEST_F(MainMenuTest, BuildsTheTitleScreenShownWithAnEmptyRecordLine) {
     EXPECT_EQ(record->color, SF::InkDark);
     EXPECT_EQ(record->alignment, TextAnchor::MiddleCenter);
     ExpectAnchors(*kids[3], {0.10f, 0.08f}, {0.90f, 0.20f});
+
+    // Beside the designed four, last: "Settings" below the record line, clear
+    // of PLAY and of the record line's box.
+    ASSERT_NE(kids[4]->GetBehaviour<Button>(), nullptr);
+    EXPECT_EQ(kids[4]->Children()[0]->GetBehaviour<Text>()->text, "Settings");
+    const Widget& settings = *kids[4]->GetBehaviour<Widget>();
+    EXPECT_LE(settings.anchorMax.y, 0.08f);
+    EXPECT_GE(settings.anchorMin.y, 0.0f);
+    EXPECT_EQ(menu->PlayButton(), kids[2]->GetBehaviour<Button>());
 }
 
 TEST_F(MainMenuTest, ShowReadsTheRecordFromTheStoreEachTime) {

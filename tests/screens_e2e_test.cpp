@@ -16,21 +16,29 @@
 
 #include "Scripts/AbilityDraft.h"
 #include "Scripts/EnemyBase.h"
+#include "Scripts/GameSettings.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
+#include "Scripts/Joystick.h"
 #include "Scripts/KingMushroom.h"
 #include "Scripts/MainMenu.h"
 #include "Scripts/MetaSave.h"
+#include "Scripts/PauseMenu.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/RoomManager.h"
+#include "Scripts/SettingsMenu.h"
 #include "platform/compose/GameComposition.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Vibration.h"
 #include "platform/hosts/headless/HeadlessHost.h"
 #include "platform/text/FontLibrary.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/Widget.h"
 #include "tools/sim/ScreenPoints.h"
 #include "support/RefusingStore.h"
 
@@ -202,15 +210,25 @@ TEST_F(ScreensSession, AWonRunAndALostRunThroughTheScreens) {
 
 namespace {
 
-// Every visible label of the composed game laid out in the real game font:
-// nothing cut off at the bottom, and no label that is meant to be one line
-// wrapped onto a second. Labels with "\n" keep exactly their lines; the draft
-// card descriptions may wrap but must stay inside their card.
+// Every visible label of the composed game laid out in the real game font, at
+// the designed interface size and at "Text: Large": nothing cut off at the
+// bottom, nothing wider or taller than its box, no label that is meant to be
+// one line wrapped onto a second, and nothing off screen. Labels with "\n"
+// keep exactly their lines; the draft card descriptions may wrap but must
+// stay inside their card. At Large on an 844 x 390 phone at pixel ratio 3
+// (2532 x 1170 pixels) no text is under 12 CSS px.
 class LabelFit : public ::testing::Test {
 protected:
+    static constexpr int PhoneRatio = 3;
+    static constexpr int PhoneWidth = 844 * PhoneRatio;
+    static constexpr int PhoneHeight = 390 * PhoneRatio;
+    static constexpr int MinPhoneCssPx = 12;
+
     void SetUp() override {
         ResetGameStatics();
         Preferences::SetCurrent(&store);
+        // Where the device can vibrate, settings has one row more.
+        Vibration::SetCurrent(std::make_shared<RecordingVibration>(true));
         std::ostringstream messages;
         std::shared_ptr<FontLibrary> fonts = FontLibrary::FromSystem(messages);
         if (fonts->UsingFallback()) GTEST_SKIP() << "the game font (DejaVu) is not installed: " << messages.str();
@@ -220,29 +238,68 @@ protected:
     }
     void TearDown() override {
         Preferences::SetCurrent(nullptr);
+        Vibration::SetCurrent(nullptr);
         FontLibrary::SetDefault(FontLibrary::BuiltIn());
     }
 
     void CheckLabels(const std::string& where) {
-        for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768}}) {
-            UIRoot& root = *game.uiRoot;
-            root.Layout(w, h);
-            scene.ForEachBehaviour<Text>([&](Text& t) {
-                if (!t.Object().ActiveInHierarchy() || t.text.empty()) return;
-                const Widget& widget = *t.GetWidget();
-                const TextLayout& layout = t.LayoutFor(widget.Rect(), root.Scale());
-                const std::string what = where + " " + std::to_string(w) + "x" + std::to_string(h) + " \"" +
-                                         t.text + "\"";
-                const bool wraps = t.Object().Name() == "CardDesc";
-                const std::size_t breaks = static_cast<std::size_t>(std::count(t.text.begin(), t.text.end(), '\n'));
-                if (!wraps) {
-                    EXPECT_EQ(layout.lines.size(), breaks + 1) << what << " wrapped";
-                }
-                for (const TextLine& line : layout.lines) EXPECT_TRUE(line.drawn) << what << " lost a line";
-                EXPECT_LE(layout.size.y, widget.Rect().Height() + 0.5f) << what << " is taller than its box";
-                ++checked;
-            });
+        // Through the setting, as the player sets it.
+        const bool chosen = GameSettings::LargeText();
+        for (bool large : {false, true}) {
+            GameSettings::SetLargeText(large);
+            game.settings->Apply();
+            if (game.settings->IsShown()) game.settings->Show(game.settings->OpenedFromPause());
+            for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768},
+                                       std::pair{PhoneWidth, PhoneHeight}}) {
+                CheckAt(where + (large ? " large " : " standard ") + std::to_string(w) + "x" + std::to_string(h), w,
+                        h, large && w == PhoneWidth);
+            }
         }
+        GameSettings::SetLargeText(chosen);
+        game.settings->Apply();
+    }
+
+    void CheckAt(const std::string& where, int w, int h, bool phoneLarge) {
+        UIRoot& root = *game.uiRoot;
+        root.Layout(w, h);
+        const ScreenRect screen = root.Bounds();
+        scene.ForEachBehaviour<Text>([&](Text& t) {
+            if (!t.Object().ActiveInHierarchy() || t.text.empty()) return;
+            const Widget& widget = *t.GetWidget();
+            const ScreenRect box = widget.Rect();
+            const TextLayout& layout = t.LayoutFor(box, root.Scale());
+            const std::string what = where + " \"" + t.text + "\"";
+            // Card texts wrap by design; the save notice may take two lines.
+            const bool wraps = t.Object().Name() == "CardDesc" || &t == game.hud->SaveNotice();
+            const std::size_t breaks = static_cast<std::size_t>(std::count(t.text.begin(), t.text.end(), '\n'));
+            if (!wraps) {
+                EXPECT_EQ(layout.lines.size(), breaks + 1) << what << " wrapped";
+            }
+            for (const TextLine& line : layout.lines) EXPECT_TRUE(line.drawn) << what << " lost a line";
+            EXPECT_LE(layout.size.x, box.Width() + 0.5f) << what << " is wider than its box";
+            if (wraps && &t != game.hud->SaveNotice()) {
+                // Drawn below its box if need be, but never out of its card.
+                const ScreenRect card = t.Object().Parent()->GetBehaviour<Widget>()->Rect();
+                EXPECT_LE(layout.size.y, box.y1 - card.y0 + 0.5f) << what << " runs out of its card";
+            } else {
+                EXPECT_LE(layout.size.y, box.Height() + 0.5f) << what << " is taller than its box";
+            }
+            if (phoneLarge) {
+                EXPECT_GE(t.PixelSize(root.Scale()), MinPhoneCssPx * PhoneRatio) << what << " is under 12 CSS px";
+            }
+            ++checked;
+        });
+        // Nothing that shows lies off the screen.
+        scene.ForEachBehaviour<Graphic>([&](Graphic& g) {
+            if (!g.Object().ActiveInHierarchy() || !g.GetWidget()) return;
+            if (g.Object().Parent() && g.Object().Parent()->GetBehaviour<Joystick>()) return;  // follows the finger
+            const ScreenRect r = g.GetWidget()->Rect();
+            const std::string what = where + " " + g.Object().Name();
+            EXPECT_GE(r.x0, screen.x0 - 0.5f) << what;
+            EXPECT_GE(r.y0, screen.y0 - 0.5f) << what;
+            EXPECT_LE(r.x1, screen.x1 + 0.5f) << what;
+            EXPECT_LE(r.y1, screen.y1 + 0.5f) << what;
+        });
     }
 
     MemoryPreferences store;
@@ -260,6 +317,17 @@ TEST_F(LabelFit, EveryScreensLabelsFitAtPhoneDesktopAndSquarishSizes) {
     game.mainMenu->Show();
     CheckLabels("title");
 
+    // Settings over the title, with every switch at its longer word.
+    game.settings->Show(false);
+    CheckLabels("settings");
+    GameSettings::SetSoundOn(false);
+    GameSettings::SetVibrationOn(false);
+    GameSettings::SetLargeText(true);
+    GameSettings::SetLongStick(false);
+    game.settings->Show(false);
+    CheckLabels("settings (changed)");
+    game.settings->Hide();
+
     game.gameManager->StartRun();
     game.hero->Health()->maxHp = 1000.0f;
     game.hero->Health()->currentHp = 999.5f;
@@ -268,7 +336,21 @@ TEST_F(LabelFit, EveryScreensLabelsFitAtPhoneDesktopAndSquarishSizes) {
     game.hud->RefreshRoom();
     EXPECT_EQ(game.hud->RoomText()->text, "Room 10 \xE2\x80\x94 BOSS!");
     game.hud->CoinsText()->text = "Coins: 999999";
+    host.Step();
+    ASSERT_TRUE(game.pauseMenu->PauseButtonRoot()->ActiveInHierarchy());
     CheckLabels("hud");
+
+    // The pause panel (as after leaving the window, with its hint), the quit
+    // question and settings over the pause panel.
+    game.gameManager->Pause(true);
+    ASSERT_TRUE(game.pauseMenu->Hint()->Object().ActiveInHierarchy());
+    CheckLabels("paused");
+    game.pauseMenu->QuitPanel()->SetActive(true);
+    CheckLabels("quit question");
+    game.pauseMenu->QuitPanel()->SetActive(false);
+    game.settings->Show(true);
+    CheckLabels("settings over the pause panel");
+    game.gameManager->Resume();
 
     // Every ability on every card position, sooner or later.
     for (int draw = 0; draw < 120; ++draw) {

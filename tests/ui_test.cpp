@@ -14,6 +14,8 @@
 #include "platform/core/Scene.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusGroup.h"
+#include "platform/core/InputSnapshot.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
@@ -675,5 +677,199 @@ TEST_F(UiTest, TheGamesLabelsFitTheirBoxesAtDesktopAndPhoneSizes) {
             }
             parent->SetActive(false);
         }
+    }
+}
+
+// --- Keys and pads: focus groups ------------------------------------------------
+
+namespace {
+
+InputSnapshot Keys(bool NavigationPresses::*which) {
+    InputSnapshot in;
+    in.navigation.*which = true;
+    in.screenWidth = 1280;
+    in.screenHeight = 720;
+    return in;
+}
+
+}  // namespace
+
+TEST_F(UiTest, ArrowsMoveTheFocusToTheNearestButtonThatWayAndConfirmPressesIt) {
+    // A column of two over a row of three, as a title screen over a draft.
+    SceneObject* panel = MakeWidget("Panel", screen, {0, 0}, {1, 1});
+    auto* group = panel->AddBehaviour<FocusGroup>();
+    Button* top = MakeButton("Top", panel, {0.40f, 0.70f}, {0.60f, 0.80f});
+    Button* mid = MakeButton("Mid", panel, {0.40f, 0.50f}, {0.60f, 0.60f});
+    Button* left = MakeButton("Left", panel, {0.05f, 0.10f}, {0.30f, 0.30f});
+    Button* centre = MakeButton("Centre", panel, {0.375f, 0.10f}, {0.625f, 0.30f});
+    Button* right = MakeButton("Right", panel, {0.70f, 0.10f}, {0.95f, 0.30f});
+    int& midClicks = Counter(mid);
+    int& rightClicks = Counter(right);
+    int& topClicks = Counter(top);
+    root->Layout(W, H);
+    EXPECT_EQ(root->TopFocusGroup(), group);
+    EXPECT_FALSE(root->FocusShows());
+    EXPECT_EQ(root->FocusedButton(), top) << "the first button when no `first` is named";
+
+    // The first key only shows the focus; nothing is pressed.
+    root->ProcessInput(Keys(&NavigationPresses::confirm));
+    EXPECT_TRUE(root->FocusShows());
+    EXPECT_EQ(topClicks, 0);
+
+    struct Move {
+        bool NavigationPresses::*key;
+        Button* to;
+    };
+    const std::vector<Move> path = {
+        {&NavigationPresses::down, mid},   {&NavigationPresses::down, centre}, {&NavigationPresses::left, left},
+        {&NavigationPresses::left, left},  {&NavigationPresses::right, centre}, {&NavigationPresses::right, right},
+        {&NavigationPresses::up, mid},     {&NavigationPresses::up, top},     {&NavigationPresses::up, top},
+        {&NavigationPresses::down, mid},
+    };
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        root->ProcessInput(Keys(path[i].key));
+        EXPECT_EQ(root->FocusedButton(), path[i].to) << "step " << i;
+    }
+    root->ProcessInput(Keys(&NavigationPresses::confirm));
+    EXPECT_EQ(midClicks, 1);
+
+    // Buttons that cannot click are passed over, and the focus leaves them.
+    right->interactable = false;
+    root->ProcessInput(Keys(&NavigationPresses::down));
+    root->ProcessInput(Keys(&NavigationPresses::right));
+    EXPECT_EQ(root->FocusedButton(), centre) << "the disabled right card is skipped";
+    right->interactable = true;
+    root->ProcessInput(Keys(&NavigationPresses::right));
+    root->ProcessInput(Keys(&NavigationPresses::confirm));
+    EXPECT_EQ(rightClicks, 1);
+    right->Object().SetActive(false);
+    EXPECT_EQ(root->FocusedButton(), top) << "a hidden button gives the focus back to the start";
+
+    // The ring: drawn last, round the focused button, until a press.
+    UIDrawList list = root->BuildDrawList(W, H);
+    ASSERT_GE(list.Items().size(), 2u);
+    const UIDrawItem& outer = list.Items()[list.Items().size() - 2];
+    EXPECT_EQ(outer.object, &top->Object());
+    EXPECT_EQ(outer.color, UIRoot::FocusRingColor);
+    const ScreenRect r = Widget::Of(top->Object()).Rect();
+    EXPECT_LT(outer.rect.x0, r.x0);
+    EXPECT_GT(outer.rect.y1, r.y1);
+    EXPECT_EQ(list.QuadsOf(outer).size(), 4u);
+    root->ProcessInput(Finger(1, TouchPhase::Began, {5.0f, 5.0f}));
+    EXPECT_FALSE(root->FocusShows()) << "a touch hides it";
+    const std::size_t withoutRing = root->BuildDrawList(W, H).Items().size();
+    EXPECT_EQ(withoutRing, list.Items().size() - 2);
+    root->ProcessInput(Finger(1, TouchPhase::Ended, {5.0f, 5.0f}));
+    root->ProcessInput(Keys(&NavigationPresses::up));
+    root->ProcessInput(Mouse(true, true, false, {5.0f, 5.0f}));
+    EXPECT_FALSE(root->FocusShows()) << "so does a mouse press";
+}
+
+TEST_F(UiTest, TheScreenOnTopTakesTheKeysAndEachScreenKeepsItsFocus) {
+    SceneObject* below = MakeWidget("Below", screen, {0, 0}, {1, 1});
+    auto* lower = below->AddBehaviour<FocusGroup>();
+    Button* a = MakeButton("A", below, {0.1f, 0.6f}, {0.3f, 0.8f});
+    Button* b = MakeButton("B", below, {0.1f, 0.2f}, {0.3f, 0.4f});
+    SceneObject* over = MakeWidget("Over", screen, {0, 0}, {1, 1});
+    auto* upper = over->AddBehaviour<FocusGroup>();
+    Button* c = MakeButton("C", over, {0.5f, 0.6f}, {0.7f, 0.8f});
+    Button* d = MakeButton("D", over, {0.5f, 0.2f}, {0.7f, 0.4f});
+    upper->first = d;
+    int backs = 0, pauses = 0, lowerBacks = 0;
+    upper->onBack.Add([&] { ++backs; });
+    upper->onPause.Add([&] { ++pauses; });
+    lower->onBack.Add([&] { ++lowerBacks; });
+    int& dClicks = Counter(d);
+    root->Layout(W, H);
+
+    EXPECT_EQ(root->TopFocusGroup(), upper) << "drawn last";
+    root->ProcessInput(Keys(&NavigationPresses::down));
+    EXPECT_EQ(root->FocusedButton(), d) << "starts on `first`";
+    root->ProcessInput(Keys(&NavigationPresses::up));
+    EXPECT_EQ(root->FocusedButton(), c);
+    root->ProcessInput(Keys(&NavigationPresses::back));
+    root->ProcessInput(Keys(&NavigationPresses::pause));
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(lowerBacks, 0);
+
+    // The upper screen closes: the lower one takes over, focus on its first.
+    over->SetActive(false);
+    EXPECT_EQ(root->TopFocusGroup(), lower);
+    EXPECT_EQ(root->FocusedButton(), a);
+    root->ProcessInput(Keys(&NavigationPresses::down));
+    EXPECT_EQ(root->FocusedButton(), b) << "the focus showed already, so the key moves it";
+    root->ProcessInput(Keys(&NavigationPresses::back));
+    EXPECT_EQ(lowerBacks, 1);
+    // It opens again: its focus is where it was left.
+    over->SetActive(true);
+    EXPECT_EQ(root->FocusedButton(), c);
+    root->ProcessInput(Keys(&NavigationPresses::down));
+    root->ProcessInput(Keys(&NavigationPresses::confirm));
+    EXPECT_EQ(dClicks, 1);
+
+    // A group that is not navigable takes back and pause, never the focus.
+    upper->navigable = false;
+    EXPECT_EQ(root->FocusedButton(), nullptr);
+    root->ProcessInput(Keys(&NavigationPresses::confirm));
+    EXPECT_EQ(dClicks, 1);
+    root->ProcessInput(Keys(&NavigationPresses::back));
+    EXPECT_EQ(backs, 2);
+    EXPECT_EQ(root->BuildDrawList(W, H).Items().back().color == UIRoot::FocusRingInner, false) << "no ring";
+    // A nested group is a screen of its own: its buttons are not the outer's.
+    upper->navigable = true;
+    SceneObject* inner = MakeWidget("Inner", over, {0, 0}, {0.4f, 0.4f});
+    inner->AddBehaviour<FocusGroup>();
+    MakeButton("E", inner, {0.1f, 0.1f}, {0.9f, 0.9f});
+    std::vector<Button*> outerButtons = UIRoot::FocusableButtons(*upper);
+    EXPECT_EQ(outerButtons, (std::vector<Button*>{c, d}));
+    EXPECT_EQ(root->TopFocusGroup(), inner->GetBehaviour<FocusGroup>());
+}
+
+TEST_F(UiTest, ConfirmPressesTheFirstButtonAtOnceWhereTheScreenAsksForIt) {
+    SceneObject* panel = MakeWidget("Title", screen, {0, 0}, {1, 1});
+    auto* group = panel->AddBehaviour<FocusGroup>();
+    Button* settings = MakeButton("Settings", panel, {0.4f, 0.0f}, {0.6f, 0.1f});
+    Button* play = MakeButton("Play", panel, {0.3f, 0.3f}, {0.7f, 0.4f});
+    group->first = play;
+    group->confirmPressesFirst = true;
+    int& plays = Counter(play);
+    int& opened = Counter(settings);
+    root->ProcessInput(Keys(&NavigationPresses::confirm));
+    EXPECT_EQ(plays, 1);
+    EXPECT_TRUE(root->FocusShows());
+    root->ProcessInput(Keys(&NavigationPresses::down));
+    root->ProcessInput(Keys(&NavigationPresses::confirm));
+    EXPECT_EQ(opened, 1) << "once the focus shows, confirm presses what it is on";
+    EXPECT_EQ(plays, 1);
+}
+
+TEST_F(UiTest, TheInterfaceSizeScalesTextAndSizedWidgetsButNotAnchorBoxes) {
+    SceneObject* box = MakeWidget("Box", screen, {0.25f, 0.25f}, {0.75f, 0.75f});
+    SceneObject* sized = scene.CreateObject("Sized", screen);
+    Widget::Of(*sized).SetSize({64.0f, 64.0f});
+    Text* label = MakeLabel(box, "Hello", false);
+    root->Layout(W, H);
+    const ScreenRect boxRect = Widget::Of(*box).Rect();
+    const float standard = root->Scale();
+    const int px = label->PixelSize(standard);
+    root->sizeFactor = 1.6f;
+    root->Layout(W, H);
+    EXPECT_FLOAT_EQ(root->Scale(), standard * 1.6f);
+    ExpectRect(Widget::Of(*box).Rect(), boxRect.x0, boxRect.y0, boxRect.x1, boxRect.y1, "anchor box");
+    EXPECT_NEAR(Widget::Of(*sized).Rect().Width(), 64.0f * standard * 1.6f, 1e-3f);
+    EXPECT_EQ(label->PixelSize(root->Scale()), static_cast<int>(std::lround(30.0f * standard * 1.6f)));
+    EXPECT_GT(label->PixelSize(root->Scale()), px);
+    // A widget may name a box of its own for the bigger interface.
+    Widget::Of(*box).SetLargeAnchors({0.1f, 0.2f}, {0.9f, 0.8f});
+    root->Layout(W, H);
+    ExpectRect(Widget::Of(*box).Rect(), 0.1f * W, 0.2f * H, 0.9f * W, 0.8f * H, "large box");
+    root->sizeFactor = 1.0f;
+    root->Layout(W, H);
+    ExpectRect(Widget::Of(*box).Rect(), boxRect.x0, boxRect.y0, boxRect.x1, boxRect.y1, "designed box again");
+    for (float bad : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(), 100.0f}) {
+        root->sizeFactor = bad;
+        root->Layout(W, H);
+        EXPECT_FLOAT_EQ(root->Scale(), standard) << "a nonsense size is the designed one";
     }
 }

@@ -12,11 +12,18 @@
 //     a screenshot shows the title;
 //   - a tap on "PLAY" starts room 1;
 //   - a touch drag in the left part of the screen moves the hero;
-//   - a blur stops the game and releases the finger; coming back shows
-//     "Paused" until a tap;
+//   - a blur stops the game and releases the finger; coming back shows the
+//     run's pause panel until a tap on "Resume" (a hidden tab and an upright
+//     phone too);
+//   - the pause button by touch holds the game still, "Resume" plays on;
+//   - the settings by touch: "Sound: Off" silences Web Audio's master gain,
+//     "Text: Large" makes the interface bigger, each is kept across a reload;
+//   - a hit on the hero makes one short vibration (navigator.vibrate stubbed
+//     in the page to record its calls);
 //   - after a reload the best room is still there;
 //   - on a desktop browser: a press on PLAY cut short by a blur starts
-//     nothing, and a key held at a blur no longer walks the hero.
+//     nothing, a key held at a blur no longer walks the hero, Escape pauses
+//     and P plays on, Enter on the title starts a run.
 //   - progress: two tabs each finishing a run add up, and the title of a
 //     third tab follows; a save survives SIGKILL of the whole browser 0.5 s,
 //     1 s and 3 s after it (Chromium launched here on a persistent profile, so
@@ -196,6 +203,41 @@ async function tap(cdp, page, at) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
+function button(st, label, by = 'label') {
+  return st.game.buttons.find((b) => b[by] === label && b.pressable);
+}
+
+async function tapButton(cdp, page, label, by = 'label') {
+  const st = await state(page);
+  const b = button(st, label, by);
+  if (!b) throw new Error(`no pressable "${label}" on screen: ${JSON.stringify(st.game.buttons.map((x) => x.label || x.name))}`);
+  await tap(cdp, page, toCss(st, b.x, b.y));
+  return b;
+}
+
+// A room may be cleared while a test waits: pick the left card to play on.
+async function ensurePlaying(page, pick) {
+  let st = await state(page);
+  if (st.game.state === 'Draft') {
+    const card = button(st, 'DraftCard0', 'name');
+    if (card) await pick(toCss(st, card.x, card.y));
+    st = await waitFor(page, 'the next room after a card', (s) => s.game.state === 'Playing');
+  }
+  return st;
+}
+
+// Pauses by `press` (a key, a tap on the pause button); a room cleared just
+// before the press leaves the draft up instead, so pick a card and try again.
+async function pauseBy(page, press, pick) {
+  for (let attempt = 0; attempt < 3; attempt++) {
+    await ensurePlaying(page, pick);
+    await press();
+    const st = await waitFor(page, 'paused (or a draft)', (s) => s.game.paused || s.game.state === 'Draft');
+    if (st.game.paused) return st;
+  }
+  throw new Error('the game did not pause');
+}
+
 function hasGame(st) {
   return st && st.game && st.game.state && st.game.state !== 'Placeholder';
 }
@@ -308,7 +350,7 @@ async function runOnDesktop(browser, url) {
     const play = st.game.buttons.find((b) => b.label === 'PLAY' && b.pressable);
     const at = toCss(st, play.x, play.y);
     // A press on PLAY cut short by switching away is no click on PLAY: the
-    // run must not start behind the "Paused" overlay.
+    // run must not start behind the player's back.
     const blur = () => page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
     const focus = () => page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
     await page.mouse.move(at.x, at.y);
@@ -318,8 +360,7 @@ async function runOnDesktop(browser, url) {
     await page.waitForTimeout(100);
     await focus();
     await page.waitForTimeout(100);
-    await page.mouse.up();  // the release after coming back only wakes the game
-    await page.keyboard.press('Space');
+    await page.mouse.up();  // let go away from every widget at the blur: no click
     await waitFor(page, 'resume after the interrupted press', (s) => s.stepping);
     await page.waitForTimeout(200);
     st = await state(page);
@@ -341,14 +382,39 @@ async function runOnDesktop(browser, url) {
     await page.waitForTimeout(100);
     await focus();
     await page.waitForTimeout(100);
-    await page.keyboard.press('Space');
-    const woke = await waitFor(page, 'resume after the blur mid-walk', (s) => s.stepping);
+    const back = await state(page);
+    check('desktop: coming back to the run shows its pause panel', back.game.paused && !!button(back, 'Resume'));
+    // Escape plays on (as it paused); the key let go at the blur stays let go.
+    await page.keyboard.press('Escape');
+    const woke = await waitFor(page, 'resume by Escape after the blur mid-walk', (s) => s.stepping && !s.game.paused);
     await page.waitForTimeout(400);
     const later = await state(page);
     await page.keyboard.up('KeyD');
     check('desktop: a key held at a blur no longer walks the hero',
       Math.abs(later.game.hero.x - woke.game.hero.x) < 0.25,
       `x ${woke.game.hero.x.toFixed(2)} -> ${later.game.hero.x.toFixed(2)}`);
+    // Escape pauses, P plays on.
+    const byMouse = (p) => page.mouse.click(p.x, p.y);
+    const paused = await pauseBy(page, () => page.keyboard.press('Escape'), byMouse);
+    await page.waitForTimeout(300);
+    const stillPaused = await state(page);
+    check('desktop: Escape pauses and the game stands still', stillPaused.game.paused && stillPaused.steps === paused.steps,
+      `paused ${stillPaused.game.paused}, steps ${paused.steps} -> ${stillPaused.steps}, state ${stillPaused.game.state}`);
+    await page.keyboard.press('KeyP');
+    await waitFor(page, 'playing after P', (s) => !s.game.paused);
+    check('desktop: P plays on', true);
+    // Quit the run by mouse, then Enter on the title starts the next.
+    await pauseBy(page, () => page.keyboard.press('Escape'), byMouse);
+    for (const label of ['Quit run', 'Quit']) {
+      const s = await waitFor(page, `"${label}" on screen`, (x) => !!button(x, label));
+      const b = toCss(s, button(s, label).x, button(s, label).y);
+      await page.mouse.click(b.x, b.y);
+    }
+    const title = await waitFor(page, 'the title after Quit', (s) => s.game.state === 'Menu');
+    check('desktop: "Quit run" then "Quit" goes back to the title', !title.game.paused && !!button(title, 'PLAY'));
+    await page.keyboard.press('Enter');
+    await waitFor(page, 'a run started by Enter', (s) => s.game.state === 'Playing' && s.game.room === 1);
+    check('desktop: Enter on the title starts a run', true);
   }
   check('desktop: no console errors', problems.length === 0, problems.join(' | '));
   await context.close();
@@ -669,6 +735,12 @@ async function run() {
   try {
     const page = context.pages()[0] ?? (await context.newPage());
     watchConsole(page, problems);
+    // Every vibration the game asks for, recorded (a phone's browser has
+    // navigator.vibrate; a headless one may buzz nothing).
+    await page.addInitScript(() => {
+      window.__vibrations = [];
+      navigator.vibrate = (pattern) => { window.__vibrations.push(pattern); return true; };
+    });
     const cdp = await context.newCDPSession(page);
     const requested = new Set();
     const onRequest = (request) => {
@@ -774,7 +846,17 @@ async function run() {
     await page.screenshot({ path: path.join(outDir, '3-drag.png') });
 
     // 4. Losing focus mid-drag stops the game and releases the finger; coming
-    // back shows "Paused" until a tap.
+    // back shows the run's pause panel, which holds the game still until a
+    // tap on "Resume".
+    const heldStill = async (what) => {
+      const first = await state(page);
+      await page.waitForTimeout(300);
+      const later = await state(page);
+      return check(what, first.game.paused && later.steps === first.steps &&
+        later.game.hero.x === first.game.hero.x && later.game.hero.y === first.game.hero.y,
+        `paused ${first.game.paused}, steps ${first.steps} -> ${later.steps}`);
+    };
+    const panelUp = (st) => ['Resume', 'Settings', 'Quit run'].every((l) => button(st, l));
     await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
     await page.waitForTimeout(100);
     const away = await state(page);
@@ -788,18 +870,22 @@ async function run() {
     await page.waitForTimeout(200);
     const back = await state(page);
     const overlayNoted = await page.evaluate(() => window.mossglade.paused);
-    check('coming back shows the Paused overlay', back.pausedOverlay && overlayNoted && !back.stepping);
-    await page.screenshot({ path: path.join(outDir, '4-paused.png') });
-    await tap(cdp, page, { x: Phone.width / 2, y: Phone.height / 2 });
-    const resumed = await waitFor(page, 'resume after a tap', (s) => s.stepping);
-    const overlayGone = await page.evaluate(() => !window.mossglade.paused);
-    check('a tap on the overlay resumes', resumed.stepping && overlayGone && !resumed.pausedOverlay);
     if (game) {
+      check('coming back shows the pause panel', back.pausedOverlay && overlayNoted && back.game.paused && panelUp(back),
+        JSON.stringify(back.game.buttons.map((b) => b.label)));
+      await heldStill('the pause panel holds the game still');
+      await page.screenshot({ path: path.join(outDir, '4-paused.png') });
+      // A tap beside the panel's buttons does not play on.
+      await tap(cdp, page, { x: Phone.width * 0.1, y: Phone.height * 0.5 });
+      await page.waitForTimeout(150);
+      check('a tap beside "Resume" does not play on', (await state(page)).game.paused);
+      await tapButton(cdp, page, 'Resume');
+      const resumed = await waitFor(page, 'resume after a tap on Resume', (s) => !s.game.paused);
+      const overlayGone = await page.evaluate(() => !window.mossglade.paused);
+      check('a tap on "Resume" plays on', resumed.stepping && overlayGone && !resumed.pausedOverlay);
       await page.waitForFunction(() => window.mossglade.wakeLock.held, null, { timeout: StepTimeout }).catch(() => {});
       check('the wake lock is let go while paused and taken again on resuming', !wakeWhenAway && (await wakeHeld(page)),
         `paused ${wakeWhenAway}, resumed ${await wakeHeld(page)}`);
-    }
-    if (game) {
       await page.waitForTimeout(200);
       const released = await state(page);
       check('the finger held at the blur no longer steers', !released.game.joystickActive,
@@ -807,7 +893,7 @@ async function run() {
     }
 
     // 4a. A hidden tab (another app in front, the screen off) stops the game
-    // too; shown again, it waits behind "Paused".
+    // too; shown again, the run waits on its pause panel.
     const setHidden = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
@@ -821,14 +907,14 @@ async function run() {
     await setHidden(false);
     await page.waitForTimeout(100);
     const shownAgain = await state(page);
-    check('a hidden tab stops the game and shows Paused when back',
+    check('a hidden tab stops the game and shows the pause panel when back',
       hiddenState.hidden && hiddenLater.steps === hiddenState.steps && !shownAgain.hidden && shownAgain.pausedOverlay &&
-      !shownAgain.stepping, `steps ${hiddenState.steps} -> ${hiddenLater.steps}`);
-    await tap(cdp, page, { x: Phone.width / 2, y: Phone.height / 2 });
-    await waitFor(page, 'resume after the tab is shown', (s) => s.stepping);
+      (!game || panelUp(shownAgain)), `steps ${hiddenState.steps} -> ${hiddenLater.steps}`);
+    if (game) await tapButton(cdp, page, 'Resume');
+    await waitFor(page, 'resume after the tab is shown', (s) => s.stepping && !s.game.paused);
 
     // 4b. Held upright, the phone shows the "turn your phone" hint instead of a
-    // squashed game, and the game waits; turned back, "Paused" until a tap.
+    // squashed game, and the game waits; turned back, the pause panel.
     await page.setViewportSize({ width: Phone.height, height: Phone.width });
     await page.waitForTimeout(300);
     const upright = await state(page);
@@ -839,13 +925,82 @@ async function run() {
     await page.waitForTimeout(300);
     const turned = await state(page);
     const hintGone = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none');
-    check('turned back to landscape: hint gone, Paused until a tap', hintGone && !turned.covered && turned.pausedOverlay,
+    check('turned back to landscape: hint gone, the pause panel waits', hintGone && !turned.covered && turned.pausedOverlay,
       `${turned.width}x${turned.height}`);
-    await tap(cdp, page, { x: Phone.width / 2, y: Phone.height / 2 });
-    await waitFor(page, 'resume after turning back', (s) => s.stepping);
+    if (game) await tapButton(cdp, page, 'Resume');
+    await waitFor(page, 'resume after turning back', (s) => s.stepping && !s.game.paused);
     const audioNow = (await state(page)).audio;
     check('audio waits for the first touch, then runs', initialAudio === 'none' && audioNow === 'running',
       `before ${initialAudio}, after ${audioNow}`);
+
+    if (game) {
+      // 4d. The pause button, by touch: the game stands still until "Resume".
+      const byTouch = (at) => tap(cdp, page, at);
+      await ensurePlaying(page, byTouch);
+      const pauseButton = button(await state(page), 'PauseButton', 'name');
+      check('the pause button shows in play, at the top right', !!pauseButton &&
+        pauseButton.x > st.width * 0.6 && pauseButton.y > st.height * 0.8, JSON.stringify(pauseButton));
+      const pausedByButton = await pauseBy(page, () => tapButton(cdp, page, 'PauseButton', 'name'), byTouch);
+      check('a tap on the pause button pauses', panelUp(pausedByButton) && !button(pausedByButton, 'PauseButton', 'name'));
+      await heldStill('paused by the button, the game stands still');
+
+      // 4e. Settings by touch, from the pause panel.
+      await tapButton(cdp, page, 'Settings');
+      let set = await waitFor(page, 'the settings', (s) => !!button(s, 'Back'));
+      const labels = set.game.buttons.filter((b) => b.pressable).map((b) => b.label);
+      check('settings offer sound, vibration, text and stick',
+        ['Sound: On', 'Vibration: On', 'Text: Standard', 'Stick: Short', 'Back'].every((l) => labels.includes(l)),
+        JSON.stringify(labels));
+      check('sound on: Web Audio at full gain', set.game.masterGain === 1, String(set.game.masterGain));
+      await page.screenshot({ path: path.join(outDir, '4e-settings.png') });
+      await tapButton(cdp, page, 'Sound: On');
+      set = await waitFor(page, 'Sound: Off', (s) => !!button(s, 'Sound: Off'));
+      // masterGain is read back from Web Audio's master GainNode.
+      check('"Sound: Off" silences Web Audio', set.game.masterGain === 0 && set.audio === 'running',
+        `gain ${set.game.masterGain}, audio ${set.audio}`);
+      const playSize = { ...button(set, 'Back'), scale: set.game.uiScale };
+      await tapButton(cdp, page, 'Text: Standard');
+      set = await waitFor(page, 'Text: Large', (s) => !!button(s, 'Text: Large'));
+      await page.screenshot({ path: path.join(outDir, '4e-settings-large.png') });
+      const largeBack = button(set, 'Back');
+      check('"Text: Large" makes the interface 1.6 times bigger, the buttons keep their boxes',
+        largeBack && Math.abs(largeBack.w - playSize.w) < 1 && Math.abs(set.game.uiScale / playSize.scale - 1.6) < 0.01,
+        JSON.stringify({ standard: playSize.scale, large: set.game.uiScale }));
+      const stored = await page.evaluate(() => localStorage.getItem('mossglade-prefs') || Object.keys(localStorage).join(','));
+      check('the settings are stored', /mossglade_sound/.test(stored) && /mossglade_text/.test(stored), String(stored).slice(0, 300));
+      await tapButton(cdp, page, 'Text: Large');
+      await waitFor(page, 'Text: Standard', (s) => !!button(s, 'Text: Standard'));
+      await tapButton(cdp, page, 'Sound: Off');
+      set = await waitFor(page, 'Sound: On', (s) => !!button(s, 'Sound: On'));
+      check('"Sound: On" brings the sound back', set.game.masterGain === 1, String(set.game.masterGain));
+      await tapButton(cdp, page, 'Back');
+      const backOnPanel = await waitFor(page, 'back on the pause panel', (s) => !button(s, 'Back'));
+      check('"Back" returns to the pause panel', backOnPanel.game.paused && panelUp(backOnPanel));
+      await tapButton(cdp, page, 'Resume');
+      await waitFor(page, 'playing again', (s) => !s.game.paused);
+
+      // 4f. A hit on the hero: one short vibration. Walk him into the nearest
+      // enemy with the stick until his health drops.
+      let hit = await ensurePlaying(page, byTouch);
+      const hpBefore = hit.game.heroHp;
+      const deadline = Date.now() + 20000;
+      while (hit.game.heroHp >= hpBefore && Date.now() < deadline) {
+        if (hit.game.state !== 'Playing') hit = await ensurePlaying(page, byTouch);
+        const h = hit.game.hero;
+        const target = hit.game.enemies.reduce((best, e) =>
+          (!best || Math.hypot(e.x - h.x, e.y - h.y) < Math.hypot(best.x - h.x, best.y - h.y) ? e : best), null);
+        if (!target) { await page.waitForTimeout(200); hit = await state(page); continue; }
+        const len = Math.hypot(target.x - h.x, target.y - h.y) || 1;
+        const start = { x: Phone.width * 0.2, y: Phone.height * 0.6 };
+        const end = { x: start.x + 45 * (target.x - h.x) / len, y: start.y - 45 * (target.y - h.y) / len };
+        const walk = await touchDrag(cdp, page, start, end, 4, 10);
+        await walk.release();
+        hit = await state(page);
+      }
+      const calls = await page.evaluate(() => window.__vibrations);
+      check('each hit on the hero is one short vibration', hit.game.heroHp < hpBefore && calls.length >= 1 &&
+        calls.every((ms) => ms > 0 && ms <= 100), `hp ${hpBefore} -> ${hit.game.heroHp}, calls ${JSON.stringify(calls)}`);
+    }
 
     // 4c. The GPU goes away and comes back (a driver reset, a phone under
     // memory pressure): drawing stops, then everything is uploaded again.

@@ -23,10 +23,24 @@ public:
     // recorded, 2 = an octave up and half as long). Game thread only.
     virtual void Play(const std::shared_ptr<const AudioClip>& clip, float volume, float pitch) = 0;
 
+    // The gain over everything this output plays (1 as recorded, 0 silent).
+    // Game thread; an output that mixes on another thread reads it safely.
+    virtual void SetGain(float value) { gain = value; }
+    virtual float Gain() const { return gain; }
+
+    // The master gain of the process: kept here and handed to every output as
+    // it is installed, so a sound setting read before the audio device opens
+    // still holds once it does. Values outside 0..1 (or not a number) read as 1.
+    static void SetMasterGain(float value);
+    static float MasterGain();
+
     // The output every AudioSource plays through. Never null.
     static AudioOutput& Current();
     static std::shared_ptr<AudioOutput> CurrentShared();
     // Install `output`; null puts back a fresh default (recording) output, which
     // is also how tests start from a clean slate.
     static void SetCurrent(std::shared_ptr<AudioOutput> output);
+
+private:
+    float gain = 1.0f;
 };

@@ -99,6 +99,10 @@ void Mixer::MixChunk(float* acc, std::size_t frames) {
     }
 }
 
+void Mixer::SetGain(float value) {
+    masterGain.store(std::isfinite(value) ? std::clamp(value, 0.0f, MaxVolume) : 1.0f, std::memory_order_relaxed);
+}
+
 void Mixer::Mix(std::span<float> interleaved, int channels) {
     if (channels < 1) {
         std::fill(interleaved.begin(), interleaved.end(), 0.0f);
@@ -109,12 +113,13 @@ void Mixer::Mix(std::span<float> interleaved, int channels) {
     const std::size_t frames = interleaved.size() / ch;
     float acc[ChunkFrames];
     float* out = interleaved.data();
+    const float master = masterGain.load(std::memory_order_relaxed);
     for (std::size_t done = 0; done < frames;) {
         const std::size_t count = std::min(ChunkFrames, frames - done);
         std::fill(acc, acc + count, 0.0f);
         MixChunk(acc, count);
         for (std::size_t i = 0; i < count; ++i) {
-            const float y = Limit(acc[i]);
+            const float y = Limit(acc[i] * master);
             for (std::size_t c = 0; c < ch; ++c) *out++ = y;
         }
         done += count;

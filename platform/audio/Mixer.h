@@ -49,6 +49,9 @@ public:
     // Game thread (any thread, in fact): queue a one-shot. Null or empty clips
     // are ignored; volume is clamped to 0..MaxVolume (non-finite = 0).
     void Play(const std::shared_ptr<const AudioClip>& clip, float volume, float pitch) override;
+    // Scales the whole mix (before the limiter); 0 is silence. Any thread.
+    void SetGain(float value) override;
+    float Gain() const override { return masterGain.load(std::memory_order_relaxed); }
     // Silence every voice and drop queued plays (a run reset, a host pausing).
     void StopAll();
 
@@ -96,6 +99,7 @@ private:
     std::vector<Voice> voices;
     std::uint64_t nextSerial = 1;
     std::atomic<int> activeVoices{0};
+    std::atomic<float> masterGain{1.0f};
 
     // Shared, under queueLock. A ring of maxVoices requests: plays queued faster
     // than the device drains them overwrite the oldest, as voices do.

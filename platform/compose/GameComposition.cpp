@@ -7,17 +7,24 @@
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
+#include "Scripts/HurtPulse.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
+#include "Scripts/PauseMenu.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/RoomManager.h"
+#include "Scripts/SettingsMenu.h"
 #include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/SoundSynth.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Scene.h"
+#include "platform/core/InputSnapshot.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FocusGroup.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
 
@@ -66,6 +73,22 @@ SceneObject* ScreenWidget(Scene& scene, SceneObject* uiRoot, const char* name) {
     return obj;
 }
 
+Button* FirstButtonBelow(SceneObject& node) {
+    for (SceneObject* child : node.Children()) {
+        if (auto* b = child->GetBehaviour<Button>()) return b;
+        if (Button* below = FirstButtonBelow(*child)) return below;
+    }
+    return nullptr;
+}
+
+// Keys and pads work a designed screen through a focus group on its panel.
+FocusGroup* AddFocus(SceneObject* panel, Button* first) {
+    if (!panel) return nullptr;
+    auto* group = panel->AddBehaviour<FocusGroup>();
+    group->first = first ? first : FirstButtonBelow(*panel);
+    return group;
+}
+
 }  // namespace
 
 ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
@@ -98,7 +121,33 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     game.hud = ScreenWidget(scene, uiObj, "HUD")->AddBehaviour<HUD>();
     game.mainMenu = ScreenWidget(scene, uiObj, "MainMenu")->AddBehaviour<MainMenu>();
     game.draft = ScreenWidget(scene, uiObj, "AbilityDraft")->AddBehaviour<AbilityDraft>();
+    // Beside the designed screens: the pause panel (with the pause button
+    // shown in play) and the settings, over everything else.
+    game.pauseMenu = ScreenWidget(scene, uiObj, "PauseMenu")->AddBehaviour<PauseMenu>();
+    game.settings = ScreenWidget(scene, uiObj, "SettingsMenu")->AddBehaviour<SettingsMenu>();
     hero->joystick = game.joystick;
+    game.settings->uiRoot = game.uiRoot;
+    game.settings->joystick = game.joystick;
+    game.pauseMenu->settingsMenu = game.settings;
+    game.mainMenu->settingsMenu = game.settings;
+    // At "Text: Large" the end panel's four lines of figures need more of its
+    // height: the headline and the buttons close in round them.
+    if (SceneObject* end = game.hud->EndPanel()) {
+        if (Text* title = game.hud->EndTitle()) Widget::Of(title->Object()).SetLargeAnchors({0.05f, 0.78f}, {0.95f, 0.96f});
+        if (Text* stats = game.hud->EndStats()) Widget::Of(stats->Object()).SetLargeAnchors({0.05f, 0.43f}, {0.95f, 0.775f});
+        float x = 0.10f;
+        for (SceneObject* child : end->Children()) {
+            if (!child->GetBehaviour<Button>() || x > 0.6f) continue;
+            Widget::Of(*child).SetLargeAnchors({x, 0.04f}, {x + 0.38f, 0.235f});
+            x += 0.42f;
+        }
+    }
+    // Enter on the title starts a run at once; a draft's cards and the end
+    // panel's buttons show the focus first.
+    if (FocusGroup* title = AddFocus(game.mainMenu->Panel(), game.mainMenu->PlayButton()))
+        title->confirmPressesFirst = true;
+    AddFocus(game.draft->Panel(), nullptr);
+    AddFocus(game.hud->EndPanel(), nullptr);
 
     SceneObject* soundObj = scene.CreateObject("SoundManager");
     auto* sound = soundObj->AddBehaviour<SoundManager>();
@@ -110,6 +159,9 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     gm->draft = game.draft;
     gm->mainMenu = game.mainMenu;
     gm->player = game.hero;
+    gm->pauseMenu = game.pauseMenu;
+
+    scene.CreateObject("HurtPulse")->AddBehaviour<HurtPulse>();
     return game;
 }
 
@@ -119,4 +171,22 @@ void ResetGameStatics() {
     DamageNumber::ResetForTests();
     PlayerController::ResetForTests();
     SoundManager::ResetForTests();
+}
+
+bool WorldHeld(const ComposedGame& game) {
+    const GameManager* gm = game.gameManager.Get();
+    return gm && gm->Paused();
+}
+
+void StepGame(Scene& scene, const ComposedGame& game, float seconds, const InputSnapshot& input) {
+    scene.SetInput(input);
+    if (!WorldHeld(game)) {
+        scene.Step(seconds);
+        return;
+    }
+    if (UIRoot* root = game.uiRoot.Get()) root->ProcessInput(input);
+}
+
+void PauseForAway(const ComposedGame& game) {
+    if (GameManager* gm = game.gameManager.Get()) gm->Pause(true);
 }

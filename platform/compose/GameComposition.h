@@ -12,9 +12,13 @@
 //   "Arena"         ArenaView at the origin, unrotated, unit scale
 //   "Main Camera"   Camera + CameraFollow, target = the hero
 //   "UIRoot"        the screen-space UI root drawn over the world, with one
-//                   child widget each for "Joystick", "HUD", "MainMenu" and
-//                   "AbilityDraft" (later siblings are drawn over earlier ones)
+//                   child widget each for "Joystick", "HUD", "MainMenu",
+//                   "AbilityDraft", "PauseMenu" and "SettingsMenu" (later
+//                   siblings are drawn over earlier ones); the title panel,
+//                   the draft and the end panel are FocusGroups, so keys and
+//                   pads work them
 //   "SoundManager"  SoundManager holding the seven clips
+//   "HurtPulse"     the vibration pulse when the hero is hurt
 //
 // Creation order is the order above, so creation steps that look for another
 // object find it; start steps run on the first frame, after every creation step.
@@ -33,12 +37,15 @@ class GameManager;
 class HUD;
 class Joystick;
 class MainMenu;
+class PauseMenu;
+class SettingsMenu;
 class PlayerController;
 class RoomManager;
 class Scene;
 class SceneObject;
 class SoundManager;
 class UIRoot;
+struct InputSnapshot;
 
 // The seven cues and their files are listed once, in Scripts/SoundCue.h.
 enum class SoundCue;
@@ -81,6 +88,8 @@ struct ComposedGame {
     Ref<AbilityDraft> draft;
     Ref<Joystick> joystick;
     Ref<SoundManager> sound;
+    Ref<PauseMenu> pauseMenu;
+    Ref<SettingsMenu> settings;
 };
 
 ComposedGame ComposeGame(Scene& scene, const SoundClips& clips = {});
@@ -88,6 +97,17 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips = {});
 // Hands the game's sound manager a clip for every cue `clips` has (clips made
 // after the scene was composed, such as the web page's).
 void GiveClips(const ComposedGame& game, const SoundClips& clips);
+
+// Pausing, as every host drives it. While the game is paused (GameManager:
+// the player asked, or left during a run) the world is held: the scene is not
+// stepped, and only the UI root works the pause and settings screens with the
+// frame's input. StepGame is one step of either kind.
+bool WorldHeld(const ComposedGame& game);
+void StepGame(Scene& scene, const ComposedGame& game, float seconds, const InputSnapshot& input);
+// The player left the window or the tab: a run in play pauses, its panel
+// saying how to play on. Elsewhere (title, draft, end panel) nothing runs, so
+// nothing is paused.
+void PauseForAway(const ComposedGame& game);
 
 // Forget the game's process-wide registries, pools and singletons (the enemy
 // registry, the shot and popup pools, the hero and sound manager instances),

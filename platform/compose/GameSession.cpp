@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
 #include "Scripts/Joystick.h"
@@ -11,6 +12,7 @@
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/RoomManager.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/SceneObject.h"
@@ -95,13 +97,25 @@ int GameSession::StepExactly(float seconds, InputSnapshot& input) {
 }
 
 int GameSession::Play(FrameSteps::Plan plan, InputSnapshot& input) {
-    if (Paused()) return 0;
-    int taken = FrameSteps::Play(plan, input, [this](float seconds, const InputSnapshot& stepInput) {
-        scene.SetInput(stepInput);
-        scene.Step(seconds);
+    if (away) return 0;
+    int taken = 0;
+    // Each step on its own: a press that pauses the game in the first step
+    // holds the world for the rest of the frame.
+    FrameSteps::Play(plan, input, [this, &taken](float seconds, const InputSnapshot& stepInput) {
+        if (!WorldHeld(game)) ++taken;
+        StepGame(scene, game, seconds, stepInput);
     });
     stepsTaken += taken;
+    NotePauseChange();
     return taken;
+}
+
+bool GameSession::GamePaused() const { return WorldHeld(game); }
+
+void GameSession::NotePauseChange() {
+    if (Paused() == pausedBefore) return;
+    pausedBefore = Paused();
+    pauseChanged.Invoke();
 }
 
 bool GameSession::LetGo(const InputSnapshot& released) {
@@ -112,16 +126,23 @@ bool GameSession::LetGo(const InputSnapshot& released) {
 }
 
 void GameSession::Pause(PauseReason why, const InputSnapshot& released) {
-    bool wasPaused = Paused();
-    if (!wasPaused) LetGo(released);
-    pauseReasons |= static_cast<std::uint8_t>(why);
-    if (!wasPaused) pauseChanged.Invoke();
+    if (!Paused()) LetGo(released);
+    if (why == PauseReason::FocusLost) {
+        away = true;
+        PauseForAway(game);
+    } else if (GameManager* manager = game.gameManager.Get()) {
+        manager->Pause();
+    }
+    NotePauseChange();
 }
 
 void GameSession::Resume(PauseReason why) {
-    bool wasPaused = Paused();
-    pauseReasons &= static_cast<std::uint8_t>(~static_cast<std::uint8_t>(why));
-    if (wasPaused && !Paused()) pauseChanged.Invoke();
+    if (why == PauseReason::FocusLost) {
+        away = false;
+    } else if (GameManager* manager = game.gameManager.Get()) {
+        manager->Resume();
+    }
+    NotePauseChange();
 }
 
 void GameSession::SetRenderer(std::unique_ptr<FrameRenderer> fresh) {
@@ -153,7 +174,7 @@ bool GameSession::RunInPlay() const {
 
 bool GameSession::Render(int width, int height) {
     auto start = std::chrono::steady_clock::now();
-    frame.Build(scene, game.camera.Get(), game.uiRoot.Get(), width, height, Paused(), fonts.get());
+    frame.Build(scene, game.camera.Get(), game.uiRoot.Get(), width, height, fonts.get());
     double buildMs = MillisecondsSince(start);
     const bool draw = renderer != nullptr && repaint.NeedsDrawing(frame.List(), width, height);
     if (draw) {
@@ -191,11 +212,26 @@ std::string GameSession::DebugJson() const {
     if (hero) {
         Vec3 p = hero->Object().Position();
         json += ",\"hero\":{\"x\":" + Json::Fixed(p.x, 4) + ",\"y\":" + Json::Fixed(p.y, 4) + "}";
+        const PlayerHealth* health = hero->Health();
+        json += ",\"heroHp\":" + Json::Fixed(health ? health->currentHp : 0.0f, 2);
     } else {
-        json += ",\"hero\":null";
+        json += ",\"hero\":null,\"heroHp\":0";
     }
+    json += ",\"enemies\":[";
+    bool firstEnemy = true;
+    for (const Ref<EnemyBase>& entry : EnemyBase::All) {
+        const EnemyBase* enemy = entry.Get();
+        if (!enemy || !enemy->IsAlive()) continue;
+        Vec3 e = enemy->Object().Position();
+        json += std::string(firstEnemy ? "" : ",") + "{\"x\":" + Json::Fixed(e.x, 3) + ",\"y\":" + Json::Fixed(e.y, 3) + "}";
+        firstEnemy = false;
+    }
+    json += "]";
     json += std::string(",\"joystickActive\":") + Json::Bool(stick && stick->IsActive());
     json += std::string(",\"paused\":") + Json::Bool(Paused());
+    json += std::string(",\"away\":") + Json::Bool(away);
+    json += ",\"masterGain\":" + Json::Fixed(AudioOutput::Current().Gain(), 3);
+    json += ",\"uiScale\":" + Json::Fixed(game.uiRoot ? game.uiRoot->Scale() : 0.0f, 4);
     json += ",\"drawCalls\":" + std::to_string(renderer ? renderer->LastDrawCalls() : 0);
     json += ",\"ui\":" + (game.uiRoot.Get() ? RectJson(game.uiRoot->Bounds()) : std::string("null"));
     json += ",\"hud\":" + (game.hud.Get() ? VisibleBox(game.hud->Object()) : std::string("null"));
@@ -216,7 +252,7 @@ std::string GameSession::DebugJson() const {
         bool pressable = root && root->ButtonAt(c) == &button;
         if (!first) json += ',';
         first = false;
-        json += "{\"label\":" + Json::Quote(label ? std::string_view(label->text) : std::string_view()) +
+        json += "{\"name\":" + Json::Quote(object.Name()) + ",\"label\":" + Json::Quote(label ? std::string_view(label->text) : std::string_view()) +
                 ",\"x\":" + Json::Fixed(c.x, 1) + ",\"y\":" + Json::Fixed(c.y, 1) +
                 ",\"w\":" + Json::Fixed(widget->Rect().Width(), 1) + ",\"h\":" + Json::Fixed(widget->Rect().Height(), 1) +
                 ",\"pressable\":" + Json::Bool(pressable) + "}";

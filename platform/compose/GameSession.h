@@ -9,20 +9,26 @@
 //   session.SetRenderer(std::make_unique<GlRenderer>(...));
 //   each frame:  session.Step(realSeconds, snapshot);  session.Render(w, h);
 //   focus lost:  session.Pause(PauseReason::FocusLost, releasedSnapshot);
-//   tap after:   session.Resume(PauseReason::FocusLost);
+//   back again:  session.Resume(PauseReason::FocusLost);
 //
 // Stepping: the real time since the last frame goes through FrameSteps, so a
 // long frame is capped at 1/3 s and cut into steps of at most 1/30 s, the
 // frame's presses and releases in the first step only. Nothing steps while the
 // session is paused.
 //
-// Pausing: the session is paused while any reason holds: the player went away
-// (FocusLost: the window lost focus or was hidden, the tab went to the
-// background) or asked for it (Asked). Each reason is resumed on its own, so
-// coming back to the window does not end a pause the player asked for. Going
-// from running to paused lets go of every held input in one zero-length step
-// (the joystick sees its finger end, the hero stops) without moving anything.
-// While paused the frame is drawn under the dimmed "Paused" overlay.
+// Pausing: the session is paused while either reason holds: the player went
+// away (FocusLost: the window lost focus or was hidden, the tab went to the
+// background) or the game is paused (Asked: the player paused a run, by the
+// pause button, Escape, P or Start, or the run paused itself when he went
+// away). While away nothing steps at all. While only the game is paused the
+// world is held (the scene is not stepped) and the frame's input goes to the
+// UI root alone, which works the pause panel and the settings; the panel is
+// one of the game's screens, drawn with the rest. Going away during a run
+// pauses the run too, so coming back (Resume(FocusLost)) finds the panel
+// waiting for "Resume"; on the title, the draft or the end panel nothing is
+// running and the game goes on as soon as the player is back. Going from
+// running to paused lets go of every held input in one zero-length step (the
+// joystick sees its finger end, the hero stops) without moving anything.
 //
 // Drawing: a frame that would put the same picture on the screen as the last
 // one drawn (RepaintCheck: same draw list, camera, textures; no animation
@@ -68,8 +74,8 @@ public:
         std::int64_t unchanged = 0;   // frames not drawn: the screen already shows them
     };
 
-    // Composes the game into a fresh scene. `fonts` draws world text and the
-    // overlay (FontLibrary::Default() when null).
+    // Composes the game into a fresh scene. `fonts` draws world text
+    // (FontLibrary::Default() when null).
     explicit GameSession(const SoundClips& clips = {}, std::shared_ptr<FontLibrary> fonts = nullptr);
     ~GameSession();
     GameSession(const GameSession&) = delete;
@@ -102,13 +108,15 @@ public:
     // Before the first step there is nothing to let go of: false, no step.
     bool LetGo(const InputSnapshot& released);
 
-    // Pauses for `why`; from running, first lets go with `released`.
+    // Pauses for `why`; from running, first lets go with `released`. Asked
+    // pauses only a run in play (GameManager::Pause).
     void Pause(PauseReason why, const InputSnapshot& released);
     // Ends the pause for `why`; the session runs again once no reason holds.
     void Resume(PauseReason why);
-    bool Paused() const { return pauseReasons != 0; }
-    bool PausedFor(PauseReason why) const { return (pauseReasons & static_cast<std::uint8_t>(why)) != 0; }
-    // Invoked whenever Paused() changes.
+    bool Paused() const { return away || GamePaused(); }
+    bool PausedFor(PauseReason why) const { return why == PauseReason::FocusLost ? away : GamePaused(); }
+    // Invoked whenever Paused() changes (also when a press in the game pauses
+    // or resumes it).
     Event& PauseChanged() { return pauseChanged; }
 
     // The renderer that draws each frame; null to build frames only.
@@ -119,9 +127,9 @@ public:
     // A new context and the renderer made on it (null if it could not start).
     void ContextRestored(std::unique_ptr<FrameRenderer> fresh);
 
-    // Builds the frame for a width × height pixel target (world, UI, and the
-    // "Paused" overlay while paused) and draws it when there is a renderer and
-    // the picture differs from the one on the screen. True when it was drawn.
+    // Builds the frame for a width × height pixel target (world and UI) and
+    // draws it when there is a renderer and the picture differs from the one
+    // on the screen. True when it was drawn.
     bool Render(int width, int height);
     // The screen may no longer show the last frame drawn (a window uncovered,
     // the back buffer about to be read): the next Render draws whatever it holds.
@@ -141,13 +149,17 @@ public:
     // The game's state as one JSON object: "state", "room", "bestRoom",
     // "coinsTotal", "runCoins", "notice" (the line saying progress is not
     // being kept, or ""), "record" (the title's record line), "hero" ({x, y}
-    // or null), "joystickActive", "paused", "drawCalls", and "buttons" (every visible button: its label, centre and
-    // size in pixels from the bottom-left, and whether a press at its centre
-    // would reach it).
+    // or null), "heroHp", "enemies" (the living ones' {x, y}),
+    // "joystickActive", "paused", "away", "masterGain", "uiScale" (UI pixels
+    // per unit, as last laid out), "drawCalls", and "buttons" (every visible
+    // button: its object's name, its label, centre and size in pixels from the
+    // bottom-left, and whether a press at its centre would reach it).
     std::string DebugJson() const;
 
 private:
     int Play(FrameSteps::Plan plan, InputSnapshot& input);
+    bool GamePaused() const;
+    void NotePauseChange();
 
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<FrameRenderer> renderer;
@@ -158,7 +170,8 @@ private:
     Scene scene;
     ComposedGame game;
     Event pauseChanged;
-    std::uint8_t pauseReasons = 0;
+    bool away = false;
+    bool pausedBefore = false;  // Paused() as last announced
     std::int64_t stepsTaken = 0;
     RenderStats stats;
 };

@@ -15,6 +15,22 @@ struct Touch {
     Vec2 position{};
 };
 
+// Screen navigation pressed this frame, by key or pad: Up/Down/Left/Right from
+// the arrow keys, WASD and the d-pad; confirm from Enter, Space and the pad's A;
+// back from Escape and B; pause from P and Start. Edges only: a held key
+// presses once (the movement axes still carry what is held).
+struct NavigationPresses {
+    bool up = false;
+    bool down = false;
+    bool left = false;
+    bool right = false;
+    bool confirm = false;
+    bool back = false;
+    bool pause = false;
+
+    bool Any() const { return up || down || left || right || confirm || back || pause; }
+};
+
 struct InputSnapshot {
     std::vector<Touch> touches;
 
@@ -29,6 +45,8 @@ struct InputSnapshot {
     // stick and d-pad feed the same pair.
     float axisHorizontal = 0.0f;
     float axisVertical = 0.0f;
+
+    NavigationPresses navigation;
 
     int screenWidth = 1280;
     int screenHeight = 720;

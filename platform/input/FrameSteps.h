@@ -62,6 +62,7 @@ public:
     static void KeepHeldOnly(InputSnapshot& snapshot) {
         snapshot.mouseDown = false;
         snapshot.mouseUp = false;
+        snapshot.navigation = {};
         std::erase_if(snapshot.touches, [](const Touch& t) {
             return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
         });

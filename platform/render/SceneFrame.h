@@ -1,11 +1,11 @@
 #pragma once
 // One frame of the game as a host draws it: the camera's background, the
-// world pass, the UI pass over it and, when the host is paused, its overlay,
-// batched and ready for GlRenderer::Render. The desktop and web hosts both
+// world pass and the UI pass over it (the pause panel is one of the game's
+// screens), batched and ready for GlRenderer::Render. The desktop and web hosts both
 // draw through here, so they show the same picture.
 //
 //   SceneFrame frame;                        // kept for the whole run
-//   frame.Build(scene, camera, uiRoot, width, height, paused);
+//   frame.Build(scene, camera, uiRoot, width, height);
 //   renderer.Render(frame.List(), width, height);
 
 #include "platform/render/DrawList.h"
@@ -20,9 +20,8 @@ class UIRoot;
 class SceneFrame {
 public:
     // `camera` and `uiRoot` may be null (no world: black; no UI). `fonts` is
-    // the library for world text and the overlay (FontLibrary::Default() when
-    // null).
-    void Build(const Scene& scene, const Camera* camera, UIRoot* uiRoot, int width, int height, bool paused,
+    // the library for world text (FontLibrary::Default() when null).
+    void Build(const Scene& scene, const Camera* camera, UIRoot* uiRoot, int width, int height,
                FontLibrary* fonts = nullptr);
 
     DrawList& List() { return list; }

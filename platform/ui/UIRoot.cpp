@@ -6,6 +6,7 @@
 #include "platform/core/InputSnapshot.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Widget.h"
 
@@ -13,6 +14,12 @@ float UIRoot::ScaleFor(int screenWidth, int screenHeight) {
     const float w = static_cast<float>(std::max(screenWidth, 1));
     const float h = static_cast<float>(std::max(screenHeight, 1));
     return std::min(w / ReferenceWidth, h / ReferenceHeight);
+}
+
+UIRoot* UIRoot::Above(SceneObject& object) {
+    for (SceneObject* o = object.Parent(); o; o = o->Parent())
+        if (auto* root = o->GetBehaviour<UIRoot>()) return root;
+    return nullptr;
 }
 
 void UIRoot::Update() {
@@ -28,7 +35,9 @@ void UIRoot::Layout(int screenWidth, int screenHeight) {
     if (in.top + in.bottom > h - 1.0f) in.top = in.bottom = 0.0f;
     bounds = {in.left, in.bottom, w - in.right, h - in.top};
     screen = {0.0f, 0.0f, w, h};
-    scale = ScaleFor(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height()));
+    const float factor = SizeFactor();
+    scale = ScaleFor(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height())) * factor;
+    large = factor > 1.0f;
     LayoutBelow(Object(), bounds);
 }
 
@@ -36,7 +45,7 @@ void UIRoot::LayoutBelow(SceneObject& node, const ScreenRect& parentRect) {
     for (SceneObject* child : node.Children()) {
         ScreenRect rect = parentRect;
         if (Widget* w = child->GetBehaviour<Widget>()) {
-            w->rect = w->Place(parentRect, scale);
+            w->rect = w->Place(parentRect, scale, large);
             w->layoutScale = scale;
             rect = w->rect;
             if (w->bleeds) {
@@ -75,6 +84,7 @@ void UIRoot::BuildDrawList(int screenWidth, int screenHeight, UIDrawList& out) {
         if (w->Rect().Width() <= 0.0f || w->Rect().Height() <= 0.0f) continue;
         g->AppendDraw(out, *w);
     }
+    AppendFocusRing(out);
 }
 
 UIDrawList UIRoot::BuildDrawList(int screenWidth, int screenHeight) {
@@ -151,6 +161,10 @@ void UIRoot::ProcessInput(const InputSnapshot& input) {
         Move(MousePointerId, input.mousePosition);
     }
     if (input.mouseUp || !input.mouseHeld) Release(MousePointerId, input.mousePosition, true);
+    bool pointerPressed = input.mouseDown;
+    for (const Touch& t : input.touches) pointerPressed = pointerPressed || t.phase == TouchPhase::Began;
+    if (pointerPressed) focusShows = false;
+    if (input.navigation.Any()) Navigate(input.navigation);
     RefreshLooks(input);
 }
 
@@ -172,4 +186,136 @@ void UIRoot::RefreshLooks(const InputSnapshot& input) {
             tinted.emplace_back(button);
         }
     }
+}
+
+namespace {
+
+// The last active group in drawing order below `node`.
+void FindTopGroup(SceneObject& node, FocusGroup*& top) {
+    for (SceneObject* child : node.Children()) {
+        if (!child->ActiveInHierarchy()) continue;
+        if (auto* g = child->GetBehaviour<FocusGroup>(); g && g->enabled && !g->IsDestroyPending()) top = g;
+        FindTopGroup(*child, top);
+    }
+}
+
+void CollectFocusable(SceneObject& node, std::vector<Button*>& out) {
+    for (SceneObject* child : node.Children()) {
+        if (!child->ActiveInHierarchy()) continue;
+        if (auto* g = child->GetBehaviour<FocusGroup>(); g && g->enabled) continue;  // a screen of its own
+        auto* b = child->GetBehaviour<Button>();
+        const Widget* w = child->GetBehaviour<Widget>();
+        if (b && w && b->enabled && b->interactable && !b->IsDestroyPending() && w->Rect().Width() > 0.0f &&
+            w->Rect().Height() > 0.0f)
+            out.push_back(b);
+        CollectFocusable(*child, out);
+    }
+}
+
+Vec2 CenterOf(const Button& b) {
+    const Widget* w = b.Object().GetBehaviour<Widget>();
+    return w ? w->Rect().Center() : Vec2{};
+}
+
+// The nearest button from `from` whose centre lies that way: the distance
+// along the direction counts once, the distance across it twice, so a button
+// straight ahead wins over a nearer one off to the side.
+Button* Nearest(const std::vector<Button*>& buttons, Button* from, Vec2 direction) {
+    const Vec2 c = CenterOf(*from);
+    Button* best = nullptr;
+    float bestScore = 0.0f;
+    for (Button* b : buttons) {
+        if (b == from) continue;
+        const Vec2 d = CenterOf(*b) - c;
+        const float along = d.x * direction.x + d.y * direction.y;
+        if (along < 1.0f) continue;
+        const float across = std::abs(d.x * direction.y - d.y * direction.x);
+        const float score = along + 2.0f * across;
+        if (!best || score < bestScore) {
+            best = b;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+FocusGroup* UIRoot::TopFocusGroup() {
+    if (!Object().ActiveInHierarchy() || !enabled) return nullptr;
+    FocusGroup* top = nullptr;
+    FindTopGroup(Object(), top);
+    return top;
+}
+
+std::vector<Button*> UIRoot::FocusableButtons(FocusGroup& group) {
+    std::vector<Button*> out;
+    if (group.navigable) CollectFocusable(group.Object(), out);
+    return out;
+}
+
+Button* UIRoot::FocusedButton() {
+    FocusGroup* g = TopFocusGroup();
+    if (!g) return nullptr;
+    std::vector<Button*> buttons = FocusableButtons(*g);
+    if (buttons.empty()) return nullptr;
+    for (Button* candidate : {g->current.Get(), g->first.Get()})
+        if (candidate && std::find(buttons.begin(), buttons.end(), candidate) != buttons.end()) return candidate;
+    return buttons.front();
+}
+
+void UIRoot::Navigate(const NavigationPresses& presses) {
+    FocusGroup* g = TopFocusGroup();
+    if (!g) return;
+    if (presses.pause) {
+        g->onPause.Invoke();
+        return;
+    }
+    if (presses.back) {
+        g->onBack.Invoke();
+        return;
+    }
+    Button* current = FocusedButton();
+    if (!current) return;
+    const bool showed = focusShows;
+    g->current = current;
+    focusShows = true;
+    if (presses.confirm) {
+        if (showed) {
+            current->Click();
+        } else if (g->confirmPressesFirst) {
+            Button* first = g->first.Get();
+            (first && first->Object().ActiveInHierarchy() && first->interactable ? first : current)->Click();
+        }
+        return;
+    }
+    if (!showed) return;
+    Vec2 direction{};
+    if (presses.up) direction = {0.0f, 1.0f};
+    if (presses.down) direction = {0.0f, -1.0f};
+    if (presses.left) direction = {-1.0f, 0.0f};
+    if (presses.right) direction = {1.0f, 0.0f};
+    if (Button* next = Nearest(FocusableButtons(*g), current, direction)) g->current = next;
+}
+
+void UIRoot::AppendFocusRing(UIDrawList& out) {
+    if (!focusShows) return;
+    Button* b = FocusedButton();
+    if (!b) return;
+    const Widget* w = b->Object().GetBehaviour<Widget>();
+    if (!w) return;
+    const ScreenRect r = w->Rect();
+    auto ring = [&](float inset, float width, Rgba color) {
+        const float x0 = r.x0 - inset - width, y0 = r.y0 - inset - width;
+        const float x1 = r.x1 + inset + width, y1 = r.y1 + inset + width;
+        out.BeginItem(UIDrawKind::Image, b->Object(), {x0, y0, x1, y1}, color);
+        out.AddQuad({nullptr, x0, y0, x1, y0 + width});
+        out.AddQuad({nullptr, x0, y1 - width, x1, y1});
+        out.AddQuad({nullptr, x0, y0 + width, x0 + width, y1 - width});
+        out.AddQuad({nullptr, x1 - width, y0 + width, x1, y1 - width});
+    };
+    const float outer = std::max(2.0f, std::round(FocusRingWidth * scale));
+    const float inner = std::max(1.0f, std::round(outer * 0.5f));
+    ring(inner, outer, FocusRingColor);
+    ring(0.0f, inner, FocusRingInner);
 }

@@ -33,6 +33,23 @@
 //   between does not click.
 // The root does this in its frame step with the scene's input (handleInput),
 // or when ProcessInput is called.
+//
+// Interface size: `sizeFactor` multiplies the scale above (1 as designed; a
+// larger interface makes every text and every sized widget that much bigger,
+// while anchor boxes keep their share of the screen, except for widgets that
+// name a box of their own for it: Widget::SetLargeAnchors).
+//
+// Keys and pads (the snapshot's navigation presses), after the pointer:
+// - They go to the screen on top: the active FocusGroup drawn last. Pause
+//   presses raise its onPause, back presses its onBack.
+// - Up/Down/Left/Right move the focus to the nearest of its buttons that way
+//   (none that way: it stays); confirm presses the focused button. While the
+//   focus is hidden the first key only shows it (on the group's `first`),
+//   except that confirm on a group that asks for it presses `first` at once.
+//   A screen that opens while the focus shows has it on its `first` at once.
+// - The focus is drawn as a ring round its button only while it shows: from
+//   the first key or pad press until the next touch or mouse press. Each group
+//   remembers its focus, so coming back to a screen finds it where it was.
 
 #include <vector>
 
@@ -43,9 +60,11 @@
 #include "platform/ui/UIDrawList.h"
 
 class Button;
+class FocusGroup;
 class Graphic;
 class SceneObject;
 struct InputSnapshot;
+struct NavigationPresses;
 
 class UIRoot : public Behaviour {
 public:
@@ -53,10 +72,16 @@ public:
     static constexpr float ReferenceHeight = 1080.0f;
     static float ScaleFor(int screenWidth, int screenHeight);
 
+    static constexpr Rgba FocusRingColor{1.0f, 0.85f, 0.25f, 1.0f};
+    static constexpr Rgba FocusRingInner{0.16f, 0.14f, 0.16f, 1.0f};
+    // Ring thickness in UI units (outer band; the inner band is half of it).
+    static constexpr float FocusRingWidth = 6.0f;
+
     bool handleInput = true;
     // Kept clear of every widget. Insets that are negative, not numbers, or
     // would leave less than a pixel between them count as none.
     ScreenInsets safeArea;
+    float sizeFactor = 1.0f;
 
     // Places every widget below the root on a screen of this size.
     void Layout(int screenWidth, int screenHeight);
@@ -71,7 +96,21 @@ public:
     Graphic* HitTest(Vec2 p);
     Button* ButtonAt(Vec2 p);
 
+    // The screen on top that keys and pads work (null for none), the button
+    // that has the focus in it, and whether the focus ring shows.
+    FocusGroup* TopFocusGroup();
+    Button* FocusedButton();
+    bool FocusShows() const { return focusShows; }
+    // Every button of `group` that can take the focus, in tree order.
+    static std::vector<Button*> FocusableButtons(FocusGroup& group);
+
     float Scale() const { return scale; }
+    // The interface size in use (sizeFactor, or 1 where it is no sensible
+    // size) and the scale a screen of this size is laid out at with it.
+    float SizeFactor() const { return sizeFactor > 0.0f && sizeFactor < 8.0f ? sizeFactor : 1.0f; }
+    float ScaleAt(int screenWidth, int screenHeight) const { return ScaleFor(screenWidth, screenHeight) * SizeFactor(); }
+    // The UI root above `object`, if any.
+    static UIRoot* Above(SceneObject& object);
     ScreenRect Bounds() const { return bounds; }
 
 protected:
@@ -92,11 +131,15 @@ private:
     void Release(int id, Vec2 p, bool canClick);
     Pointer* FindPointer(int id);
     void RefreshLooks(const InputSnapshot& input);
+    void Navigate(const NavigationPresses& presses);
+    void AppendFocusRing(UIDrawList& out);
 
     float scale = 1.0f;
+    bool large = false;  // sizeFactor above 1 at the last layout
     ScreenRect bounds;
     ScreenRect screen;
     std::vector<Pointer> pointers;
     std::vector<Ref<Button>> tinted;  // buttons whose look was set last frame
     std::vector<Graphic*> scratch;
+    bool focusShows = false;
 };

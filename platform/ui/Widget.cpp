@@ -10,11 +10,13 @@ void Widget::SetAnchors(Vec2 min, Vec2 max) {
     screenCenter.reset();
 }
 
-ScreenRect Widget::Place(const ScreenRect& parent, float scale) const {
-    const float ax0 = parent.x0 + anchorMin.x * parent.Width();
-    const float ax1 = parent.x0 + anchorMax.x * parent.Width();
-    const float ay0 = parent.y0 + anchorMin.y * parent.Height();
-    const float ay1 = parent.y0 + anchorMax.y * parent.Height();
+ScreenRect Widget::Place(const ScreenRect& parent, float scale, bool large) const {
+    const Vec2 lo = large && largeAnchors ? largeAnchors->first : anchorMin;
+    const Vec2 hi = large && largeAnchors ? largeAnchors->second : anchorMax;
+    const float ax0 = parent.x0 + lo.x * parent.Width();
+    const float ax1 = parent.x0 + hi.x * parent.Width();
+    const float ay0 = parent.y0 + lo.y * parent.Height();
+    const float ay1 = parent.y0 + hi.y * parent.Height();
     const float w = (ax1 - ax0) + sizeDelta.x * scale;
     const float h = (ay1 - ay0) + sizeDelta.y * scale;
     Vec2 centre{(ax0 + ax1) * 0.5f + anchoredPosition.x * scale, (ay0 + ay1) * 0.5f + anchoredPosition.y * scale};

@@ -22,6 +22,7 @@
 // ignore the scene object's position, rotation and scale.
 
 #include <optional>
+#include <utility>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
@@ -45,6 +46,10 @@ public:
     void SetAnchors(Vec2 min, Vec2 max);
     // Anchor box (0, 0) to (1, 1): covers the parent exactly.
     void Stretch() { SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f}); }
+    // The anchor box used instead while the interface is bigger than designed
+    // (UIRoot::sizeFactor above 1), for a widget whose designed box is too
+    // small for its text there. SetAnchors leaves it as it is.
+    void SetLargeAnchors(Vec2 min, Vec2 max) { largeAnchors = std::pair{min, max}; }
     // Size in UI units on top of the anchor box (the whole size when the anchors
     // are a single point, as for a new widget).
     void SetSize(Vec2 uiUnits) { sizeDelta = uiUnits; }
@@ -58,8 +63,9 @@ public:
     const ScreenRect& Rect() const { return rect; }
     float LayoutScale() const { return layoutScale; }
 
-    // The rectangle this widget gets inside `parent` at `scale`.
-    ScreenRect Place(const ScreenRect& parent, float scale) const;
+    // The rectangle this widget gets inside `parent` at `scale` (`large`: the
+    // interface is bigger than designed).
+    ScreenRect Place(const ScreenRect& parent, float scale, bool large = false) const;
 
     // The object's widget, added when it has none.
     static Widget& Of(SceneObject& object);
@@ -67,6 +73,7 @@ public:
 private:
     friend class UIRoot;
     std::optional<Vec2> screenCenter;
+    std::optional<std::pair<Vec2, Vec2>> largeAnchors;
     ScreenRect rect;
     float layoutScale = 1.0f;
 };

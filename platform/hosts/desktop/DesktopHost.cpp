@@ -168,6 +168,9 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             Suspend();
             break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:  // a run in play still waits on its pause panel
+            if (session != nullptr) session->Resume(PauseReason::FocusLost);
+            break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
             if (audioDevice != nullptr) audioDevice->SetPaused(false);
@@ -212,12 +215,12 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
     if (session->PausedFor(PauseReason::FocusLost)) {
         // A pad plugged in or pulled out during the pause is still noticed.
         if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) input.HandleEvent(e);
-        // The press that wakes the game is the player saying "go on", not a
-        // move: it is not handed to the game.
+        // A press brings the player back (no window manager may say so); a
+        // run waits on its pause panel, so the press goes on to the game.
         Uint32 flags = SDL_GetWindowFlags(window);
         bool visible = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
-        if (visible && SdlInput::IsWakeGesture(e)) session->Resume(PauseReason::FocusLost);
-        return;
+        if (!visible || !SdlInput::IsWakeGesture(e)) return;
+        session->Resume(PauseReason::FocusLost);
     }
     input.HandleEvent(e);
 }
@@ -230,7 +233,7 @@ void DesktopHost::ToggleFullscreen() {
 }
 
 void DesktopHost::StepFrame(float realSeconds) {
-    if (session->Paused()) return;
+    if (session->PausedFor(PauseReason::FocusLost)) return;
     InputSnapshot snapshot;
     input.BuildSnapshot(snapshot);
     // A scripted run steps exactly as asked; real time is cut into steps

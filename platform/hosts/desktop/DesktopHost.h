@@ -22,17 +22,18 @@
 //
 // Frame: poll events -> (unless paused) input snapshot, the real frame time
 // as one or more short scene steps (the session's Step) -> build the draw list
-// (world, UI, pause overlay) -> submit -> present. Scripted runs and --stats
+// (world, UI) -> submit -> present. Scripted runs and --stats
 // are DesktopAutomation's, beside the host.
 //
 // Attention and pause: losing focus, being minimised or hidden pauses the
 // session (PauseReason::FocusLost: the scene is not stepped) and releases held
 // input, delivered in one zero-length step so the joystick sees its finger or
-// mouse end. When the window comes
-// back a dimmed "Paused" overlay waits for a click, tap or key; that press only
-// wakes the game. Pausing is driven by the focus-lost event, never by the lack
-// of focus: under Xvfb with no window manager a window may never be told it has
-// focus, and the game must still run there.
+// mouse end; a run in play pauses itself on its pause panel. The window comes
+// back with the focus-gained event or the first click, tap or key (which then
+// goes on to the game: to "Resume" on the panel, or to the title or draft,
+// where nothing was running). Pausing is driven by the focus-lost event, never
+// by the lack of focus: under Xvfb with no window manager a window may never be
+// told it has focus, and the game must still run there.
 //
 // MOSSGLADE_GL=desktop in the environment skips ES and takes the GL 2.1
 // fallback, to try that path on a machine that has both.

@@ -58,6 +58,7 @@ Vec2 SdlInput::FromNormalized(float x, float y) const {
 }
 
 bool SdlInput::HandleEvent(const SDL_Event& e) {
+    const bool screenKey = navigation.HandleEvent(e);
     switch (e.type) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
@@ -85,7 +86,7 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             MoveAxes::Key key{};
-            if (!MoveKeyOf(e.key.keysym.scancode, key)) return false;
+            if (!MoveKeyOf(e.key.keysym.scancode, key)) return screenKey;
             moveAxes.Set(key, e.type == SDL_KEYDOWN);
             return true;
         }
@@ -117,10 +118,13 @@ void SdlInput::OpenController(int deviceIndex) {
 void SdlInput::ReleaseAll() {
     touches.CancelAll();
     mouse.ReleaseAll();
+    navigation.Clear();
     moveAxes.ReleaseAll();
 }
 
 void SdlInput::BuildSnapshot(InputSnapshot& out) {
+    out.navigation = {};
+    navigation.Fill(out.navigation);
     touches.Build(out.touches);
     mouse.Build(out);
     out.mousePresent = true;

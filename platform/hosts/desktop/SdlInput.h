@@ -13,6 +13,8 @@
 //   players get the same square of keys), held as this object saw them go
 //   down and up, and the first game controller's d-pad and left stick (with a
 //   dead zone); keys win over the pad (MoveAxes).
+// - Screens: Escape, P, Enter, Space, the arrows and WASD, and the pad's
+//   d-pad, A, B and Start, as the snapshot's navigation presses (SdlNavigation).
 //
 // Each finger and the mouse button report one edge per frame: a press and
 // release that arrive between two frames (a quick tap) show as a press this
@@ -28,6 +30,7 @@
 #include <SDL.h>
 
 #include "platform/core/InputSnapshot.h"
+#include "platform/hosts/desktop/SdlNavigation.h"
 #include "platform/input/MouseEdges.h"
 #include "platform/input/MoveAxes.h"
 #include "platform/input/TouchPhases.h"
@@ -65,6 +68,7 @@ private:
     TouchPhases touches;
     MouseEdges mouse;
     MoveAxes moveAxes;
+    SdlNavigation navigation;  // the keys and pad buttons that work the screens
     float scaleX = 1.0f, scaleY = 1.0f;
     int drawableWidth = 1280, drawableHeight = 720;
     int windowHeight = 720;

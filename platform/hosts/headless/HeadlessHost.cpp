@@ -8,6 +8,7 @@ void HeadlessHost::Step() {
     InputSnapshot input = base;
     input.mouseDown = false;
     input.mouseUp = false;
+    input.navigation = {};
     input.touches.clear();
     if (script) script(frames, input);
     scene.SetInput(input);

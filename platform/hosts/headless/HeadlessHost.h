@@ -4,7 +4,8 @@
 // through it; no window, GPU or audio device is involved.
 //
 // Each frame the host starts from the base input (screen size, held axes),
-// clears the one-frame edges (mouse down/up, touch phases are the script's),
+// clears the one-frame edges (mouse down/up, navigation presses; touch phases
+// are the script's),
 // lets the script adjust it, then steps the scene once.
 
 #include <cstdint>

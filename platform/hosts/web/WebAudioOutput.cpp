@@ -12,6 +12,8 @@ int mg_audio_register_clip(const float* samples, int frameCount, int sampleRate)
 int mg_audio_play(int id, float volume, float pitch);
 void mg_audio_set_hidden(int hidden);
 int mg_audio_state();
+void mg_audio_set_gain(float gain);
+float mg_audio_gain();
 }
 
 WebAudioOutput::WebAudioOutput() { mg_audio_install(); }
@@ -36,6 +38,12 @@ void WebAudioOutput::Play(const std::shared_ptr<const AudioClip>& clip, float vo
         ++droppedCount;
     }
 }
+
+void WebAudioOutput::SetGain(float value) {
+    mg_audio_set_gain(std::isfinite(value) ? std::clamp(value, 0.0f, MaxVolume) : 1.0f);
+}
+
+float WebAudioOutput::Gain() const { return mg_audio_gain(); }
 
 void WebAudioOutput::SetHidden(bool hidden) { mg_audio_set_hidden(hidden ? 1 : 0); }
 

@@ -26,6 +26,9 @@ public:
     WebAudioOutput();
 
     void Play(const std::shared_ptr<const AudioClip>& clip, float volume, float pitch) override;
+    // Web Audio's master gain node (every play goes through it).
+    void SetGain(float value) override;
+    float Gain() const override;
     // The page was hidden or shown again.
     void SetHidden(bool hidden);
 

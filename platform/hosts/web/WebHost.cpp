@@ -13,9 +13,11 @@
 #include "platform/compose/GameSession.h"
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/Vibration.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/hosts/web/WebAudioOutput.h"
 #include "platform/hosts/web/WebPreferences.h"
+#include "platform/hosts/web/WebVibration.h"
 #include "platform/text/FontLibrary.h"
 
 // The page's side of the handshake (shell/index.html defines window.mossglade).
@@ -50,11 +52,13 @@ WebHost::~WebHost() {
     session.reset();
     Preferences::SetCurrent(nullptr);
     AudioOutput::SetCurrent(nullptr);
+    Vibration::SetCurrent(nullptr);
 }
 
 bool WebHost::Start() {
     Preferences::SetCurrent(preferences.get());
     AudioOutput::SetCurrent(audio);
+    Vibration::SetCurrent(std::make_shared<WebVibration>());
     if (!preferences->LastMessage().empty()) std::fprintf(stderr, "%s\n", preferences->LastMessage().c_str());
 
     emscripten_set_visibilitychange_callback(this, false, &WebHost::OnVisibility);
@@ -138,7 +142,7 @@ void WebHost::Frame() {
         pause.MarkStarted();
     }
     if (session) FollowContext();
-    // Under the "Paused" overlay while the session waits for the player's tap.
+    TellPage();
     if (session && !canvas.ContextLost()) session->Render(canvas.Width(), canvas.Height());
     RecordFrameTime(emscripten_get_now() - workStart);
 
@@ -180,16 +184,18 @@ void WebHost::AttentionChanged(bool wentAway) {
         }
         freshClock = true;
     }
-    // Only a tap made after the player is back wakes the game: a finger lifted
-    // while away, or in the same frame as coming back, does not.
     input.TakeWakeGesture();
     input.Ignore(!pause.Stepping());
+    // Back: a run waits on its own pause panel ("Tap Resume to play on");
+    // anywhere else nothing was running, so the game goes on at once.
+    if (!pause.Away()) Wake();
     TellPage();
 }
 
 void WebHost::TellPage() {
-    if (overlayShown == pause.ShowsOverlay()) return;
-    overlayShown = pause.ShowsOverlay();
+    bool shown = session && session->Paused();
+    if (overlayShown == shown) return;
+    overlayShown = shown;
     mg_page_show_paused(overlayShown ? 1 : 0);
 }
 
@@ -246,7 +252,8 @@ const std::string& WebHost::DebugJson() {
     debugJson += ",\"steps\":" + std::to_string(session ? session->StepsTaken() : 0);
     debugJson += ",\"width\":" + std::to_string(canvas.Width()) + ",\"height\":" + std::to_string(canvas.Height());
     debugJson += ",\"pixelRatio\":" + Json::Fixed(canvas.PixelRatio(), 3);
-    debugJson += flag("stepping", pause.Stepping()) + flag("pausedOverlay", pause.ShowsOverlay()) +
+    debugJson += flag("stepping", pause.Stepping()) +
+                 flag("pausedOverlay", session && session->PausedFor(PauseReason::Asked)) +
                  flag("hidden", pause.Hidden()) + flag("blurred", pause.Blurred()) + flag("covered", pause.Covered()) +
                  flag("contextLost", canvas.ContextLost());
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +

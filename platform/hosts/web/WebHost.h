@@ -67,7 +67,7 @@ private:
     // The pause state changed: release or take back the input, tell the page.
     void AttentionChanged(bool wentAway);
     void TellPage();
-    // A tap after coming back: resume stepping.
+    // The player is back: resume stepping (a run still waits on its panel).
     void Wake();
     // Takes the page's safe area (a notch, rounded corners) to the UI, and
     // tells the page when a run starts or stops being played (its wake lock).

@@ -131,12 +131,15 @@ int WebInput::OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* u
     // A release always counts (letting go is never a surprise); a press made
     // while the game is away does not hold the key.
     if (movement && (!down || !self.ignoring)) self.moveAxes.Set(key, down);
+    NavigationInput::Action action{};
+    const bool screenKey = NavigationInput::ActionOfKeyCode(event->code, action);
+    if (screenKey && down && !self.ignoring) self.navigation.Press(action, event->repeat);
     // Only the game's own keys are taken from the page (arrows and space would
     // scroll it); reload, devtools and the rest stay the browser's.
-    return movement || confirm;
+    return movement || confirm || screenKey;
 }
 
-void WebInput::ReadGamepad(Vec2& dpad, Vec2& stick) const {
+void WebInput::ReadGamepad(Vec2& dpad, Vec2& stick, std::uint32_t& buttons) const {
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
@@ -150,6 +153,8 @@ void WebInput::ReadGamepad(Vec2& dpad, Vec2& stick) const {
                 stick.y -= static_cast<float>(y);  // the stick's y points down
             }
         }
+        for (int b = 0; b < pad.numButtons && b < 32; ++b)
+            if (pad.digitalButton[b]) buttons |= 1u << b;
         if (pad.numButtons > PadRight) {
             dpad.x += (pad.digitalButton[PadRight] ? 1.0f : 0.0f) - (pad.digitalButton[PadLeft] ? 1.0f : 0.0f);
             dpad.y += (pad.digitalButton[PadUp] ? 1.0f : 0.0f) - (pad.digitalButton[PadDown] ? 1.0f : 0.0f);
@@ -163,7 +168,10 @@ void WebInput::BuildSnapshot(InputSnapshot& out) {
     mouse.Build(out);
 
     Vec2 dpad, stick;
-    ReadGamepad(dpad, stick);
+    std::uint32_t buttons = 0;
+    ReadGamepad(dpad, stick, buttons);
+    navigation.SetPadButtons(ignoring ? 0u : buttons);
+    navigation.Fill(out.navigation);
     Vec2 axes = MoveAxes::Combine(moveAxes.Keys(), dpad, stick);
     out.axisHorizontal = axes.x;
     out.axisVertical = axes.y;
@@ -176,6 +184,7 @@ void WebInput::ReleaseAll() {
     touches.CancelAll();
     mouse.ReleaseAll();
     moveAxes.ReleaseAll();
+    navigation.Clear();
     wakeGesture = false;
 }
 

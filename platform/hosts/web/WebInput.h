@@ -8,7 +8,8 @@
 // events, released over the whole window so a drag that leaves the canvas still
 // ends. Keys (WASD, arrows, by key position) and a gamepad's d-pad and left
 // stick feed the two movement axes; keys win over the pad's whole pair
-// (MoveAxes, shared with the desktop).
+// (MoveAxes, shared with the desktop). The same keys and the pad's d-pad, A,
+// B and Start also work the screens (NavigationInput).
 //
 // Per frame each finger reports one phase (TouchPhases); the mouse button
 // reports one edge (MouseEdges), so a click shorter than a frame is a press
@@ -19,10 +20,13 @@
 // Positions are canvas pixels from the bottom-left, whatever the page's CSS
 // size and the device's pixel ratio.
 
+#include <cstdint>
+
 #include "platform/core/Math.h"
 #include "platform/core/InputSnapshot.h"
 #include "platform/input/MouseEdges.h"
 #include "platform/input/MoveAxes.h"
+#include "platform/input/NavigationInput.h"
 #include "platform/input/TouchPhases.h"
 
 class WebInput {
@@ -49,8 +53,7 @@ public:
     void ReleaseAll();
     void Ignore(bool ignore) { ignoring = ignore; }
 
-    // A fresh tap, click or confirm key since the last call (the pause overlay
-    // waits for one).
+    // A fresh tap, click or confirm key since the last call.
     bool TakeWakeGesture();
 
 private:
@@ -59,7 +62,8 @@ private:
     static int OnKey(int eventType, const struct EmscriptenKeyboardEvent* event, void* user);
 
     Vec2 ToCanvas(double clientX, double clientY) const;
-    void ReadGamepad(Vec2& dpad, Vec2& stick) const;
+    // The pads' d-pads and sticks, and (buttons) every pad's buttons held now.
+    void ReadGamepad(Vec2& dpad, Vec2& stick, std::uint32_t& buttons) const;
 
     const char* canvas;
     int width = 1;
@@ -70,5 +74,6 @@ private:
     TouchPhases touches;
     MouseEdges mouse;
     MoveAxes moveAxes;
+    NavigationInput navigation;  // Escape, P, Enter, arrows; the pad's A, B, Start, d-pad
     bool wakeGesture = false;
 };

@@ -5,9 +5,10 @@
 // The player is away while the tab is hidden, the window lost focus, or the
 // page covers the game (a phone held upright shows the "turn your phone"
 // hint). Going away stops stepping at once and the host releases every finger
-// and key. Coming back does not resume by itself: the "Paused" overlay stays
-// until the player taps (or clicks, or presses space or enter), so nobody is
-// hit by an enemy before their thumb is back on the glass.
+// and key. Wake() ends the wait once the player is back; the host calls it as
+// soon as he is, since a run in play paused itself (its panel waits for
+// "Resume", so nobody is hit by an enemy before their thumb is back on the
+// glass) and nothing else runs.
 
 class WebPause {
 public:

@@ -9,12 +9,17 @@
 // Browsers only let a page make sound after a gesture, so the context is made
 // and resumed on the first touchend / pointerup / keydown. Plays before that are
 // dropped: a burst of stale cues on the first tap would be worse than silence.
+//
+// Every play goes through one master GainNode (the sound setting: 1 on, 0 off);
+// its value is kept before the context exists and given to it when made.
 mergeInto(LibraryManager.library, {
   $MgAudio: {
     context: null,
     clips: [],
     unlockEvents: ['touchend', 'pointerup', 'mouseup', 'keydown'],
     hidden: false,
+    master: null,
+    masterGain: 1,
 
     makeBuffer: function(clip) {
       var ctx = MgAudio.context;
@@ -49,6 +54,9 @@ mergeInto(LibraryManager.library, {
             // Older Safari's webkitAudioContext takes no options.
             MgAudio.context = new Context();
           }
+          MgAudio.master = MgAudio.context.createGain();
+          MgAudio.master.gain.value = MgAudio.masterGain;
+          MgAudio.master.connect(MgAudio.context.destination);
           MgAudio.clips.forEach(function(clip) { clip.buffer = MgAudio.makeBuffer(clip); });
         }
         var ctx = MgAudio.context;
@@ -106,7 +114,7 @@ mergeInto(LibraryManager.library, {
       var gain = ctx.createGain();
       gain.gain.value = volume;
       source.connect(gain);
-      gain.connect(ctx.destination);
+      gain.connect(MgAudio.master || ctx.destination);
       source.onended = function() {
         source.disconnect();
         gain.disconnect();
@@ -128,6 +136,17 @@ mergeInto(LibraryManager.library, {
       if (hidden) ctx.suspend().catch(function() {});
       else ctx.resume().catch(function() {});
     } catch (e) {}
+  },
+
+  mg_audio_set_gain__deps: ['$MgAudio'],
+  mg_audio_set_gain: function(gain) {
+    MgAudio.masterGain = gain;
+    if (MgAudio.master) MgAudio.master.gain.value = gain;
+  },
+
+  mg_audio_gain__deps: ['$MgAudio'],
+  mg_audio_gain: function() {
+    return MgAudio.master ? MgAudio.master.gain.value : MgAudio.masterGain;
   },
 
   mg_audio_state__deps: ['$MgAudio'],
