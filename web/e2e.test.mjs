@@ -1070,7 +1070,9 @@ async function run() {
 
     check('no console errors', problems.length === 0, problems.join(' | '));
     await runWithBlockedStorage(context, url);
-    await runOnDesktop(context.browser(), url);
+    // A section that stops short is one failure; the sections after it still run.
+    await runOnDesktop(context.browser(), url).catch((error) => check('desktop: the section ran to its end', false,
+      String(error.message || error).slice(0, 600)));
     await context.close();
     await runOffline();
 
