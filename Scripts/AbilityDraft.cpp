@@ -168,6 +168,7 @@ void AbilityDraft::Build() {
     SceneObject* p = GetScene().CreateObject("DraftPanel", &Object());
     panel = p;
     Widget::Of(*p).Stretch();
+    Widget::Of(*p).bleeds = true;  // fills the screen behind a notch too
     // Keeps its hit target flag: while the draft shows, every press on the
     // screen goes to the panel or to a card.
     Image* bg = p->AddBehaviour<Image>();

@@ -33,6 +33,7 @@ void MainMenu::Build() {
     SceneObject* p = GetScene().CreateObject("MenuPanel", &Object());
     panel = p;
     Widget::Of(*p).Stretch();
+    Widget::Of(*p).bleeds = true;  // fills the screen behind a notch too
     // Keeps its hit target flag: while the title shows, no press reaches the
     // screens beneath it.
     Image* bg = p->AddBehaviour<Image>();

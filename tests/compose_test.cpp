@@ -139,6 +139,45 @@ TEST(ComposeSounds, EachClipGoesToItsCuesField) {
     ResetGameStatics();
 }
 
+// The web page makes its clips at start instead of downloading the files: they
+// must be, sample for sample, what the desktop reads from the built files.
+TEST(ComposeSounds, SynthesisedClipsAreTheSamplesOfTheBuiltFiles) {
+    const std::string folder = std::string(MG_BINARY_DIR) + "/assets/sounds";
+    std::vector<std::string> problems;
+    const SoundClips files = SoundClips::LoadFolder(folder, &problems);
+    ASSERT_TRUE(problems.empty()) << problems.front() << " (the sounds target makes the clips)";
+    SoundClips made;
+    for (std::size_t i = 0; i < made.Count(); ++i) made.Synthesise(i);
+    made.Synthesise(made.Count());  // past the table: nothing
+    ASSERT_EQ(made.Loaded(), SoundCueCount);
+    for (const SoundCueInfo& c : SoundCues) {
+        ASSERT_NE(made[c.cue], nullptr) << c.name;
+        EXPECT_EQ(made[c.cue]->Name(), files[c.cue]->Name());
+        EXPECT_EQ(made[c.cue]->SampleRate(), files[c.cue]->SampleRate()) << c.name;
+        EXPECT_EQ(made[c.cue]->Samples(), files[c.cue]->Samples()) << c.name << " differs from " << c.file;
+    }
+}
+
+// Clips made after composing reach the sound manager; cues without one keep theirs.
+TEST(ComposeSounds, ClipsGivenLaterReachTheSoundManager) {
+    ResetGameStatics();
+    SoundClips first;
+    first[SoundCue::Win] = std::make_shared<const AudioClip>("old win", 8000, std::vector<float>(4, 0.1f));
+    Scene scene;
+    ComposedGame game = ComposeGame(scene, first);
+    SoundClips later;
+    later.Synthesise(CueIndex(SoundCue::Shoot));
+    GiveClips(game, later);
+    SoundManager* sm = game.sound.Get();
+    ASSERT_NE(sm, nullptr);
+    ASSERT_NE(sm->shootClip, nullptr);
+    EXPECT_EQ(sm->shootClip->Name(), "shoot");
+    EXPECT_EQ(sm->hitClip, nullptr);
+    ASSERT_NE(sm->winClip, nullptr);
+    EXPECT_EQ(sm->winClip->Name(), "old win");
+    ResetGameStatics();
+}
+
 TEST(ComposeSounds, GeneratedClipsLoad) {
     const std::string folder = std::string(MG_BINARY_DIR) + "/assets/sounds";
     if (!std::filesystem::exists(folder + "/shoot.wav")) GTEST_SKIP() << "clips not generated in " << folder;

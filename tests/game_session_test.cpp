@@ -406,6 +406,66 @@ TEST_F(Session, ALostContextAbandonsTheRendererAndARestoredOneDrawsWithTheNew) {
     EXPECT_EQ(third.destroyed, 1);
 }
 
+// A frame that would show what the screen already shows is built but not drawn;
+// anything that changes the picture, or may have spoilt it, draws again. A
+// room in play moves every frame, so it draws every frame.
+TEST_F(Session, AStillScreenIsDrawnOnceAndAChangedOneDrawnAgain) {
+    CountingRenderer::Tally tally;
+    session->SetRenderer(std::make_unique<CountingRenderer>(tally, 3));
+    InputSnapshot in;
+    session->Step(1.0f / 60.0f, in);
+    EXPECT_TRUE(session->Render(1280, 720));
+    EXPECT_FALSE(session->Render(1280, 720)) << "nothing stepped: the same picture";
+    EXPECT_EQ(tally.renders, 1);
+
+    // The title settles (the camera eases in) and then stays still.
+    for (int i = 0; i < 600; ++i) {
+        session->Step(1.0f / 60.0f, in);
+        session->Render(1280, 720);
+    }
+    const int settled = tally.renders;
+    EXPECT_GT(settled, 1) << "the camera's easing in was drawn";
+    for (int i = 0; i < 120; ++i) {
+        session->Step(1.0f / 60.0f, in);
+        EXPECT_FALSE(session->Render(1280, 720)) << "still title, frame " << i;
+    }
+    EXPECT_EQ(tally.renders, settled);
+    EXPECT_EQ(session->Stats().drawn, settled);
+    EXPECT_EQ(session->Stats().drawn + session->Stats().unchanged, session->Stats().frames);
+    EXPECT_GE(session->Stats().unchanged, 121);
+
+    // What changes the picture, or may have spoilt the one on the screen.
+    EXPECT_TRUE(session->Render(1920, 1080)) << "another window size";
+    session->RequestRedraw();
+    EXPECT_TRUE(session->Render(1920, 1080)) << "asked for (a window uncovered, a screenshot)";
+    EXPECT_FALSE(session->Render(1920, 1080));
+    CountingRenderer::Tally fresh;
+    session->ContextRestored(std::make_unique<CountingRenderer>(fresh, 3));
+    EXPECT_TRUE(session->Render(1920, 1080)) << "a new context has nothing on its screen";
+    EXPECT_EQ(fresh.renders, 1);
+
+    // A room in play: once its first wave is out (before that nothing moves:
+    // the hero waits at the spawn point), every frame is a new picture.
+    session->Game().gameManager->StartRun();
+    for (int i = 0; i < 60; ++i) {
+        session->Step(1.0f / 60.0f, in);
+        session->Render(1920, 1080);
+    }
+    ASSERT_EQ(session->Game().gameManager->State(), GameState::Playing);
+    for (int i = 0; i < 180; ++i) {
+        session->Step(1.0f / 60.0f, in);
+        EXPECT_TRUE(session->Render(1920, 1080)) << "room 1, frame " << i;
+    }
+    // Paused, the room holds still under its panel: drawn once, then not again.
+    session->Pause(PauseReason::FocusLost, Released());
+    ASSERT_TRUE(session->Paused());
+    EXPECT_TRUE(session->Render(1920, 1080)) << "the pause panel";
+    for (int i = 0; i < 30; ++i) {
+        session->Step(1.0f / 60.0f, in);
+        EXPECT_FALSE(session->Render(1920, 1080)) << "paused, frame " << i;
+    }
+}
+
 TEST_F(Session, DebugStateIsValidJsonAndFollowsTheGame) {
     InputSnapshot in;
     session->Step(1.0f / 60.0f, in);

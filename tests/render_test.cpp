@@ -13,6 +13,7 @@
 #include "platform/gl/GlRenderer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/RepaintCheck.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TexturePacker.h"
 #include "platform/render/UiPass.h"
@@ -93,6 +94,25 @@ TEST(DrawList, ColoursArePremultipliedAndCornersCarryTheirUvs) {
 // What the renderer uploads: every colour channel c of alpha a becomes
 // round(c * a / 255), clear texels lose their colour (no dark or bright fringe
 // under bilinear filtering), opaque ones are untouched. Every pair (c, a).
+// Alpha-only textures hold one byte a texel and read back as white with that
+// alpha: what the renderer's GL_ALPHA upload and its shader make of them.
+TEST(Texture, AlphaOnlyTexelsKeepTheAlphaAndReadAsWhite) {
+    Texture mask(5, 3, PixelFormat::Alpha8);
+    Texture picture(5, 3);
+    EXPECT_EQ(mask.ByteSize(), 15u);
+    EXPECT_EQ(picture.ByteSize(), 60u);
+    EXPECT_EQ(mask.BytesPerPixel(), 1);
+    EXPECT_EQ(mask.GetPixel(2, 1), Rgba(1, 1, 1, 0)) << "a new mask is clear";
+    mask.SetPixel(2, 1, {0.2f, 0.4f, 0.6f, 0.5f});
+    EXPECT_EQ(mask.Data()[1 * 5 + 2], 128u);
+    EXPECT_EQ(mask.GetPixel(2, 1), Rgba(1, 1, 1, 128 / 255.0f)) << "the colour is dropped";
+    mask.SetPixel(5, 0, Rgba::White());
+    mask.SetPixel(-1, 0, Rgba::White());
+    EXPECT_EQ(mask.GetPixel(5, 0), Rgba::Clear());
+    for (std::size_t i = 0; i < mask.ByteSize(); ++i)
+        if (i != 7u) EXPECT_EQ(mask.Data()[i], 0u) << "outside writes touch nothing, texel " << i;
+}
+
 TEST(GlRendererUpload, TexelsArePremultipliedWithRounding) {
     std::vector<std::uint8_t> src, dst(256u * 256u * 4u, 0xAB);
     for (unsigned a = 0; a < 256; ++a)
@@ -252,7 +272,11 @@ TEST(TexturePacker, RepaintedPicturesAreCopiedAgainAndTheRestDrawOnTheirOwn) {
 
     auto floor = Solid(256, 256, Rgba::White(), WrapMode::Repeat);
     auto big = Solid(TexturePacker::MaxSourceSide + 1, 8, Rgba::White());
-    for (Texture* own : {floor.get(), big.get()}) {
+    // A small glyph page (one oversized glyph): one byte a texel, never copied
+    // into an RGBA page.
+    auto mask = std::make_shared<Texture>(8, 8, PixelFormat::Alpha8);
+    mask->Commit();
+    for (Texture* own : {floor.get(), big.get(), mask.get()}) {
         auto p = packer.Resolve(*own);
         EXPECT_EQ(p.texture, own);
         EXPECT_EQ(p.Map({0.1f, 0.2f, 3.0f, 4.0f}).u1, 3.0f);
@@ -475,4 +499,68 @@ TEST(UiPass, WidgetsKeepTheirColourAndPlainRectanglesUseWhite) {
     EXPECT_EQ(QuadTextures(list), (std::vector<Texture*>{DrawList::White(), tex.get()}));
     EXPECT_EQ(list.Vertices()[0].a, 128);
     EXPECT_EQ(list.Vertices()[0].r, 0);
+}
+
+// --- RepaintCheck -------------------------------------------------------------
+
+// Each change a frame can make to the picture is seen; a list built again
+// with the same content is not a change.
+TEST(RepaintCheck, SeesEveryChangeToThePictureAndNothingElse) {
+    auto picture = Solid(4, 4, Rgba::White());
+    auto other = Solid(4, 4, Rgba::White());
+    struct Frame {
+        float x = 10.0f;
+        Rgba colour = Rgba::White();
+        Texture* texture = nullptr;
+        Rgba clear{0.2f, 0.4f, 0.6f, 1.0f};
+        int width = 320;
+        int height = 200;
+        int quads = 2;
+    };
+    auto build = [](DrawList& list, const Frame& f) {
+        list.Reset(f.width, f.height, f.clear);
+        for (int q = 0; q < f.quads; ++q)
+            list.AddRect(f.texture, f.x + 20.0f * q, 5.0f, f.x + 20.0f * q + 8.0f, 13.0f, {}, f.colour);
+        list.Finish();
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Frame&, Texture* other);
+    };
+    const Case cases[] = {
+        {"a quad moved by a hair", [](Frame& f, Texture*) { f.x += 0.001f; }},
+        {"a colour faded", [](Frame& f, Texture*) { f.colour.a = 0.99f; }},
+        {"another texture", [](Frame& f, Texture* t) { f.texture = t; }},
+        {"another sky", [](Frame& f, Texture*) { f.clear.b = 0.61f; }},
+        {"another size", [](Frame& f, Texture*) { f.width = 321; }},
+        {"one quad more", [](Frame& f, Texture*) { f.quads = 3; }},
+    };
+    for (const Case& c : cases) {
+        RepaintCheck check;
+        DrawList list;
+        Frame f;
+        f.texture = picture.get();
+        build(list, f);
+        EXPECT_TRUE(check.NeedsDrawing(list, f.width, f.height)) << "the first frame is drawn";
+        build(list, f);
+        EXPECT_FALSE(check.NeedsDrawing(list, f.width, f.height)) << "built again the same: " << c.what;
+        c.change(f, other.get());
+        build(list, f);
+        EXPECT_TRUE(check.NeedsDrawing(list, f.width, f.height)) << c.what;
+        EXPECT_FALSE(check.NeedsDrawing(list, f.width, f.height)) << "remembered: " << c.what;
+    }
+
+    RepaintCheck check;
+    DrawList list;
+    Frame f;
+    f.texture = picture.get();
+    build(list, f);
+    ASSERT_TRUE(check.NeedsDrawing(list, 320, 200));
+    picture->SetPixel(0, 0, Rgba::Clear());
+    picture->Commit();
+    EXPECT_TRUE(check.NeedsDrawing(list, 320, 200)) << "a repainted texture";
+    EXPECT_TRUE(check.NeedsDrawing(list, 640, 400)) << "another viewport";
+    check.Invalidate();
+    EXPECT_TRUE(check.NeedsDrawing(list, 640, 400)) << "asked to draw again";
+    EXPECT_FALSE(check.NeedsDrawing(list, 640, 400));
 }

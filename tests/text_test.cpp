@@ -433,6 +433,10 @@ TEST(GlyphAtlas, PacksGlyphsWithoutOverlapAndStoresTheirCoverage) {
         }
     }
     EXPECT_EQ(page.GetPixel(g.x - 1, g.y - 1), Rgba(1, 1, 1, 0)) << "the padding stays clear";
+    // One byte a texel: the coverage itself.
+    ASSERT_EQ(page.Format(), PixelFormat::Alpha8);
+    EXPECT_EQ(page.ByteSize(), static_cast<std::size_t>(page.Width()) * page.Height());
+    EXPECT_EQ(page.Data()[static_cast<std::size_t>(g.y + h - 1) * page.Width() + g.x], bitmap.At(0, 0));
 }
 
 TEST(GlyphAtlas, ASecondRequestReusesTheGlyph) {

@@ -163,6 +163,54 @@ TEST_F(UiTest, AnchorBoxesStretchWithTheScreenOnEachAxis) {
     EXPECT_FLOAT_EQ(Widget::Of(*fill).LayoutScale(), 1.0f);
 }
 
+// A phone's notch and rounded corners: the root's rectangle is the screen less
+// the insets, everything below it is laid out inside, at the scale of what is
+// left; insets that make no sense count as none.
+TEST_F(UiTest, TheSafeAreaInsetsTheRootAndEverythingBelowIt) {
+    SceneObject* panel = MakeWidget("Panel", screen, {0.02f, 0.90f}, {0.34f, 0.965f});
+    SceneObject* card = MakeWidget("DraftCard2", screen, {0.06f + 0.315f * 2, 0.18f}, {0.355f + 0.315f * 2, 0.72f});
+    root->safeArea = {132.0f, 100.0f, 0.0f, 63.0f};  // left, right, top, bottom
+    root->Layout(2532, 1170);
+    ExpectRect(root->Bounds(), 132, 63, 2432, 1170, "root inside the insets");
+    ExpectRect(Widget::Of(*screen).Rect(), 132, 63, 2432, 1170, "stretched screen");
+    const ScreenRect c = Widget::Of(*card).Rect();
+    EXPECT_LE(c.x1, 2432.0f) << "the right card clears the right inset";
+    EXPECT_FLOAT_EQ(c.x1, 132.0f + 0.985f * 2300.0f);
+    EXPECT_GE(Widget::Of(*panel).Rect().x0, 132.0f) << "the health panel clears the left inset";
+    EXPECT_FLOAT_EQ(root->Scale(), UIRoot::ScaleFor(2300, 1107));
+    // A backdrop reaches on to the screen's edges where it meets the safe
+    // area; what sits on it stays inside.
+    SceneObject* backdrop = MakeWidget("DraftPanel", screen, {0, 0}, {1, 1});
+    Widget::Of(*backdrop).bleeds = true;
+    SceneObject* onIt = MakeWidget("Card", backdrop, {0.5f, 0}, {1, 1});
+    SceneObject* inner = MakeWidget("Inner", screen, {0.25f, 0.25f}, {0.75f, 0.75f});
+    Widget::Of(*inner).bleeds = true;
+    root->Layout(2532, 1170);
+    ExpectRect(Widget::Of(*backdrop).Rect(), 0, 0, 2532, 1170, "the backdrop fills the screen");
+    ExpectRect(Widget::Of(*onIt).Rect(), 1282, 63, 2432, 1170, "its card stays in the safe area");
+    ExpectRect(Widget::Of(*inner).Rect(), 707, 339.75f, 1857, 893.25f, "away from the edges nothing bleeds");
+
+    struct Case {
+        ScreenInsets insets;
+        const char* what;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case none[] = {
+        {{-40.0f, 0.0f, 0.0f, 0.0f}, "negative"},
+        {{nan, nan, nan, nan}, "not a number"},
+        {{700.0f, 700.0f, 0.0f, 0.0f}, "more than the width"},
+        {{0.0f, 0.0f, 400.0f, 400.0f}, "more than the height"},
+    };
+    for (const Case& n : none) {
+        root->safeArea = n.insets;
+        root->Layout(1280, 720);
+        ExpectRect(root->Bounds(), 0, 0, 1280, 720, n.what);
+    }
+    root->safeArea = {};
+    root->Layout(1280, 720);
+    ExpectRect(Widget::Of(*card).Rect(), 883.2f, 129.6f, 1260.8f, 518.4f, "no insets: as designed");
+}
+
 TEST_F(UiTest, ObjectsWithoutAWidgetPassTheirParentsRectangleOn) {
     SceneObject* panel = MakeWidget("Panel", screen, {0.5f, 0.5f}, {1, 1});
     SceneObject* group = scene.CreateObject("Group", panel);  // no Widget

@@ -46,6 +46,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
+import { precachedFiles, writeServiceWorker } from '../tools/web/precache.mjs';
+import { BudgetBytes, formatWeight, pageWeight } from '../tools/web/page_weight.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..');
@@ -98,9 +100,9 @@ async function waitForServer(port, deadline) {
   throw new Error(`the page server on port ${port} did not start`);
 }
 
-async function startServer() {
+async function startServer(dir = siteDir) {
   const port = await freePort();
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir], {
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', dir], {
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let log = '';
@@ -245,21 +247,77 @@ function hasGame(st) {
 }
 
 // ---------------------------------------------------------------- figures
+// What a phone downloads: every file the page loads (all of them are kept by
+// its service worker, which the run checks), gzip -9.
 function transferSizes() {
-  const sizes = {};
-  let raw = 0;
-  let gzip = 0;
-  for (const name of ['mossglade.wasm', 'mossglade.js', 'mossglade.data', 'index.html']) {
-    const file = path.join(siteDir, name);
-    if (!fs.existsSync(file)) continue;
-    const bytes = fs.readFileSync(file);
-    const zipped = zlib.gzipSync(bytes, { level: 9 }).length;
-    sizes[name] = { bytes: bytes.length, gzip: zipped };
-    raw += bytes.length;
-    gzip += zipped;
+  return pageWeight(siteDir);
+}
+
+// ---------------------------------------------------------------- phone pieces
+// The screen wake lock: the browser's own where it grants one; where it has
+// none, or a headless browser refuses it, a stand-in with the same shape, so
+// the test sees when the page holds and releases it.
+function wakeLockStandIn() {
+  const real = navigator.wakeLock;
+  const standIn = async (type) => {
+    const sentinel = new EventTarget();
+    sentinel.type = type;
+    sentinel.released = false;
+    sentinel.release = async () => {
+      if (sentinel.released) return;
+      sentinel.released = true;
+      sentinel.dispatchEvent(new Event('release'));
+    };
+    return sentinel;
+  };
+  const request = real ? (type) => real.request(type).catch(() => standIn(type)) : standIn;
+  Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: { request } });
+}
+
+const wakeHeld = (page) => page.evaluate(() => window.mossglade.wakeLock.held);
+
+// Insets as a notched phone's browser would give them (CSS pixels), through
+// the CSS variables the page reads; null takes them away.
+function setInsets(page, insets) {
+  return page.evaluate((inset) => {
+    for (const side of ['left', 'right', 'top', 'bottom']) {
+      if (inset) document.documentElement.style.setProperty(`--mg-safe-${side}`, `${inset[side]}px`);
+      else document.documentElement.style.removeProperty(`--mg-safe-${side}`);
+    }
+  }, insets);
+}
+const Notch = { left: 47, right: 34, top: 0, bottom: 21 };
+
+// A canvas-pixel box {x0, y0, x1, y1} (y up) inside the screen less the insets.
+function insideInsets(box, st, insets) {
+  const r = st.pixelRatio;
+  return box.x0 >= insets.left * r - 0.5 && box.x1 <= st.width - insets.right * r + 0.5 &&
+    box.y0 >= insets.bottom * r - 0.5 && box.y1 <= st.height - insets.top * r + 0.5;
+}
+
+// ---------------------------------------------------------------- sound clips
+// The clips the desktop plays, read from the files tools/make_sounds wrote
+// (16-bit mono PCM): name, rate, length and the FNV-1a hash of the samples, as
+// the page's debug hook reports its own.
+function clipFiles(dir) {
+  if (!fs.existsSync(dir)) return null;
+  const clips = {};
+  for (const file of fs.readdirSync(dir).filter((f) => f.endsWith('.wav')).sort()) {
+    const bytes = fs.readFileSync(path.join(dir, file));
+    let rate = 0;
+    let data = null;
+    for (let at = 12; at + 8 <= bytes.length; ) {
+      const id = bytes.toString('latin1', at, at + 4);
+      const size = bytes.readUInt32LE(at + 4);
+      if (id === 'fmt ') rate = bytes.readUInt32LE(at + 12);
+      if (id === 'data') data = bytes.subarray(at + 8, at + 8 + size);
+      at += 8 + size + (size & 1);
+    }
+    let hash = 2166136261;
+    for (const byte of data) hash = Math.imul(hash ^ byte, 16777619) >>> 0;
+    clips[file.replace(/\.wav$/, '')] = { rate, frames: data.length / 2, fnv1a: hash };
   }
-  sizes.total = { bytes: raw, gzip };
-  return sizes;
+  return clips;
 }
 
 // ---------------------------------------------------------------- the run
@@ -344,7 +402,8 @@ async function runOnDesktop(browser, url) {
     const paused = await pauseBy(page, () => page.keyboard.press('Escape'), byMouse);
     await page.waitForTimeout(300);
     const stillPaused = await state(page);
-    check('desktop: Escape pauses and the game stands still', stillPaused.game.paused && stillPaused.steps === paused.steps);
+    check('desktop: Escape pauses and the game stands still', stillPaused.game.paused && stillPaused.steps === paused.steps,
+      `paused ${stillPaused.game.paused}, steps ${paused.steps} -> ${stillPaused.steps}, state ${stillPaused.game.state}`);
     await page.keyboard.press('KeyP');
     await waitFor(page, 'playing after P', (s) => !s.game.paused);
     check('desktop: P plays on', true);
@@ -363,6 +422,78 @@ async function runOnDesktop(browser, url) {
   }
   check('desktop: no console errors', problems.length === 0, problems.join(' | '));
   await context.close();
+}
+
+// ---------------------------------------------------------------- offline play
+// The page, once loaded, plays without a network; a new build on the server
+// replaces the kept one on the next start, never mixed with it. Served from a
+// copy of the site, so the test can put a "new build" in its place.
+async function runOffline() {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'mossglade-site-'));
+  fs.cpSync(siteDir, copy, { recursive: true });
+  const served = await startServer(copy);
+  const url = `http://127.0.0.1:${served.port}/`;
+  const browser = await launch();
+  try {
+    const { context } = browser;
+    const page = context.pages()[0] ?? (await context.newPage());
+    const problems = [];
+    watchConsole(page, problems);
+    const cdp = await context.newCDPSession(page);
+    const kept = () => page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('mossglade-')));
+    const built = (dir) => fs.readFileSync(path.join(dir, 'sw.js'), 'utf8').match(/const BUILD = '([0-9a-f]+)'/)[1];
+
+    await loadPage(page, url);
+    await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null, null,
+      { timeout: StepTimeout });
+    const firstBuild = built(copy);
+    check('the service worker keeps the page under its build\'s name',
+      JSON.stringify(await kept()) === JSON.stringify([`mossglade-${firstBuild}`]), JSON.stringify(await kept()));
+
+    // No network: the title still shows and a run starts.
+    await context.setOffline(true);
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.mossglade && window.mossglade.firstFrameMs !== null, null,
+      { timeout: StepTimeout });
+    let st = await waitFor(page, 'the title offline', (s) => hasGame(s) && s.game.state === 'Menu');
+    const play = st.game.buttons.find((b) => b.label === 'PLAY' && b.pressable);
+    await tap(cdp, page, toCss(st, play.x, play.y));
+    st = await waitFor(page, 'room 1 offline', (s) => s.game.state === 'Playing' && s.game.room === 1);
+    await page.screenshot({ path: path.join(outDir, '6-offline.png') });
+    check('offline: a reload shows the title and a run starts', st.game.room === 1, `state ${st.game.state}`);
+    await context.setOffline(false);
+
+    // A new build on the server (another page, so another service worker).
+    const page1 = fs.readFileSync(path.join(copy, 'index.html'), 'utf8');
+    fs.writeFileSync(path.join(copy, 'index.html'),
+      page1.replace('<head>', '<head>\n<meta name="mossglade-build" content="next">'));
+    writeServiceWorker(path.join(root, 'platform', 'hosts', 'web', 'sw.js.in'), copy,
+      precachedFiles(copy).map(([name]) => name));
+    const nextBuild = built(copy);
+    const marked = () => page.evaluate(() => !!document.querySelector('meta[name="mossglade-build"]'));
+    await loadPage(page, url);
+    const stillOld = !(await marked());
+    // The new build installs beside the old one and takes over once this page is up.
+    for (const deadline = Date.now() + StepTimeout; Date.now() < deadline; await page.waitForTimeout(100)) {
+      if (JSON.stringify(await kept()) === JSON.stringify([`mossglade-${nextBuild}`])) break;
+    }
+    await loadPage(page, url);
+    st = await waitFor(page, 'the title of the new build', (s) => hasGame(s) && s.game.state === 'Menu');
+    check('a new build replaces the kept one on the next start, whole',
+      stillOld && (await marked()) && JSON.stringify(await kept()) === JSON.stringify([`mossglade-${nextBuild}`]),
+      `first load after the deploy old: ${stillOld}; kept ${JSON.stringify(await kept())}`);
+    await context.setOffline(true);
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, 'the new build offline', (s) => hasGame(s) && s.game.state === 'Menu');
+    check('offline again: the new build starts', await marked());
+    await context.setOffline(false);
+    check('offline play: no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await browser.context.close().catch(() => {});
+    fs.rmSync(browser.profile, { recursive: true, force: true });
+    served.server.kill();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
 }
 
 // ---------------------------------------------------------------- progress
@@ -597,10 +728,13 @@ async function run() {
   }
   fs.mkdirSync(outDir, { recursive: true });
   figures.transfer = transferSizes();
+  check('the page downloads at most 300 KB gzipped', figures.transfer.total.gzip <= BudgetBytes,
+    `${figures.transfer.total.gzip} bytes`);
 
   const { port, server, log } = await startServer();
   const url = `http://127.0.0.1:${port}/index.html`;
   const { context, profile } = await launch();
+  await context.addInitScript(wakeLockStandIn);
   const problems = [];
   try {
     const page = context.pages()[0] ?? (await context.newPage());
@@ -612,6 +746,12 @@ async function run() {
       navigator.vibrate = (pattern) => { window.__vibrations.push(pattern); return true; };
     });
     const cdp = await context.newCDPSession(page);
+    const requested = new Set();
+    const onRequest = (request) => {
+      const at = new URL(request.url());
+      if (at.host === `127.0.0.1:${port}`) requested.add(at.pathname.slice(1) || 'index.html');
+    };
+    page.on('request', onRequest);
 
     // 1. The title, quickly and cleanly.
     const load = await loadPage(page, url);
@@ -629,13 +769,32 @@ async function run() {
     const parsed = manifest.data ? JSON.parse(manifest.data) : {};
     check('the web-app manifest parses, landscape and full screen, with icons',
       manifest.errors.length === 0 && parsed.display === 'fullscreen' && parsed.orientation === 'landscape' &&
-      Array.isArray(parsed.icons) && parsed.icons.length >= 2,
+      Array.isArray(parsed.icons) && parsed.icons.length >= 2 && parsed.id === 'mossglade' && parsed.lang === 'en',
       manifest.errors.map((e) => e.message).join(' | '));
     for (const icon of parsed.icons || []) {
       const response = await page.request.get(new URL(icon.src, manifest.url).href);
       check(`icon ${icon.src} is served`, response.ok() && (await response.body()).length > 0, String(response.status()));
     }
+    page.off('request', onRequest);
+    const kept = new Set(precachedFiles(siteDir).map(([name]) => name));
+    const missing = [...requested].filter((name) => !kept.has(name) && name !== 'sw.js');
+    check('every file the page loaded is kept for offline play', requested.size >= 4 && missing.length === 0,
+      `loaded ${[...requested].join(', ')}; not kept: ${missing.join(', ') || 'none'}`);
+    // 1a. The sound clips are made in the page once the title is up, and are
+    // the desktop's samples.
+    st = await waitFor(page, 'the sound clips', (s) => s.sounds && s.sounds.made === s.sounds.of);
+    const reference = clipFiles(path.join(siteDir, '..', 'assets', 'sounds'));
+    const made = Object.fromEntries(st.sounds.clips.map((c) => [c.name, { rate: c.rate, frames: c.frames, fnv1a: c.fnv1a }])
+      .sort(([a], [b]) => (a < b ? -1 : 1)));
+    check('the page makes all seven clips, sample for sample the files the desktop plays',
+      st.sounds.made === 7 && reference !== null && JSON.stringify(made) === JSON.stringify(reference),
+      `${st.sounds.made} clips in ${st.sounds.ms} ms; page ${JSON.stringify(made).slice(0, 200)}; files ${JSON.stringify(reference).slice(0, 200)}`);
+    const desktop = clipFiles(path.join(root, 'build', 'assets', 'sounds'));
+    if (desktop) {
+      check('and the same as the desktop build\'s files', JSON.stringify(made) === JSON.stringify(desktop));
+    }
     const initialAudio = st.audio;
+    const initialWake = await wakeHeld(page);
     const game = hasGame(st);
     if (!game) console.log('note: the page runs the placeholder (no composed game linked yet)');
     if (game) check('title screen up', st.game.state === 'Menu', `state ${st.game.state}`);
@@ -649,6 +808,26 @@ async function run() {
         st = await waitFor(page, 'room 1', (s) => s.game.state === 'Playing' && s.game.room === 1);
         check('tap on PLAY starts room 1', true, `state ${st.game.state}, room ${st.game.room}`);
         await page.screenshot({ path: path.join(outDir, '2-room1.png') });
+        const heldOnTitle = initialWake;
+        await page.waitForFunction(() => window.mossglade.wakeLock.held, null, { timeout: StepTimeout }).catch(() => {});
+        check('the screen is kept awake in a run, not on the title', !heldOnTitle && (await wakeHeld(page)),
+          `title ${heldOnTitle}, run ${await wakeHeld(page)}`);
+
+        // 2a. A notched phone: the HUD moves inside the safe area, the world
+        // still fills the screen.
+        const plain = await state(page);
+        await setInsets(page, Notch);
+        await page.waitForTimeout(300);
+        const notched = await state(page);
+        await page.screenshot({ path: path.join(outDir, '2a-notch.png') });
+        await setInsets(page, null);
+        await page.waitForTimeout(300);
+        const restored = await state(page);
+        check('insets move the HUD inside them, and back out when gone',
+          plain.game.hud && notched.game.hud && insideInsets(notched.game.hud, notched, Notch) &&
+          !insideInsets(plain.game.hud, plain, Notch) && notched.game.ui.x0 === Notch.left * notched.pixelRatio &&
+          JSON.stringify(restored.game.hud) === JSON.stringify(plain.game.hud),
+          `hud ${JSON.stringify(plain.game.hud)} -> ${JSON.stringify(notched.game.hud)}; ui ${JSON.stringify(notched.game.ui)}`);
       }
     }
 
@@ -689,6 +868,7 @@ async function run() {
     await page.waitForTimeout(300);
     const stillAway = await state(page);
     check('a blur stops stepping', !away.stepping && stillAway.steps === stepsAway, `steps ${stepsAway} -> ${stillAway.steps}`);
+    const wakeWhenAway = await wakeHeld(page);
     await drag.release();
     await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
     await page.waitForTimeout(200);
@@ -707,6 +887,9 @@ async function run() {
       const resumed = await waitFor(page, 'resume after a tap on Resume', (s) => !s.game.paused);
       const overlayGone = await page.evaluate(() => !window.mossglade.paused);
       check('a tap on "Resume" plays on', resumed.stepping && overlayGone && !resumed.pausedOverlay);
+      await page.waitForFunction(() => window.mossglade.wakeLock.held, null, { timeout: StepTimeout }).catch(() => {});
+      check('the wake lock is let go while paused and taken again on resuming', !wakeWhenAway && (await wakeHeld(page)),
+        `paused ${wakeWhenAway}, resumed ${await wakeHeld(page)}`);
       await page.waitForTimeout(200);
       const released = await state(page);
       check('the finger held at the blur no longer steers', !released.game.joystickActive,
@@ -871,6 +1054,24 @@ async function run() {
     figures.frameMs = busy.frameMs;
     if (game) {
       check('sound cues reach Web Audio', busy.clips > 0 && busy.plays > 0, `${busy.clips} clips, ${busy.plays} plays`);
+
+      // 5a. Room 1 cleared by standing still: the draft's right-hand card
+      // moves inside the insets too.
+      const draft = await waitFor(page, 'the draft', (s) => s.game.state === 'Draft', 30000).catch(() => null);
+      const rightCard = (s) => s.game.buttons.filter((b) => b.pressable).sort((a, b) => b.x - a.x)[0];
+      if (check('room 1 cleared standing still: the draft opens', !!draft)) {
+        const before = rightCard(draft);
+        await setInsets(page, Notch);
+        await page.waitForTimeout(300);
+        const notched = await state(page);
+        const after = rightCard(notched);
+        await page.screenshot({ path: path.join(outDir, '5a-draft-notch.png') });
+        await setInsets(page, null);
+        const box = (b) => ({ x0: b.x - b.w / 2, x1: b.x + b.w / 2, y0: b.y - b.h / 2, y1: b.y + b.h / 2 });
+        check('insets move the right-hand card inside them',
+          !!before && !!after && insideInsets(box(after), notched, Notch) && after.x + after.w / 2 < before.x + before.w / 2,
+          `right edge ${(before.x + before.w / 2).toFixed(1)} -> ${(after.x + after.w / 2).toFixed(1)} of ${notched.width}`);
+      }
     }
 
     // 6. A reload keeps the best room.
@@ -938,8 +1139,11 @@ async function run() {
 
     check('no console errors', problems.length === 0, problems.join(' | '));
     await runWithBlockedStorage(context, url);
-    await runOnDesktop(context.browser(), url);
+    // A section that stops short is one failure; the sections after it still run.
+    await runOnDesktop(context.browser(), url).catch((error) => check('desktop: the section ran to its end', false,
+      String(error.message || error).slice(0, 600)));
     await context.close();
+    await runOffline();
 
     await runTwoTabs(url);
     await runKilledBrowser(url);
@@ -979,11 +1183,7 @@ try {
 }
 
 console.log('\nfigures:');
-if (figures.transfer) {
-  for (const [name, size] of Object.entries(figures.transfer)) {
-    console.log(`  ${name.padEnd(16)} ${(size.bytes / 1024).toFixed(1).padStart(8)} KiB   gzip ${(size.gzip / 1024).toFixed(1).padStart(8)} KiB`);
-  }
-}
+if (figures.transfer) console.log(formatWeight(figures.transfer));
 if (figures.firstFrameMs !== undefined) console.log(`  first frame       ${figures.firstFrameMs} ms after navigation`);
 if (figures.frameMs) {
   console.log(`  frame (host CPU)  last ${figures.frameMs.last.toFixed(2)} ms, average ${figures.frameMs.average.toFixed(2)} ms, 95th percentile ${figures.frameMs.p95.toFixed(2)} ms, worst ${figures.frameMs.max.toFixed(2)} ms over ${figures.frameMs.samples} frames`);

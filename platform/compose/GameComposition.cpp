@@ -17,6 +17,7 @@
 #include "Scripts/SettingsMenu.h"
 #include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
+#include "Scripts/SoundSynth.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Scene.h"
 #include "platform/core/InputSnapshot.h"
@@ -47,6 +48,20 @@ SoundClips SoundClips::LoadFolder(const std::string& folder, std::vector<std::st
         clips[c.cue] = r.clip;
     }
     return clips;
+}
+
+void SoundClips::Synthesise(std::size_t index) {
+    if (index >= SoundCues.size()) return;
+    const SoundCueInfo& c = SoundCues[index];
+    const std::vector<std::uint8_t> file = WavFile::Encode(SoundSynth::Clip(c.cue));
+    byCue[index] = WavFile::Read(file, std::string(c.name)).clip;
+}
+
+void GiveClips(const ComposedGame& game, const SoundClips& clips) {
+    SoundManager* sound = game.sound.Get();
+    if (sound == nullptr) return;
+    for (const SoundCueInfo& c : SoundCues)
+        if (clips[c.cue] != nullptr) sound->ClipFor(c.cue) = clips[c.cue];
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/HUD.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
 #include "Scripts/MetaSave.h"
@@ -17,6 +18,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
@@ -34,6 +36,35 @@ const Text* LabelOf(const SceneObject& object) {
         if (const Text* text = LabelOf(*child)) return text;
     }
     return nullptr;
+}
+
+std::string RectJson(const ScreenRect& r) {
+    return "{\"x0\":" + Json::Fixed(r.x0, 1) + ",\"y0\":" + Json::Fixed(r.y0, 1) + ",\"x1\":" + Json::Fixed(r.x1, 1) +
+           ",\"y1\":" + Json::Fixed(r.y1, 1) + "}";
+}
+
+// The box around every visible graphic below `node`; "null" when none shows.
+std::string VisibleBox(const SceneObject& node) {
+    bool any = false;
+    ScreenRect box;
+    auto visit = [&](auto&& self, const SceneObject& at) -> void {
+        for (const SceneObject* child : at.Children()) {
+            if (!child->ActiveInHierarchy()) continue;
+            for (const auto& b : child->Behaviours()) {
+                const auto* g = dynamic_cast<const Graphic*>(b.get());
+                const Widget* w = g != nullptr && g->enabled ? g->GetWidget() : nullptr;
+                if (w == nullptr) continue;
+                const ScreenRect r = w->Rect();
+                box = any ? ScreenRect{std::min(box.x0, r.x0), std::min(box.y0, r.y0), std::max(box.x1, r.x1),
+                                       std::max(box.y1, r.y1)}
+                          : r;
+                any = true;
+            }
+            self(self, *child);
+        }
+    };
+    visit(visit, node);
+    return any ? RectJson(box) : std::string("null");
 }
 
 }  // namespace
@@ -114,9 +145,13 @@ void GameSession::Resume(PauseReason why) {
     NotePauseChange();
 }
 
-void GameSession::SetRenderer(std::unique_ptr<FrameRenderer> fresh) { renderer = std::move(fresh); }
+void GameSession::SetRenderer(std::unique_ptr<FrameRenderer> fresh) {
+    renderer = std::move(fresh);
+    repaint.Invalidate();
+}
 
 void GameSession::ContextLost() {
+    repaint.Invalidate();
     if (renderer == nullptr) return;
     renderer->Abandon();
     renderer.reset();
@@ -127,11 +162,27 @@ void GameSession::ContextRestored(std::unique_ptr<FrameRenderer> fresh) {
     renderer = std::move(fresh);
 }
 
-void GameSession::Render(int width, int height) {
+void GameSession::SetSafeArea(const ScreenInsets& insets) {
+    if (UIRoot* root = game.uiRoot.Get()) root->safeArea = insets;
+}
+
+bool GameSession::RunInPlay() const {
+    const GameManager* manager = game.gameManager.Get();
+    if (manager == nullptr || Paused()) return false;
+    return manager->State() == GameState::Playing || manager->State() == GameState::Draft;
+}
+
+bool GameSession::Render(int width, int height) {
     auto start = std::chrono::steady_clock::now();
     frame.Build(scene, game.camera.Get(), game.uiRoot.Get(), width, height, fonts.get());
     double buildMs = MillisecondsSince(start);
-    if (renderer != nullptr) renderer->Render(frame.List(), width, height);
+    const bool draw = renderer != nullptr && repaint.NeedsDrawing(frame.List(), width, height);
+    if (draw) {
+        renderer->Render(frame.List(), width, height);
+        ++stats.drawn;
+    } else if (renderer != nullptr) {
+        ++stats.unchanged;
+    }
     double ms = MillisecondsSince(start);
     if (stats.frames == 0) {
         stats.firstBuildMs = buildMs;
@@ -140,7 +191,8 @@ void GameSession::Render(int width, int height) {
     ++stats.frames;
     stats.totalMs += ms;
     stats.maxMs = std::max(stats.maxMs, ms);
-    if (renderer != nullptr) stats.maxDrawCalls = std::max(stats.maxDrawCalls, renderer->LastDrawCalls());
+    if (draw) stats.maxDrawCalls = std::max(stats.maxDrawCalls, renderer->LastDrawCalls());
+    return draw;
 }
 
 std::string GameSession::DebugJson() const {
@@ -181,6 +233,8 @@ std::string GameSession::DebugJson() const {
     json += ",\"masterGain\":" + Json::Fixed(AudioOutput::Current().Gain(), 3);
     json += ",\"uiScale\":" + Json::Fixed(game.uiRoot ? game.uiRoot->Scale() : 0.0f, 4);
     json += ",\"drawCalls\":" + std::to_string(renderer ? renderer->LastDrawCalls() : 0);
+    json += ",\"ui\":" + (game.uiRoot.Get() ? RectJson(game.uiRoot->Bounds()) : std::string("null"));
+    json += ",\"hud\":" + (game.hud.Get() ? VisibleBox(game.hud->Object()) : std::string("null"));
 
     // Every button on screen with its label and centre (pixels from the
     // bottom-left), so a test can press "PLAY" where the player would;

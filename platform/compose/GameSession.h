@@ -30,6 +30,11 @@
 // running to paused lets go of every held input in one zero-length step (the
 // joystick sees its finger end, the hero stops) without moving anything.
 //
+// Drawing: a frame that would put the same picture on the screen as the last
+// one drawn (RepaintCheck: same draw list, camera, textures; no animation
+// moved) is built but not handed to the renderer, and Render says so; the host
+// then presents nothing new. RequestRedraw() makes the next frame draw anyway.
+//
 // Context: a lost GL context takes the renderer's objects with it
 // (ContextLost); a restored one gets a fresh renderer (ContextRestored), which
 // uploads every texture again.
@@ -45,6 +50,8 @@
 #include "platform/input/FrameSteps.h"
 #include "platform/core/InputSnapshot.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/render/RepaintCheck.h"
+#include "platform/ui/ScreenRect.h"
 
 class FontLibrary;
 
@@ -63,6 +70,8 @@ public:
         double totalMs = 0.0;         // build + submit, every frame
         double maxMs = 0.0;           // the slowest frame's build + submit
         int maxDrawCalls = 0;
+        std::int64_t drawn = 0;       // frames handed to the renderer
+        std::int64_t unchanged = 0;   // frames not drawn: the screen already shows them
     };
 
     // Composes the game into a fresh scene. `fonts` draws world text
@@ -71,6 +80,16 @@ public:
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
+
+    // The screen's edges the UI keeps clear of (a phone's notch and rounded
+    // corners), in pixels; the world still fills the whole screen.
+    void SetSafeArea(const ScreenInsets& insets);
+    // A run is being played: a room or its draft, not paused (the web page
+    // keeps the screen awake meanwhile).
+    bool RunInPlay() const;
+
+    // Sound clips made after the game was composed (see GiveClips).
+    void SetClips(const SoundClips& clips) { GiveClips(game, clips); }
 
     Scene& GetScene() { return scene; }
     const Scene& GetScene() const { return scene; }
@@ -109,8 +128,12 @@ public:
     void ContextRestored(std::unique_ptr<FrameRenderer> fresh);
 
     // Builds the frame for a width × height pixel target (world and UI) and
-    // draws it when there is a renderer.
-    void Render(int width, int height);
+    // draws it when there is a renderer and the picture differs from the one
+    // on the screen. True when it was drawn.
+    bool Render(int width, int height);
+    // The screen may no longer show the last frame drawn (a window uncovered,
+    // the back buffer about to be read): the next Render draws whatever it holds.
+    void RequestRedraw() { repaint.Invalidate(); }
     const SceneFrame& Frame() const { return frame; }
     const RenderStats& Stats() const { return stats; }
     FontLibrary* Fonts() const { return fonts.get(); }
@@ -141,6 +164,7 @@ private:
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<FrameRenderer> renderer;
     SceneFrame frame;
+    RepaintCheck repaint;
     // The scene goes before the renderer and the frame: its behaviours may
     // hold textures the renderer made names for.
     Scene scene;

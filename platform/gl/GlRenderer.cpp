@@ -30,10 +30,13 @@ constexpr const char* FragmentShader = R"(
 precision mediump float;
 #endif
 uniform sampler2D uTexture;
+uniform float uAlphaOnly;
 varying vec2 vTexCoord;
 varying vec4 vColor;
 void main() {
-    gl_FragColor = texture2D(uTexture, vTexCoord) * vColor;
+    vec4 texel = texture2D(uTexture, vTexCoord);
+    // An alpha-only page samples as (0, 0, 0, a): white premultiplied is (a, a, a, a).
+    gl_FragColor = mix(texel, vec4(texel.a), uAlphaOnly) * vColor;
 }
 )";
 
@@ -110,6 +113,7 @@ bool GlRenderer::Init(const GlApi& api, std::string& error) {
     }
     viewportUniform = api.GetUniformLocation(program, "uPixelToClip");
     textureUniform = api.GetUniformLocation(program, "uTexture");
+    alphaOnlyUniform = api.GetUniformLocation(program, "uAlphaOnly");
 
     // Every batch reuses the same quads' indices; the vertex pointers move
     // to the batch's first quad instead (GLES2 has no base-vertex draws).
@@ -174,19 +178,24 @@ void GlRenderer::Upload(Texture& texture) {
     ++lastUploads;
     gl->BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture.rendererHandle));
 
-    // Premultiplied a strip of rows at a time, so a big page never needs a
-    // second full-size copy in memory on its way up.
     const int width = texture.Width(), height = texture.Height();
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
-    const int stripRows = std::max(1, static_cast<int>(UploadStripBytes / rowBytes));
     gl->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    for (int row = 0; row < height; row += stripRows) {
-        int rows = std::min(stripRows, height - row);
-        const std::uint8_t* src = texture.Data() + static_cast<std::size_t>(row) * rowBytes;
-        scratch.resize(static_cast<std::size_t>(rows) * rowBytes);
-        Premultiply(src, scratch.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(width));
-        gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+    if (texture.Format() == PixelFormat::Alpha8) {
+        // Coverage alone is premultiplied white already: up as it is.
+        gl->TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texture.Data());
+    } else {
+        // Premultiplied a strip of rows at a time, so a big page never needs a
+        // second full-size copy in memory on its way up.
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
+        const int stripRows = std::max(1, static_cast<int>(UploadStripBytes / rowBytes));
+        gl->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        for (int row = 0; row < height; row += stripRows) {
+            int rows = std::min(stripRows, height - row);
+            const std::uint8_t* src = texture.Data() + static_cast<std::size_t>(row) * rowBytes;
+            scratch.resize(static_cast<std::size_t>(rows) * rowBytes);
+            Premultiply(src, scratch.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(width));
+            gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+        }
     }
     GLint filter = texture.filterMode == FilterMode::Bilinear ? GL_LINEAR : GL_NEAREST;
     bool canRepeat = IsPowerOfTwo(texture.Width()) && IsPowerOfTwo(texture.Height());
@@ -223,6 +232,8 @@ void GlRenderer::Render(DrawList& list, int viewportWidth, int viewportHeight) {
     gl->Uniform2f(viewportUniform, 2.0f / w, 2.0f / h);
     gl->Uniform1i(textureUniform, 0);
     gl->ActiveTexture(GL_TEXTURE0);
+    bool alphaOnly = false;
+    gl->Uniform1f(alphaOnlyUniform, 0.0f);
 
     const auto& vertices = list.Vertices();
     gl->BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
@@ -241,6 +252,10 @@ void GlRenderer::Render(DrawList& list, int viewportWidth, int viewportHeight) {
         gl->VertexAttribPointer(TexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(DrawVertex, u)));
         gl->VertexAttribPointer(ColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(DrawVertex, r)));
         gl->BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(batch.texture->rendererHandle));
+        if (const bool mask = batch.texture->Format() == PixelFormat::Alpha8; mask != alphaOnly) {
+            alphaOnly = mask;
+            gl->Uniform1f(alphaOnlyUniform, mask ? 1.0f : 0.0f);
+        }
         gl->DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6u), GL_UNSIGNED_SHORT, nullptr);
         ++lastDrawCalls;
     }

@@ -5,7 +5,9 @@
 //
 // Textures are uploaded when first drawn and again whenever the game has
 // committed new pixels since (Texture::Version() against uploadedVersion);
-// rendererHandle keeps the GL name. Pixels are premultiplied on the way up.
+// rendererHandle keeps the GL name. RGBA pixels are premultiplied on the way
+// up; alpha-only ones (glyph pages) go up as GL_ALPHA, one byte a texel, and
+// the shader reads them as premultiplied white.
 // Filtering follows the art: Bilinear is linear, Unset is nearest. Repeat
 // wrapping is honoured for power-of-two textures (GLES2 allows no other); the
 // world pass cuts other tiled sprites into single tiles, so they clamp.
@@ -65,6 +67,7 @@ private:
     GLuint indexBuffer = 0;
     GLint viewportUniform = -1;
     GLint textureUniform = -1;
+    GLint alphaOnlyUniform = -1;
     std::vector<std::uint8_t> scratch;  // premultiplied pixels on their way up
     // The names this renderer made and the texture each belongs to. A handle
     // not found here (left by an earlier renderer or context) is re-uploaded

@@ -38,7 +38,20 @@ std::vector<std::uint8_t> PngWriter::Encode(int width, int height, const std::ui
     return png;
 }
 
+namespace {
+
+// An alpha-only texture as the RGBA it stands for: white, its byte as alpha.
+std::vector<std::uint8_t> ExpandAlpha(const Texture& tex) {
+    const std::size_t texels = static_cast<std::size_t>(tex.Width()) * static_cast<std::size_t>(tex.Height());
+    std::vector<std::uint8_t> rgba(texels * 4u, 255);
+    for (std::size_t i = 0; i < texels; ++i) rgba[i * 4u + 3u] = tex.Data()[i];
+    return rgba;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> PngWriter::Encode(const Texture& tex) {
+    if (tex.Format() == PixelFormat::Alpha8) return Encode(tex.Width(), tex.Height(), ExpandAlpha(tex).data());
     return Encode(tex.Width(), tex.Height(), tex.Data());
 }
 
@@ -53,5 +66,6 @@ bool PngWriter::Write(const std::string& path, int width, int height, const std:
 }
 
 bool PngWriter::Write(const std::string& path, const Texture& tex) {
+    if (tex.Format() == PixelFormat::Alpha8) return Write(path, tex.Width(), tex.Height(), ExpandAlpha(tex).data());
     return Write(path, tex.Width(), tex.Height(), tex.Data());
 }

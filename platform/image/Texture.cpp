@@ -9,12 +9,18 @@ std::uint8_t ToByte(float c) {
     return static_cast<std::uint8_t>(std::nearbyint(v));
 }
 
-Texture::Texture(int w, int h)
-    : width(std::max(w, 1)), height(std::max(h, 1)),
-      pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0) {}
+Texture::Texture(int w, int h, PixelFormat pixelFormat)
+    : width(std::max(w, 1)), height(std::max(h, 1)), format(pixelFormat),
+      pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                 static_cast<std::size_t>(BytesPerPixel()),
+             0) {}
 
 void Texture::SetPixel(int x, int y, Rgba c) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
+    if (format == PixelFormat::Alpha8) {
+        pixels[static_cast<std::size_t>(y) * width + x] = ToByte(c.a);
+        return;
+    }
     std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4u];
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
@@ -24,6 +30,7 @@ void Texture::SetPixel(int x, int y, Rgba c) {
 
 Rgba Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Rgba::Clear();
+    if (format == PixelFormat::Alpha8) return {1.0f, 1.0f, 1.0f, pixels[static_cast<std::size_t>(y) * width + x] / 255.0f};
     const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4u];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }

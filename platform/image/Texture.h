@@ -1,11 +1,13 @@
 #pragma once
-// A run-time texture: CPU-side RGBA pixels, 8 bits per channel, painted by the
-// game and handed to a renderer by Commit(). No GPU is touched here; a renderer
+// A run-time texture: CPU-side pixels, 8 bits per channel, painted by the game
+// and handed to a renderer by Commit(). No GPU is touched here; a renderer
 // compares Version() with what it uploaded last and uploads lazily.
 //
 // Pixels are addressed with x = 0 at the left column and y = 0 at the BOTTOM
 // row (as shown on screen), y growing upwards. Data() stores rows bottom-up in
-// the same order, 4 bytes per pixel.
+// the same order, BytesPerPixel() bytes per pixel: RGBA for pictures, or one
+// alpha byte for coverage masks such as glyph pages (white, with the byte as
+// its alpha: a quarter of the memory here and in the GL driver).
 
 #include <cstdint>
 #include <vector>
@@ -14,21 +16,25 @@
 
 enum class FilterMode { Unset, Bilinear };
 enum class WrapMode { Clamp, Repeat };
+enum class PixelFormat { Rgba8, Alpha8 };
 
 class Texture {
 public:
-    Texture(int width, int height);
+    Texture(int width, int height, PixelFormat format = PixelFormat::Rgba8);
 
     int Width() const { return width; }
     int Height() const { return height; }
+    PixelFormat Format() const { return format; }
+    int BytesPerPixel() const { return format == PixelFormat::Alpha8 ? 1 : 4; }
 
     // Each channel is clamped to 0..1 and stored as round(c * 255), halves to even.
-    // Coordinates outside the texture are ignored.
+    // An Alpha8 texture keeps only the alpha. Coordinates outside are ignored.
     void SetPixel(int x, int y, Rgba c);
-    // The stored value divided by 255; (0,0,0,0) outside the texture.
+    // The stored value divided by 255 (white with its alpha for Alpha8);
+    // (0,0,0,0) outside the texture.
     Rgba GetPixel(int x, int y) const;
 
-    // Raw RGBA8 bytes, rows bottom-up.
+    // Raw bytes, rows bottom-up, BytesPerPixel() a pixel.
     const std::uint8_t* Data() const { return pixels.data(); }
     std::uint8_t* MutableData() { return pixels.data(); }
     std::size_t ByteSize() const { return pixels.size(); }
@@ -48,6 +54,7 @@ public:
 private:
     int width;
     int height;
+    PixelFormat format;
     std::uint32_t version = 0;
     std::vector<std::uint8_t> pixels;
 };

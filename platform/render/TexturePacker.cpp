@@ -5,7 +5,8 @@
 
 TexturePacker::Placement TexturePacker::Resolve(Texture& source) {
     Placement own{&source, {1.0f, 1.0f}, {0.0f, 0.0f}};
-    if (source.wrapMode != WrapMode::Clamp || source.Width() > MaxSourceSide || source.Height() > MaxSourceSide)
+    if (source.wrapMode != WrapMode::Clamp || source.Format() != PixelFormat::Rgba8 ||
+        source.Width() > MaxSourceSide || source.Height() > MaxSourceSide)
         return own;
 
     auto it = entries.find(&source);

@@ -6,8 +6,8 @@
 //
 // Packed: clamped textures up to MaxSourceSide on each side (characters,
 // seeds, flowers, solids, UI panels). Not packed, and drawn from their own
-// texture: repeating ones (the floor's UVs run past 1) and big ones (the glyph
-// atlas pages, which are atlases already). Pages are split by filter mode, so
+// texture: repeating ones (the floor's UVs run past 1), big ones and alpha-only
+// ones (the glyph atlas pages, which are atlases already, one byte a texel). Pages are split by filter mode, so
 // a nearest-filtered picture never gets smoothed.
 //
 // Each picture is copied with a border of Padding texels that repeat its edge

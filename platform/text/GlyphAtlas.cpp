@@ -12,14 +12,9 @@ std::size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
 GlyphAtlas::GlyphAtlas(int size) : pageSize(std::clamp(size, 64, 4096)) {}
 
 std::shared_ptr<Texture> GlyphAtlas::NewPage(int width, int height) {
-    auto page = std::make_shared<Texture>(width, height);
+    auto page = std::make_shared<Texture>(width, height, PixelFormat::Alpha8);
     page->filterMode = FilterMode::Bilinear;
     page->wrapMode = WrapMode::Clamp;
-    std::uint8_t* p = page->MutableData();
-    for (std::size_t i = 0; i < page->ByteSize(); i += 4) {
-        p[i] = p[i + 1] = p[i + 2] = 255;
-        p[i + 3] = 0;
-    }
     page->Commit();
     return page;
 }
@@ -85,8 +80,7 @@ const AtlasGlyph& GlyphAtlas::Get(const Font& font, char32_t codepoint, int pixe
                 // Bitmap rows run top-down, texture rows bottom-up.
                 const int ty = glyph.y + (h - 1 - row);
                 for (int col = 0; col < w; ++col) {
-                    const std::size_t at = (static_cast<std::size_t>(ty) * tex.Width() + (glyph.x + col)) * 4u;
-                    data[at + 3] = bitmap.At(col, row);
+                    data[static_cast<std::size_t>(ty) * tex.Width() + (glyph.x + col)] = bitmap.At(col, row);
                 }
             }
             tex.Commit();

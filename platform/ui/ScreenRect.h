@@ -18,3 +18,13 @@ struct ScreenRect {
     bool Contains(Vec2 p) const { return p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1; }
     bool operator==(const ScreenRect&) const = default;
 };
+
+// Pixels kept clear along each edge of the screen (a notch, rounded corners,
+// a home-indicator bar), y up as everywhere on screen: `bottom` is the lowest edge.
+struct ScreenInsets {
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+    bool operator==(const ScreenInsets&) const = default;
+};

@@ -27,10 +27,17 @@ void UIRoot::Update() {
 }
 
 void UIRoot::Layout(int screenWidth, int screenHeight) {
+    const float w = static_cast<float>(std::max(screenWidth, 0));
+    const float h = static_cast<float>(std::max(screenHeight, 0));
+    auto clean = [](float inset) { return std::isfinite(inset) && inset > 0.0f ? inset : 0.0f; };
+    ScreenInsets in{clean(safeArea.left), clean(safeArea.right), clean(safeArea.top), clean(safeArea.bottom)};
+    if (in.left + in.right > w - 1.0f) in.left = in.right = 0.0f;
+    if (in.top + in.bottom > h - 1.0f) in.top = in.bottom = 0.0f;
+    bounds = {in.left, in.bottom, w - in.right, h - in.top};
+    screen = {0.0f, 0.0f, w, h};
     const float factor = SizeFactor();
-    scale = ScaleFor(screenWidth, screenHeight) * factor;
+    scale = ScaleFor(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height())) * factor;
     large = factor > 1.0f;
-    bounds = {0.0f, 0.0f, static_cast<float>(std::max(screenWidth, 0)), static_cast<float>(std::max(screenHeight, 0))};
     LayoutBelow(Object(), bounds);
 }
 
@@ -41,6 +48,13 @@ void UIRoot::LayoutBelow(SceneObject& node, const ScreenRect& parentRect) {
             w->rect = w->Place(parentRect, scale, large);
             w->layoutScale = scale;
             rect = w->rect;
+            if (w->bleeds) {
+                auto on = [](float a, float b) { return std::fabs(a - b) < 0.5f; };
+                if (on(rect.x0, bounds.x0)) w->rect.x0 = screen.x0;
+                if (on(rect.y0, bounds.y0)) w->rect.y0 = screen.y0;
+                if (on(rect.x1, bounds.x1)) w->rect.x1 = screen.x1;
+                if (on(rect.y1, bounds.y1)) w->rect.y1 = screen.y1;
+            }
         }
         // Inactive branches are laid out too: a panel shown later this frame
         // must not hit-test with last week's rectangle.

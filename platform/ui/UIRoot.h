@@ -4,10 +4,11 @@
 // One sits in the scene, drawn over the world; the screens (HUD, main menu,
 // draft, joystick) are widgets below it.
 //
-// UI units and pixels: the root's rectangle is the whole screen; its scale
+// UI units and pixels: the root's rectangle is the whole screen less the safe
+// area's insets (none by default; a phone's notch and rounded corners); its scale
 // (screen pixels per UI unit, for text sizes and widget sizes) is
 //     scale = min(width / 1920, height / 1080),
-// i.e. the UI is designed at 1920 × 1080 and the UI area is never smaller than
+// of that rectangle, i.e. the UI is designed at 1920 × 1080 and the UI area is never smaller than
 // that in either direction. 1280 × 720 gives 2/3 (a size-30 label is 20 px);
 // a 2400 × 1080 landscape phone gives 1 (the extra width widens the anchored
 // boxes, the text keeps its size). Anchor boxes are fractions of the screen,
@@ -77,6 +78,9 @@ public:
     static constexpr float FocusRingWidth = 6.0f;
 
     bool handleInput = true;
+    // Kept clear of every widget. Insets that are negative, not numbers, or
+    // would leave less than a pixel between them count as none.
+    ScreenInsets safeArea;
     float sizeFactor = 1.0f;
 
     // Places every widget below the root on a screen of this size.
@@ -133,6 +137,7 @@ private:
     float scale = 1.0f;
     bool large = false;  // sizeFactor above 1 at the last layout
     ScreenRect bounds;
+    ScreenRect screen;
     std::vector<Pointer> pointers;
     std::vector<Ref<Button>> tinted;  // buttons whose look was set last frame
     std::vector<Graphic*> scratch;

@@ -36,6 +36,10 @@ public:
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 sizeDelta{100.0f, 100.0f};   // UI units added to the anchor box's size
     Vec2 anchoredPosition{0.0f, 0.0f};  // UI units from the anchor box's centre
+    // A backdrop: the edges of its rectangle that lie on the UI root's safe
+    // area reach on to the screen's edges, so its picture fills the screen
+    // behind a notch; its children are still laid out inside the safe area.
+    bool bleeds = false;
 
     // The widget covers (min.x .. max.x, min.y .. max.y) of its parent, in
     // fractions from the lower-left, with zero offsets.

@@ -116,10 +116,19 @@ bool DesktopAutomation::FindLabel(DesktopOptions::Click& click, const GameSessio
     return true;
 }
 
+bool DesktopAutomation::ShotDue(const DesktopOptions::Shot& shot, std::int64_t f) const {
+    return shot.frame == f || (shot.frame < 0 && options.frames > 0 && f + 1 == options.frames);
+}
+
+bool DesktopAutomation::WantsPixels(std::int64_t f) const {
+    for (const DesktopOptions::Shot& shot : options.screenshots)
+        if (ShotDue(shot, f)) return true;
+    return false;
+}
+
 void DesktopAutomation::AfterRender(std::int64_t f, const GameSession& session, const WindowGeometry& geometry) {
     for (const DesktopOptions::Shot& shot : options.screenshots) {
-        bool due = shot.frame == f || (shot.frame < 0 && options.frames > 0 && f + 1 == options.frames);
-        if (due && !SaveScreenshot(session, geometry.drawableWidth, geometry.drawableHeight, shot.path))
+        if (ShotDue(shot, f) && !SaveScreenshot(session, geometry.drawableWidth, geometry.drawableHeight, shot.path))
             outputsWritten = false;
     }
 }
@@ -161,7 +170,7 @@ void DesktopAutomation::PrintStats(const GlApi& gl, const GameSession& session, 
         int top = 0;
         for (int y = page.Height() - 1; y >= 0 && top == 0; --y)
             for (int x = 0; x < page.Width(); ++x)
-                if (page.Data()[(static_cast<std::size_t>(y) * page.Width() + x) * 4u + 3u] != 0) {
+                if (page.GetPixel(x, y).a != 0.0f) {
                     top = y + 1;
                     break;
                 }
@@ -172,6 +181,9 @@ void DesktopAutomation::PrintStats(const GlApi& gl, const GameSession& session, 
         std::printf("renderer CPU per frame: mean %.3f ms, max %.3f ms; draw calls max %d; frames %lld\n",
                     render.totalMs / static_cast<double>(render.frames), render.maxMs, render.maxDrawCalls,
                     static_cast<long long>(render.frames));
+    if (render.frames > 0)
+        std::printf("frames drawn %lld, not drawn again (the screen already showed them) %lld\n",
+                    static_cast<long long>(render.drawn), static_cast<long long>(render.unchanged));
 #if defined(__unix__)
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) == 0)

@@ -48,6 +48,8 @@ public:
 
     void Inject(std::int64_t frame, SDL_Window* window, const GameSession& session, const WindowGeometry& geometry);
     void AfterRender(std::int64_t frame, const GameSession& session, const WindowGeometry& geometry);
+    // A screenshot is due this frame: it must be drawn even if nothing changed.
+    bool WantsPixels(std::int64_t frame) const;
     bool AfterPresent(std::int64_t frame, const GameSession& session);
 
     void PrintStats(const GlApi& gl, const GameSession& session, const FontLibrary* fonts) const;
@@ -56,6 +58,7 @@ public:
     bool OutputsWritten() const { return outputsWritten; }
 
 private:
+    bool ShotDue(const DesktopOptions::Shot& shot, std::int64_t frame) const;
     bool LastFrame(std::int64_t frame) const { return options.frames > 0 && frame + 1 >= options.frames; }
     // Points a --click-text click at its label's centre; false when no such
     // label is visible.

@@ -18,9 +18,6 @@ namespace {
 constexpr const char* WindowTitle = "Mossglade";
 // While minimised nothing is drawn; wake up this often to look for events.
 constexpr int MinimisedWaitMs = 100;
-// Faster than any screen the game is shown on (240 Hz ones included).
-constexpr double MaxFramesPerSecond = 250.0;
-constexpr double MinFrameMs = 1000.0 / MaxFramesPerSecond;
 
 }  // namespace
 
@@ -106,6 +103,7 @@ bool DesktopHost::OpenWindow() {
     // Vsync paces the loop; adaptive first, then plain. Without either the
     // loop still runs, just faster than the screen.
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    pacer.Follow(window);
     UpdateGeometry();
     return true;
 }
@@ -181,6 +179,11 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
             UpdateGeometry();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MOVED:  // perhaps to another screen, at another rate
+            pacer.Follow(window);
+            if (session != nullptr) session->RequestRedraw();
             break;
         case SDL_WINDOWEVENT_CLOSE:
             quit = true;
@@ -267,22 +270,19 @@ int DesktopHost::Run() {
         StepFrame(std::chrono::duration<float>(now - last).count());
         last = now;
 
-        session->Render(geometry.drawableWidth, geometry.drawableHeight);
+        // A still picture is not drawn again (nothing new is presented), except
+        // when the back buffer is about to be read back.
+        if (screenshotRequested || automation.WantsPixels(frame)) session->RequestRedraw();
+        const bool drew = session->Render(geometry.drawableWidth, geometry.drawableHeight);
         if (frame == 0) automation.Note(DesktopAutomation::Mark::FirstRender);
         automation.AfterRender(frame, *session, geometry);
         if (screenshotRequested) {
             screenshotRequested = false;
             SaveScreenshot(*session, geometry.drawableWidth, geometry.drawableHeight, NextScreenshotPath(dataFolder));
         }
-        SDL_GL_SwapWindow(window);
-        // Without vsync (switched off in the driver, or a virtual display)
-        // the loop would spin as fast as the CPU allows, for frames nobody
-        // sees; a short sleep keeps it near MaxFramesPerSecond. With vsync the
-        // swap has already waited longer than this.
-        if (options.fixedStep <= 0.0f) {
-            double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count();
-            if (spent < MinFrameMs) SDL_Delay(static_cast<Uint32>(MinFrameMs - spent));
-        }
+        if (drew) SDL_GL_SwapWindow(window);
+        // One frame a refresh of the screen; scripted runs go as fast as they can.
+        if (SDL_Event woke; options.fixedStep <= 0.0f && pacer.Wait(now, woke)) HandleEvent(woke);
         if (frame == 0) {
             automation.Note(DesktopAutomation::Mark::FirstFrame);
             // The title screen makes no sound and takes no pad, so the audio

@@ -60,6 +60,7 @@
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopAutomation.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
+#include "platform/hosts/desktop/FramePacer.h"
 #include "platform/hosts/desktop/SdlInput.h"
 
 class FontLibrary;
@@ -94,6 +95,7 @@ private:
 
     DesktopOptions options;
     DesktopAutomation automation;
+    FramePacer pacer;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool sdlReady = false;

@@ -33,6 +33,18 @@ EM_JS(void, mg_page_graphics_lost, (int lost), {
     if (window.mossglade && window.mossglade.graphicsLost) window.mossglade.graphicsLost(!!lost);
 });
 
+// The page's safe-area insets in CSS pixels (shell/index.html keeps them).
+EM_JS(void, mg_page_safe_area, (float* out), {
+    var safe = window.mossglade && window.mossglade.safeArea;
+    var values = safe ? [safe.left, safe.right, safe.top, safe.bottom] : [0, 0, 0, 0];
+    for (var i = 0; i < 4; i++) HEAPF32[(out >> 2) + i] = +values[i] || 0;
+});
+
+// A run is being played (1) or not (0): the page keeps the screen awake meanwhile.
+EM_JS(void, mg_page_playing, (int playing), {
+    if (window.mossglade && window.mossglade.setPlaying) window.mossglade.setPlaying(!!playing);
+});
+
 EM_JS(int, mg_page_covered, (), {
     return window.mossglade && window.mossglade.covered && window.mossglade.covered() ? 1 : 0;
 });
@@ -72,10 +84,7 @@ bool WebHost::Start() {
 bool WebHost::StartGame(std::string& error) {
     fonts = FontLibrary::FromSystem(std::cerr);
     FontLibrary::SetDefault(fonts);
-    std::vector<std::string> problems;
-    SoundClips clips = SoundClips::LoadFolder(SoundFolder, &problems);
-    for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
-    session = std::make_unique<GameSession>(clips, fonts);
+    session = std::make_unique<GameSession>(SoundClips{}, fonts);
     // Another tab saved (or the durable copy read at start held more): the
     // title's record line follows.
     preferences->OnExternalChange = [this] {
@@ -131,6 +140,7 @@ void WebHost::Frame() {
     if (canvas.Resize()) input.SetCanvasGeometry(canvas.Width(), canvas.Height(), canvas.PixelRatio());
     if (input.TakeWakeGesture()) Wake();
 
+    if (session) FollowPage();
     double workStart = emscripten_get_now();
     if (session && pause.Stepping()) {
         input.BuildSnapshot(snapshot);
@@ -149,6 +159,24 @@ void WebHost::Frame() {
     if (!announcedFirstFrame) {
         announcedFirstFrame = true;
         mg_page_first_frame();
+    } else if (session && !clipMaker.Done()) {
+        clipMaker.Step(*session);
+    }
+}
+
+void WebHost::FollowPage() {
+    float css[4];
+    mg_page_safe_area(css);
+    const float ratio = canvas.PixelRatio();
+    const ScreenInsets insets{css[0] * ratio, css[1] * ratio, css[2] * ratio, css[3] * ratio};
+    if (!(insets == safeArea)) {
+        safeArea = insets;
+        session->SetSafeArea(insets);
+    }
+    const bool playing = pause.Stepping() && session->RunInPlay();
+    if (playing != toldPlaying) {
+        toldPlaying = playing;
+        mg_page_playing(playing ? 1 : 0);
     }
 }
 
@@ -241,6 +269,7 @@ const std::string& WebHost::DebugJson() {
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
                  ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable()) +
                  flag("durableRead", preferences->DurableCopyRead());
+    debugJson += ",\"sounds\":" + clipMaker.DebugJson();
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +
                  ",\"samples\":" + std::to_string(frameTimeCount) + "},\"game\":";

@@ -11,7 +11,8 @@
 //
 // Files the game reads come from the page's preloaded data (mossglade.data),
 // at the paths the desktop reads: DejaVu Sans under
-// /usr/share/fonts/truetype/dejavu and the sound clips under SoundFolder.
+// /usr/share/fonts/truetype/dejavu. The sound clips are not downloaded: they
+// are synthesised in the page after the first frame (WebClipMaker).
 
 #include <array>
 #include <memory>
@@ -19,9 +20,11 @@
 
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/web/WebCanvas.h"
+#include "platform/hosts/web/WebClipMaker.h"
 #include "platform/hosts/web/WebContextWatch.h"
 #include "platform/hosts/web/WebInput.h"
 #include "platform/hosts/web/WebPause.h"
+#include "platform/ui/ScreenRect.h"
 
 class FontLibrary;
 class FrameRenderer;
@@ -32,7 +35,6 @@ class WebPreferences;
 class WebHost {
 public:
     static constexpr const char* CanvasSelector = "#canvas";
-    static constexpr const char* SoundFolder = "/assets/sounds";
     // glGetError keeps one flag per kind of error; a handful covers them all.
     static constexpr int MaxQueuedErrors = 16;
     // Frame time of the very first step, and after a pause (the time spent away
@@ -68,6 +70,9 @@ private:
     void TellPage();
     // The player is back: resume stepping (a run still waits on its panel).
     void Wake();
+    // Takes the page's safe area (a notch, rounded corners) to the UI, and
+    // tells the page when a run starts or stops being played (its wake lock).
+    void FollowPage();
     // The renderer on the current context; null with a message if it cannot start.
     std::unique_ptr<FrameRenderer> MakeRenderer(std::string& error);
     // The canvas lost or got back its context since the last frame; lost for
@@ -85,11 +90,14 @@ private:
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<GameSession> session;
     InputSnapshot snapshot;
+    WebClipMaker clipMaker;
 
     double lastFrameTime = -1.0;
     bool freshClock = true;
     bool announcedFirstFrame = false;
     bool overlayShown = false;
+    bool toldPlaying = false;
+    ScreenInsets safeArea;
     int contextsRestored = 0;
     unsigned long long frames = 0;
 

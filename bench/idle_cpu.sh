@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Measures how much processor the desktop game burns while it sits on the
+# title screen: starts it under Xvfb, lets it settle (SETTLE seconds, 4 by
+# default: the camera eases in for about three), then reads its user and
+# system time from /proc over a window and prints the share of one core.
+#
+#   bench/idle_cpu.sh [BUILD_DIR] [SECONDS]     (defaults: build, 10)
+#
+# Needs xvfb-run (Debian: xvfb). The game runs with a throwaway data folder so
+# nothing of the player's progress is touched.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build}"
+seconds="${2:-10}"
+game="$build/mossglade"
+if [ ! -x "$game" ]; then
+  echo "idle_cpu: $game not found; build the desktop game first" >&2
+  exit 1
+fi
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+
+# The inner script runs inside the Xvfb session: it starts the game, waits for
+# it to settle on the title, and samples /proc/PID/stat around the window.
+xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+  game="$1"; data="$2"; seconds="$3"; settle="$4"
+  "$game" --size 1280x720 --data-dir "$data" >/dev/null 2>&1 &
+  pid=$!
+  sleep "$settle"
+  if ! kill -0 "$pid" 2>/dev/null; then echo "idle_cpu: the game exited early" >&2; exit 1; fi
+  ticks() { awk "{print \$14 + \$15}" "/proc/$pid/stat"; }
+  hz=$(getconf CLK_TCK)
+  t0=$(ticks); s0=$(date +%s.%N)
+  sleep "$seconds"
+  t1=$(ticks); s1=$(date +%s.%N)
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s0="$s0" -v s1="$s1" "BEGIN {
+    used = (b - a) / hz; wall = s1 - s0;
+    printf \"idle title: %.2f s of processor in %.2f s = %.1f %% of one core\n\", used, wall, 100 * used / wall }"
+' idle_cpu "$game" "$data" "$seconds" "${SETTLE:-4}"
