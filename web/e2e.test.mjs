@@ -223,6 +223,8 @@ async function tapButton(cdp, page, label, by = 'label') {
 async function ensurePlaying(page, pick) {
   let st = await state(page);
   if (st.game.state === 'Draft') {
+    // The cards take presses only once they have risen into place.
+    st = await waitFor(page, 'the draft\'s cards ready', (s) => s.game.state !== 'Draft' || !!button(s, 'DraftCard0', 'name'));
     const card = button(st, 'DraftCard0', 'name');
     if (card) await pick(toCss(st, card.x, card.y));
     st = await waitFor(page, 'the next room after a card', (s) => s.game.state === 'Playing');
