@@ -546,6 +546,29 @@ TEST(NavigationInput, PressesAreHandedOverOnceAndRepeatsOnlyMoveTheFocus) {
     EXPECT_FALSE(Take(n).Any()) << "dropped when the player goes away";
 }
 
+// A host keeps one snapshot from frame to frame (the web page does): a press
+// is in the frame it was made in and gone from the next, whatever the
+// snapshot held before. An Escape that paused must not unpause a frame later.
+TEST(NavigationInput, AKeptSnapshotHoldsOnlyThisFramesPresses) {
+    NavigationInput n;
+    InputSnapshot kept;
+    kept.navigation.confirm = true;  // left over from before this frame
+    n.Press(Action::Back);
+    n.Fill(kept.navigation);
+    EXPECT_TRUE(kept.navigation.back);
+    EXPECT_FALSE(kept.navigation.confirm) << "last frame's press is not handed over again";
+    for (int frame = 1; frame <= 3; ++frame) {
+        n.Fill(kept.navigation);
+        EXPECT_FALSE(kept.navigation.Any()) << "the one Escape pressed again in frame " << frame;
+    }
+    n.SetPadButtons(NavigationInput::PadStart);
+    n.Fill(kept.navigation);
+    EXPECT_TRUE(kept.navigation.pause);
+    n.SetPadButtons(NavigationInput::PadStart);
+    n.Fill(kept.navigation);
+    EXPECT_FALSE(kept.navigation.pause) << "Start held is one press";
+}
+
 TEST(NavigationInput, APadButtonPressesWhenItGoesDown) {
     NavigationInput n;
     n.SetPadButtons(NavigationInput::PadA | NavigationInput::PadRight);

@@ -1026,6 +1026,14 @@ async function run() {
       const calls = await page.evaluate(() => window.__vibrations);
       check('each hit on the hero is one short vibration', hit.game.heroHp < hpBefore && calls.length >= 1 &&
         calls.every((ms) => ms > 0 && ms <= 100), `hp ${hpBefore} -> ${hit.game.heroHp}, calls ${JSON.stringify(calls)}`);
+
+      // What comes next stands still until room 1 is cleared: a hero worn
+      // down by everything above may fall first, so it starts from a fresh
+      // run at full health (the page's debug hook ends this one).
+      await page.evaluate(() => window.Module.ccall('mg_debug_end_run', null, [], []));
+      await waitFor(page, 'the end panel', (s) => s.game.state === 'GameOver' && !!button(s, 'Play Again'));
+      await tapButton(cdp, page, 'Play Again');
+      await waitFor(page, 'a fresh room 1', (s) => s.game.state === 'Playing' && s.game.room === 1);
     }
 
     // 4c. The GPU goes away and comes back (a driver reset, a phone under
@@ -1059,9 +1067,13 @@ async function run() {
 
       // 5a. Room 1 cleared by standing still: the draft's right-hand card
       // moves inside the insets too.
-      const draft = await waitFor(page, 'the draft', (s) => s.game.state === 'Draft', 30000).catch(() => null);
+      // The cards rise into place and take presses once they are there.
+      const draft = await waitFor(page, 'the draft, its cards in place', (s) => s.game.state === 'Draft' &&
+        s.game.buttons.some((b) => b.name === 'DraftCard0' && b.pressable), 30000).catch(() => null);
+      const last = draft ? null : await state(page);
+      const noDraft = last ? `state ${last.game.state}, room ${last.game.room}, hero hp ${last.game.heroHp}` : '';
       const rightCard = (s) => s.game.buttons.filter((b) => b.pressable).sort((a, b) => b.x - a.x)[0];
-      if (check('room 1 cleared standing still: the draft opens', !!draft)) {
+      if (check('room 1 cleared standing still: the draft opens', !!draft, noDraft)) {
         const before = rightCard(draft);
         await setInsets(page, Notch);
         await page.waitForTimeout(300);

@@ -65,12 +65,6 @@ void NavigationInput::SetPadButtons(std::uint32_t held) {
 }
 
 void NavigationInput::Fill(NavigationPresses& out) {
-    out.up = out.up || pending.up;
-    out.down = out.down || pending.down;
-    out.left = out.left || pending.left;
-    out.right = out.right || pending.right;
-    out.confirm = out.confirm || pending.confirm;
-    out.back = out.back || pending.back;
-    out.pause = out.pause || pending.pause;
+    out = pending;
     pending = {};
 }

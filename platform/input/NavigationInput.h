@@ -37,7 +37,9 @@ public:
     static constexpr std::uint32_t PadLeft = 1u << 14;
     static constexpr std::uint32_t PadRight = 1u << 15;
 
-    // This frame's presses (added to `out`), then forgotten.
+    // This frame's presses, in place of whatever `out` held (a host that keeps
+    // one snapshot from frame to frame must not hand last frame's press over
+    // again), then forgotten.
     void Fill(NavigationPresses& out);
     // Drops what was pressed and not yet handed over (the player went away).
     void Clear() { pending = {}; }

@@ -123,7 +123,6 @@ void SdlInput::ReleaseAll() {
 }
 
 void SdlInput::BuildSnapshot(InputSnapshot& out) {
-    out.navigation = {};
     navigation.Fill(out.navigation);
     touches.Build(out.touches);
     mouse.Build(out);
