@@ -528,46 +528,6 @@ bool FilePreferences::WriteThrough(const std::string& text, int& err) {
     return true;
 }
 
-bool FilePreferences::Save() {
-    MemoryPreferences::Save();
-    if (savingOff) return false;
-
-    std::error_code ec;
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), ec);
-        if (ec) {
-            Fail(ReasonFor(ec.value()), "preferences: cannot make the folder " + path.parent_path().string() + ": " +
-                                            ec.message());
-            return false;
-        }
-    }
-
-    FileLock lock(path);
-    if (!lock.Held() && !lock.Unavailable()) {
-        Fail(ReasonFor(lock.Error()), "preferences: " + path.string() + " is locked by another copy of the game");
-        return false;
-    }
-
-    PreferenceEntries stored;
-    std::string raw;
-    bool needsBackup = false;
-    if (!ReadStored(stored, raw, needsBackup, false)) return false;
-    if (needsBackup && !KeepBackup(raw)) return false;
-
-    const PreferenceEntries merged = MergedOnto(stored);
-    int err = 0;
-    if (!WriteThrough(Serialize(merged), err)) {
-        Fail(ReasonFor(err), "preferences: cannot save " + path.string() + ": " + std::strerror(err));
-        return false;
-    }
-    Synced(merged);
-    if (trouble.kind == PreferencesTrouble::Kind::SaveFailed) {
-        trouble = {};
-        Report("preferences: saved " + path.string() + " again");
-    }
-    return true;
-}
-
 #else  // no POSIX files: a plain write and rename, without a lock
 
 bool FilePreferences::KeepBackup(const std::string& raw) {
@@ -606,26 +566,49 @@ bool FilePreferences::WriteThrough(const std::string& text, int& err) {
     return true;
 }
 
+#endif
+
 bool FilePreferences::Save() {
     MemoryPreferences::Save();
     if (savingOff) return false;
+
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) {
+            Fail(ReasonFor(ec.value()), "preferences: cannot make the folder " + path.parent_path().string() + ": " +
+                                            ec.message());
+            return false;
+        }
+    }
+
+#ifdef MG_POSIX_FILES
+    FileLock lock(path);
+    if (!lock.Held() && !lock.Unavailable()) {
+        Fail(ReasonFor(lock.Error()), "preferences: " + path.string() + " is locked by another copy of the game");
+        return false;
+    }
+#endif
+
     PreferenceEntries stored;
     std::string raw;
     bool needsBackup = false;
     if (!ReadStored(stored, raw, needsBackup, false)) return false;
     if (needsBackup && !KeepBackup(raw)) return false;
+
     const PreferenceEntries merged = MergedOnto(stored);
     int err = 0;
     if (!WriteThrough(Serialize(merged), err)) {
-        Fail(ReasonFor(err), "preferences: cannot save " + path.string());
+        Fail(ReasonFor(err), "preferences: cannot save " + path.string() + ": " + std::strerror(err));
         return false;
     }
     Synced(merged);
-    if (trouble.kind == PreferencesTrouble::Kind::SaveFailed) trouble = {};
+    if (trouble.kind == PreferencesTrouble::Kind::SaveFailed) {
+        trouble = {};
+        Report("preferences: saved " + path.string() + " again");
+    }
     return true;
 }
-
-#endif
 
 namespace Preferences {
 namespace {
