@@ -266,6 +266,7 @@ int DesktopHost::Run() {
         if (quit) break;
         UpdateGeometry();
 
+        automation.Hold(*session);
         auto now = std::chrono::steady_clock::now();
         StepFrame(std::chrono::duration<float>(now - last).count());
         last = now;
