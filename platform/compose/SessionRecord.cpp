@@ -1,12 +1,23 @@
 #include "platform/compose/SessionRecord.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
 namespace {
+
+// A float's bits (this Emscripten's library has no std::bit_cast).
+std::uint32_t BitsOf(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+float FloatOf(std::uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
 
 constexpr char Magic[4] = {'M', 'G', 'S', 'R'};
 constexpr std::size_t HeaderSize = 4 + 1 + 8;
@@ -44,13 +55,13 @@ bool SameTouches(const std::vector<Touch>& a, const std::vector<Touch>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].fingerId != b[i].fingerId || a[i].phase != b[i].phase ||
-            std::bit_cast<std::uint64_t>(a[i].position) != std::bit_cast<std::uint64_t>(b[i].position))
+            BitsOf(a[i].position.x) != BitsOf(b[i].position.x) || BitsOf(a[i].position.y) != BitsOf(b[i].position.y))
             return false;
     }
     return true;
 }
 
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameBits(float a, float b) { return BitsOf(a) == BitsOf(b); }
 bool SameBits(Vec2 a, Vec2 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
 
 std::uint8_t ChangedFields(const InputSnapshot& now, const InputSnapshot& before) {
@@ -79,7 +90,7 @@ public:
     void Fixed(std::uint64_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
-    void Float(float f) { Fixed(std::bit_cast<std::uint32_t>(f), 4); }
+    void Float(float f) { Fixed(BitsOf(f), 4); }
     void Point(Vec2 p) {
         Float(p.x);
         Float(p.y);
@@ -124,7 +135,7 @@ public:
     bool Float(float& f) {
         std::uint64_t bits = 0;
         if (!Fixed(bits, 4)) return false;
-        f = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        f = FloatOf(static_cast<std::uint32_t>(bits));
         return std::isfinite(f);
     }
     bool Point(Vec2& p) { return Float(p.x) && Float(p.y); }
