@@ -291,7 +291,7 @@ protected:
     MemoryPreferences store;
     std::shared_ptr<FontLibrary> fonts;
     std::string fontMessages;
-    TestGame t{&store, [this] {
+    TestGame launch{&store, [this] {
                    // Where the device can vibrate, settings has one row more.
                    Vibration::SetCurrent(std::make_shared<RecordingVibration>(true));
                    std::ostringstream messages;
@@ -299,9 +299,9 @@ protected:
                    fontMessages = messages.str();
                    FontLibrary::SetDefault(fonts);
                }};
-    HeadlessHost& host = t.host;
-    Scene& scene = t.scene;
-    const ComposedGame& game = t.game;
+    HeadlessHost& host = launch.host;
+    Scene& scene = launch.scene;
+    const ComposedGame& game = launch.game;
     int checked = 0;
 };
 

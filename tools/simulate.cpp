@@ -34,7 +34,7 @@
 #include "Scripts/MetaSave.h"
 #include "platform/compose/SessionRecord.h"
 #include "platform/storage/SafeFile.h"
-#include "tools/sim/SceneDump.h"
+#include "platform/compose/Inspection.h"
 #include "tools/sim/SimBot.h"
 #include "tools/sim/SimGame.h"
 #include "tools/sim/SimRunner.h"
@@ -476,7 +476,7 @@ int main(int argc, char** argv) {
     }
     if (!opt.dumpPath.empty()) {
         if (opt.dumpPath == "-") {
-            sim::DumpScene(std::cout, game.GetScene());
+            DumpScene(game.GetScene(), std::cout, SceneDumpStyle::JsonLines);
             if (!std::cout.flush()) {
                 std::cerr << "simulate: could not write the scene dump to standard output\n";
                 status = 1;
@@ -487,7 +487,7 @@ int main(int argc, char** argv) {
                 std::cerr << "simulate: cannot write the scene dump to " << opt.dumpPath << "\n";
                 return 2;
             }
-            sim::DumpScene(dump, game.GetScene());
+            DumpScene(game.GetScene(), dump, SceneDumpStyle::JsonLines);
             dump.close();
             if (!dump) {
                 std::cerr << "simulate: could not write the scene dump to " << opt.dumpPath << " (disk full?)\n";

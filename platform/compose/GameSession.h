@@ -175,9 +175,6 @@ private:
     void NotePauseChange();
     // LetGo without being recorded (a part of Pause).
     bool ReleaseAll(const InputSnapshot& released);
-    void Record(const SessionFeed& feed) const {
-        if (recorder) recorder->Add(feed);
-    }
 
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<FrameRenderer> renderer;

@@ -12,7 +12,7 @@
 #include "platform/compose/GameSession.h"
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopScreenshot.h"
-#include "platform/hosts/desktop/SceneDump.h"
+#include "platform/compose/Inspection.h"
 #include "platform/image/Texture.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Text.h"
@@ -137,7 +137,7 @@ bool DesktopAutomation::AfterPresent(std::int64_t f, const GameSession& session)
     bool last = LastFrame(f);
     if (options.dumpScene && (options.dumpScene->frame == f || (options.dumpScene->frame < 0 && last))) {
         std::ofstream out(options.dumpScene->path);
-        DumpScene(session.GetScene(), out);
+        DumpScene(session.GetScene(), out, SceneDumpStyle::Text);
         out.close();  // a full disk shows only when the last bytes go out
         if (!out) {
             std::cerr << "mossglade: could not write the scene dump " << options.dumpScene->path << "\n";
