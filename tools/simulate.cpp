@@ -29,10 +29,12 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Scripts/MetaSave.h"
 #include "platform/compose/SessionRecord.h"
+#include "platform/core/CommandLine.h"
 #include "platform/storage/SafeFile.h"
 #include "platform/compose/Inspection.h"
 #include "tools/sim/SimBot.h"
@@ -138,44 +140,31 @@ void Usage(std::ostream& out) {
            "Every --flag VALUE may also be written --flag=VALUE.\n";
 }
 
-bool ParseInt(const char* text, long long min, long long max, long long& out) {
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < min || v > max) return false;
+// A whole number in [min, max], or a number in [min, max].
+bool ParseInt(std::string_view text, long long min, long long max, long long& out) {
+    std::int64_t v = 0;
+    if (!CommandLine::Int(text, v) || v < min || v > max) return false;
     out = v;
     return true;
 }
 
-bool ParseDouble(const char* text, double min, double max, double& out) {
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v) || v < min || v > max) return false;
+bool ParseDouble(std::string_view text, double min, double max, double& out) {
+    double v = 0.0;
+    if (!CommandLine::Double(text, v) || v < min || v > max) return false;
     out = v;
     return true;
 }
 
 // Returns 0 when the options are good, else the exit code to use.
 int ParseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        // "--flag=value" is "--flag value".
-        std::string a = argv[i];
-        std::optional<std::string> attached;
-        if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-            attached = a.substr(eq + 1);
-            a.resize(eq);
-        }
-        bool tookAttached = false;
-        auto value = [&](const char* what) -> const char* {
-            if (attached) {
-                tookAttached = true;
-                return attached->c_str();
-            }
-            if (i + 1 >= argc) {
-                std::cerr << "simulate: " << a << " needs " << what << "\n";
-                return nullptr;
-            }
-            return argv[++i];
+    CommandLine line(std::vector<std::string>(argv + 1, argv + argc));
+    while (line.Next()) {
+        const std::string& a = line.Flag();
+        auto value = [&](const char* what) -> std::optional<std::string_view> {
+            std::string_view v;
+            if (line.Value(v, what)) return v;
+            std::cerr << "simulate: " << line.error << "\n";
+            return std::nullopt;
         };
         long long n = 0;
         double d = 0.0;
@@ -186,61 +175,61 @@ int ParseOptions(int argc, char** argv, Options& o) {
             std::cout << "mossglade-simulate " << MOSSGLADE_VERSION << "\n";
             return -1;
         } else if (a == "--seed") {
-            const char* v = value("a number");
-            if (!v || !ParseInt(v, 0, 0x7FFFFFFFFFFFFFFFll, n)) {
+            const auto v = value("a number");
+            if (!v || !ParseInt(*v, 0, 0x7FFFFFFFFFFFFFFFll, n)) {
                 std::cerr << "simulate: --seed takes a whole number from 0 up\n";
                 return 2;
             }
             o.seed = static_cast<std::uint64_t>(n);
         } else if (a == "--runs") {
-            const char* v = value("a count");
-            if (!v || !ParseInt(v, 1, 1000000, n)) {
+            const auto v = value("a count");
+            if (!v || !ParseInt(*v, 1, 1000000, n)) {
                 std::cerr << "simulate: --runs takes a count from 1 to 1000000\n";
                 return 2;
             }
             o.runs = static_cast<int>(n);
         } else if (a == "--frames") {
-            const char* v = value("a count");
-            if (!v || !ParseInt(v, 1, 1000000000ll, n)) {
+            const auto v = value("a count");
+            if (!v || !ParseInt(*v, 1, 1000000000ll, n)) {
                 std::cerr << "simulate: --frames takes a count from 1 to 1000000000\n";
                 return 2;
             }
             o.frames = n;
         } else if (a == "--dt") {
-            const char* v = value("seconds");
+            const auto v = value("seconds");
             // Above the clock's cap the game would not run at the asked-for rate.
-            if (!v || !ParseDouble(v, 1e-4, Clock::MaxHostDelta, d)) {
+            if (!v || !ParseDouble(*v, 1e-4, Clock::MaxHostDelta, d)) {
                 std::cerr << "simulate: --dt takes seconds from 0.0001 to " << Clock::MaxHostDelta << "\n";
                 return 2;
             }
             o.frameTime = static_cast<float>(d);
         } else if (a == "--max-run-seconds") {
-            const char* v = value("seconds");
-            if (!v || !ParseDouble(v, 1.0, 1e7, d)) {
+            const auto v = value("seconds");
+            if (!v || !ParseDouble(*v, 1.0, 1e7, d)) {
                 std::cerr << "simulate: --max-run-seconds takes seconds from 1 up\n";
                 return 2;
             }
             o.maxRunSeconds = d;
         } else if (a == "--trace") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.tracePath = v;
+            o.tracePath = std::string(*v);
         } else if (a == "--dump") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.dumpPath = v;
+            o.dumpPath = std::string(*v);
         } else if (a == "--script") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.scriptPath = v;
+            o.scriptPath = std::string(*v);
         } else if (a == "--record") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.recordPath = v;
+            o.recordPath = std::string(*v);
         } else if (a == "--replay") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.replayPath = v;
+            o.replayPath = std::string(*v);
         } else if (a == "--still") {
             o.still = true;
         } else if (a == "--check-memory") {
@@ -252,8 +241,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
             Usage(std::cerr);
             return 2;
         }
-        if (attached && !tookAttached) {
-            std::cerr << "simulate: " << a << " takes no value\n";
+        if (!line.Done()) {
+            std::cerr << "simulate: " << line.error << "\n";
             return 2;
         }
     }
