@@ -35,6 +35,7 @@
 #include "Scripts/MetaSave.h"
 #include "platform/compose/SessionRecord.h"
 #include "platform/core/CommandLine.h"
+#include "platform/core/Terminal.h"
 #include "platform/storage/SafeFile.h"
 #include "platform/compose/Inspection.h"
 #include "tools/sim/SimBot.h"
@@ -163,7 +164,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
         auto value = [&](const char* what) -> std::optional<std::string_view> {
             std::string_view v;
             if (line.Value(v, what)) return v;
-            std::cerr << "simulate: " << line.error << "\n";
+            Terminal::Say(line.error);
             return std::nullopt;
         };
         long long n = 0;
@@ -177,21 +178,21 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (a == "--seed") {
             const auto v = value("a number");
             if (!v || !ParseInt(*v, 0, 0x7FFFFFFFFFFFFFFFll, n)) {
-                std::cerr << "simulate: --seed takes a whole number from 0 up\n";
+                Terminal::Say("--seed takes a whole number from 0 up");
                 return 2;
             }
             o.seed = static_cast<std::uint64_t>(n);
         } else if (a == "--runs") {
             const auto v = value("a count");
             if (!v || !ParseInt(*v, 1, 1000000, n)) {
-                std::cerr << "simulate: --runs takes a count from 1 to 1000000\n";
+                Terminal::Say("--runs takes a count from 1 to 1000000");
                 return 2;
             }
             o.runs = static_cast<int>(n);
         } else if (a == "--frames") {
             const auto v = value("a count");
             if (!v || !ParseInt(*v, 1, 1000000000ll, n)) {
-                std::cerr << "simulate: --frames takes a count from 1 to 1000000000\n";
+                Terminal::Say("--frames takes a count from 1 to 1000000000");
                 return 2;
             }
             o.frames = n;
@@ -199,14 +200,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
             const auto v = value("seconds");
             // Above the clock's cap the game would not run at the asked-for rate.
             if (!v || !ParseDouble(*v, 1e-4, Clock::MaxHostDelta, d)) {
-                std::cerr << "simulate: --dt takes seconds from 0.0001 to " << Clock::MaxHostDelta << "\n";
+                Terminal::Say(std::string("--dt takes seconds from 0.0001 to ") + std::to_string(Clock::MaxHostDelta));
                 return 2;
             }
             o.frameTime = static_cast<float>(d);
         } else if (a == "--max-run-seconds") {
             const auto v = value("seconds");
             if (!v || !ParseDouble(*v, 1.0, 1e7, d)) {
-                std::cerr << "simulate: --max-run-seconds takes seconds from 1 up\n";
+                Terminal::Say("--max-run-seconds takes seconds from 1 up");
                 return 2;
             }
             o.maxRunSeconds = d;
@@ -237,30 +238,30 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (a == "--quiet") {
             o.quiet = true;
         } else {
-            std::cerr << "simulate: unknown option " << a << "\n";
+            Terminal::Say(std::string("unknown option ") + a);
             Usage(std::cerr);
             return 2;
         }
         if (!line.Done()) {
-            std::cerr << "simulate: " << line.error << "\n";
+            Terminal::Say(line.error);
             return 2;
         }
     }
     if (!o.replayPath.empty()) {
         if (o.runs > 0 || o.frames > 0 || o.still || !o.scriptPath.empty() || !o.recordPath.empty() || o.checkMemory) {
-            std::cerr << "simulate: --replay plays what was recorded: it takes no --runs, --frames, --still, "
-                         "--script, --record or --check-memory\n";
+            Terminal::Say("--replay plays what was recorded: it takes no --runs, --frames, --still, --script, "
+                          "--record or --check-memory");
             return 2;
         }
         return 0;
     }
     if ((o.runs > 0) == (o.frames > 0)) {
-        std::cerr << "simulate: give exactly one of --runs and --frames\n";
+        Terminal::Say("give exactly one of --runs and --frames");
         Usage(std::cerr);
         return 2;
     }
     if (o.still && !o.scriptPath.empty()) {
-        std::cerr << "simulate: --still and --script exclude each other\n";
+        Terminal::Say("--still and --script exclude each other");
         return 2;
     }
     return 0;
@@ -325,6 +326,7 @@ void PrintRun(const sim::RunResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Terminal::SetProgram("simulate");
     if (argc > 0 && argv[0][0] != '\0') ProgramName = std::filesystem::path(argv[0]).filename().string();
     Options opt;
     if (int rc = ParseOptions(argc, argv, opt); rc != 0) return rc < 0 ? 0 : rc;
@@ -333,7 +335,7 @@ int main(int argc, char** argv) {
     if (!opt.scriptPath.empty()) {
         std::string error;
         if (!LoadScript(opt.scriptPath, script, error)) {
-            std::cerr << "simulate: " << error << "\n";
+            Terminal::Say(error);
             return 2;
         }
     }
@@ -345,7 +347,7 @@ int main(int argc, char** argv) {
     } else if (!opt.tracePath.empty()) {
         traceFile.open(opt.tracePath);
         if (!traceFile) {
-            std::cerr << "simulate: cannot write the trace to " << opt.tracePath << "\n";
+            Terminal::Say(std::string("cannot write the trace to ") + opt.tracePath);
             return 2;
         }
         traceOut = &traceFile;
@@ -358,7 +360,7 @@ int main(int argc, char** argv) {
     if (!opt.replayPath.empty()) {
         const FileRead file = ReadRegularFile(opt.replayPath, SessionRecording::MaxBytes);
         if (file.status != FileStatus::Ok) {
-            std::cerr << "simulate: cannot read the recorded session " << file.message << "\n";
+            Terminal::Say(std::string("cannot read the recorded session ") + file.message);
             return 2;
         }
         std::string why;
@@ -366,7 +368,7 @@ int main(int argc, char** argv) {
         const std::optional<SessionRecording> record = SessionRecording::Decode(
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &why);
         if (!record) {
-            std::cerr << "simulate: " << opt.replayPath << " cannot be played: " << why << "\n";
+            Terminal::Say(opt.replayPath + " cannot be played: " + why);
             return 2;
         }
         sim::SimGame game(record->seed, opt.frameTime);
@@ -378,7 +380,7 @@ int main(int argc, char** argv) {
                      game.Time(), gm ? ToString(gm->State()) : "no game",
                      game.Rooms() ? game.Rooms()->CurrentRoom() : 0, gm ? gm->RunCoins() : 0);
         if (traceOut && !traceOut->flush()) {
-            std::cerr << "simulate: could not write the trace (disk full?)\n";
+            Terminal::Say("could not write the trace (disk full?)");
             return 1;
         }
         return 0;
@@ -449,8 +451,8 @@ int main(int argc, char** argv) {
     // pipe) fails the run: a tool that reads it must not get half of it.
     int status = 0;
     if (traceOut && !traceOut->flush()) {
-        std::cerr << "simulate: could not write the trace to " << (opt.tracePath == "-" ? "standard output" : opt.tracePath)
-                  << " (disk full?)\n";
+        Terminal::Say("could not write the trace to " + (opt.tracePath == "-" ? "standard output" : opt.tracePath) +
+                      " (disk full?)");
         status = 1;
     }
     if (!opt.recordPath.empty()) {
@@ -459,7 +461,7 @@ int main(int argc, char** argv) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
-            std::cerr << "simulate: could not write the recorded session to " << opt.recordPath << "\n";
+            Terminal::Say(std::string("could not write the recorded session to ") + opt.recordPath);
             status = 1;
         }
     }
@@ -467,19 +469,19 @@ int main(int argc, char** argv) {
         if (opt.dumpPath == "-") {
             DumpScene(game.GetScene(), std::cout, SceneDumpStyle::JsonLines);
             if (!std::cout.flush()) {
-                std::cerr << "simulate: could not write the scene dump to standard output\n";
+                Terminal::Say("could not write the scene dump to standard output");
                 status = 1;
             }
         } else {
             std::ofstream dump(opt.dumpPath);
             if (!dump) {
-                std::cerr << "simulate: cannot write the scene dump to " << opt.dumpPath << "\n";
+                Terminal::Say(std::string("cannot write the scene dump to ") + opt.dumpPath);
                 return 2;
             }
             DumpScene(game.GetScene(), dump, SceneDumpStyle::JsonLines);
             dump.close();
             if (!dump) {
-                std::cerr << "simulate: could not write the scene dump to " << opt.dumpPath << " (disk full?)\n";
+                Terminal::Say(std::string("could not write the scene dump to ") + opt.dumpPath + " (disk full?)");
                 status = 1;
             }
         }

@@ -17,6 +17,7 @@
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"
+#include "platform/core/Terminal.h"
 
 DesktopAutomation::DesktopAutomation(DesktopOptions& opts, TimePoint start) : options(opts), processStart(start) {}
 
@@ -25,7 +26,7 @@ bool DesktopAutomation::ResolveKeys() {
     for (const DesktopOptions::KeyHold& hold : options.keys) {
         SDL_Scancode code = SDL_GetScancodeFromName(hold.key.c_str());
         if (code == SDL_SCANCODE_UNKNOWN) {
-            std::cerr << "mossglade: --keys: no key named \"" << hold.key << "\" (SDL key names: w, Left, Space, F11...)\n";
+            Terminal::Say("--keys: no key named \"" + hold.key + "\" (SDL key names: w, Left, Space, F11...)");
             return false;
         }
         keyCodes.push_back(code);
@@ -55,7 +56,7 @@ void DesktopAutomation::Inject(std::int64_t f, SDL_Window* window, const GameSes
     for (DesktopOptions::Click& c : options.clicks) {
         if (c.frame != f && c.release != f) continue;
         if (!c.label.empty() && c.frame == f && !FindLabel(c, session, geometry)) {
-            std::cerr << "mossglade: --click-text: no visible label \"" << c.label << "\" at frame " << f << "\n";
+            Terminal::Say("--click-text: no visible label \"" + c.label + "\" at frame " + std::to_string(f));
             c.label.clear();
             c.x = c.y = -1.0f;  // clicks nothing
         }
@@ -140,7 +141,7 @@ bool DesktopAutomation::AfterPresent(std::int64_t f, const GameSession& session)
         DumpScene(session.GetScene(), out, SceneDumpStyle::Text);
         out.close();  // a full disk shows only when the last bytes go out
         if (!out) {
-            std::cerr << "mossglade: could not write the scene dump " << options.dumpScene->path << "\n";
+            Terminal::Say("could not write the scene dump " + options.dumpScene->path);
             outputsWritten = false;
         }
     }
