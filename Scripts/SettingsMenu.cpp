@@ -1,5 +1,6 @@
 #include "Scripts/SettingsMenu.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Scripts/GameManager.h"
@@ -26,6 +27,8 @@ constexpr float RowPitch = 0.125f;
 constexpr float RowHeight = 0.10f;
 constexpr float RowLeft = 0.32f;
 constexpr float RowRight = 0.68f;
+// The lowest row ends above "Back" (0.05 to 0.15).
+constexpr float RowsBottom = 0.165f;
 
 }  // namespace
 
@@ -53,6 +56,9 @@ void SettingsMenu::Build() {
         MakeSwitch(*p, "VibrationSwitch", [] { GameSettings::SetVibrationOn(!GameSettings::VibrationOn()); });
     textLabel = MakeSwitch(*p, "TextSwitch", [] { GameSettings::SetLargeText(!GameSettings::LargeText()); });
     stickLabel = MakeSwitch(*p, "StickSwitch", [] { GameSettings::SetLongStick(!GameSettings::LongStick()); });
+    motionLabel =
+        MakeSwitch(*p, "MotionSwitch", [] { GameSettings::SetReducedMotion(!GameSettings::ReducedMotion()); });
+    outlinesLabel = MakeSwitch(*p, "OutlinesSwitch", [] { GameSettings::SetOutlinesOn(!GameSettings::OutlinesOn()); });
 
     Button* back = UIHelper::MakeButton(*p, "Back", SwitchSize, SF::PetalPink, [this] { Back(); });
     back->Object().SetName("BackButton");
@@ -93,18 +99,27 @@ void SettingsMenu::Refresh() {
     if (Text* t = vibrationLabel.Get()) t->text = VibrationText(GameSettings::VibrationOn());
     if (Text* t = textLabel.Get()) t->text = TextSizeText(GameSettings::LargeText());
     if (Text* t = stickLabel.Get()) t->text = StickText(GameSettings::LongStick());
+    if (Text* t = motionLabel.Get()) t->text = MotionText(GameSettings::ReducedMotion());
+    if (Text* t = outlinesLabel.Get()) t->text = OutlinesText(GameSettings::OutlinesOn());
 
     // Vibration only where the device can; the rows below close up.
     const bool canVibrate = Vibration::Current().CanVibrate();
+    const std::vector<Text*> labels{soundLabel.Get(), vibrationLabel.Get(), textLabel.Get(),
+                                    stickLabel.Get(),  motionLabel.Get(),    outlinesLabel.Get()};
+    int rows = 0;
+    for (Text* label : labels) rows += label != nullptr && (label != vibrationLabel.Get() || canVibrate);
+    // More rows than fit above "Back" at the full pitch close up, each row keeping its share of the pitch.
+    const float pitch = std::min(RowPitch, (RowsTop - RowsBottom) / (static_cast<float>(rows) - 1.0f + RowHeight / RowPitch));
+    const float height = pitch * RowHeight / RowPitch;
     int row = 0;
-    for (Text* label : {soundLabel.Get(), vibrationLabel.Get(), textLabel.Get(), stickLabel.Get()}) {
+    for (Text* label : labels) {
         if (!label) continue;
         SceneObject* button = label->Object().Parent();
         const bool shown = label != vibrationLabel.Get() || canVibrate;
         button->SetActive(shown);
         if (!shown) continue;
-        const float top = RowsTop - RowPitch * static_cast<float>(row++);
-        Place(*button, {RowLeft, top - RowHeight}, {RowRight, top});
+        const float top = RowsTop - pitch * static_cast<float>(row++);
+        Place(*button, {RowLeft, top - height}, {RowRight, top});
     }
 }
 

@@ -54,6 +54,7 @@
 #include "platform/ui/ScreenRect.h"
 
 class FontLibrary;
+class GameEffects;
 
 enum class PauseReason : std::uint8_t {
     FocusLost = 1,  // the window or page lost the player's attention
@@ -135,6 +136,9 @@ public:
     // the back buffer about to be read): the next Render draws whatever it holds.
     void RequestRedraw() { repaint.Invalidate(); }
     const SceneFrame& Frame() const { return frame; }
+    // The effects drawn over the scene (kill puffs, hurts, the boss's banner):
+    // stepped with the world, kept outside the scene.
+    GameEffects& Effects() { return *effects; }
     const RenderStats& Stats() const { return stats; }
     FontLibrary* Fonts() const { return fonts.get(); }
 
@@ -169,6 +173,7 @@ private:
     // hold textures the renderer made names for.
     Scene scene;
     ComposedGame game;
+    std::unique_ptr<GameEffects> effects;
     Event pauseChanged;
     bool away = false;
     bool pausedBefore = false;  // Paused() as last announced
