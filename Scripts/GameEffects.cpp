@@ -27,7 +27,7 @@ constexpr Rgba SproutLeaf{0.35f, 0.78f, 0.35f, 1.0f};
 Burst Puff(Rgba a, Rgba b, Rgba c) {
     Burst p;
     p.shape = Shape::Petal;
-    p.count = 12;
+    p.count = 14;
     p.reducedCount = 4;
     p.colors[0] = a;
     p.colors[1] = b;
@@ -38,10 +38,10 @@ Burst Puff(Rgba a, Rgba b, Rgba c) {
     // Kill puffs are over within 0.4 s.
     p.lifeMin = 0.25f;
     p.lifeMax = 0.4f;
-    p.sizeStart = 0.24f;
-    p.sizeEnd = 0.06f;
+    p.sizeStart = 0.32f;
+    p.sizeEnd = 0.1f;
     p.drag = 5.0f;
-    p.startRadius = 0.15f;
+    p.startRadius = 0.2f;
     return p;
 }
 
@@ -195,9 +195,17 @@ void GameEffects::Hurt() {
     layer.Shake(HurtShake, 0.2f);
 }
 
+// The end panel and the draft come up at once and would hide these: they are
+// drawn over the UI, and fly out past the panels' edges.
 void GameEffects::Died(Vec2 at) {
-    layer.Spray(Petals(SF::LeafGreen, SproutLeaf, SF::PetalPink, 28, 0.9f), at);
-    layer.Spray(Ring(SproutLeaf.WithAlpha(0.8f), 0.4f, 2.2f, 0.4f), at);
+    Burst petals = Petals(SF::LeafGreen, SproutLeaf, SF::PetalPink, 28, 0.9f);
+    petals.overUi = true;
+    petals.speedMin = 4.0f;
+    petals.speedMax = 9.0f;
+    layer.Spray(petals, at);
+    Burst ring = Ring(SproutLeaf.WithAlpha(0.8f), 0.4f, 2.2f, 0.4f);
+    ring.overUi = true;
+    layer.Spray(ring, at);
 }
 
 void GameEffects::RoomCleared(Vec2 at) {
@@ -205,9 +213,12 @@ void GameEffects::RoomCleared(Vec2 at) {
     flourish.gravity = 0.0f;
     flourish.startRadius = 0.6f;
     flourish.speedMin = 3.0f;
-    flourish.speedMax = 5.5f;
+    flourish.speedMax = 9.0f;
+    flourish.overUi = true;
     layer.Spray(flourish, at);
-    layer.Spray(Ring(SF::SunYellow.WithAlpha(0.9f), 0.8f, 5.0f, 0.55f), at);
+    Burst ring = Ring(SF::SunYellow.WithAlpha(0.9f), 0.8f, 5.0f, 0.55f);
+    ring.overUi = true;
+    layer.Spray(ring, at);
 }
 
 void GameEffects::Step(float dt) {

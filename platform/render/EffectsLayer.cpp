@@ -126,21 +126,8 @@ void EffectsLayer::Spray(const Burst& b, Vec2 at, Vec2 direction) {
         p.spin = b.spin ? (Random01() - 0.5f) * 10.0f : 0.0f;
         p.color = b.colors[std::clamp(i % std::max(b.colorCount, 1), 0, 2)];
         p.shape = b.shape;
+        p.overUi = b.overUi;
         AddParticle(p);
-    }
-}
-
-void EffectsLayer::SprayOnScreen(const Burst& b, Vec2 atPx, float scale, Vec2 direction) {
-    const std::size_t first = particles.size();
-    Spray(b, atPx, direction);
-    for (std::size_t i = first; i < particles.size(); ++i) {
-        Particle& p = particles[i];
-        p.screen = true;
-        p.pos = atPx + (p.pos - atPx) * scale;
-        p.vel *= scale;
-        p.size0 *= scale;
-        p.size1 *= scale;
-        p.gravity *= scale;
     }
 }
 
@@ -316,8 +303,15 @@ void EffectsLayer::BuildWorld(DrawList& list, const WorldPass::View& view) const
         const Vec2 c = view.ToScreen(Vec3{b.at}) + shake;
         AddTurned(list, ShapeTextures().dot, c, r * 2.0f, r * 2.0f, 0.0f, b.color.WithAlpha(b.color.a * (1.0f - t)));
     }
+    DrawParticles(list, view, false);
+}
+
+void EffectsLayer::DrawParticles(DrawList& list, const WorldPass::View& view, bool overUi) const {
+    // Over the UI nothing shakes: the UI does not.
+    const Vec2 shake = overUi ? Vec2{} : ShakeOffset(list.TargetHeight());
+    const float ppu = view.pixelsPerUnit;
     for (const Particle& p : particles) {
-        if (p.screen) continue;
+        if (p.overUi != overUi) continue;
         const float t = p.age / p.life;
         const float size = Lerp(p.size0, p.size1, t) * ppu;
         if (size < 0.5f) continue;
@@ -379,8 +373,9 @@ void EffectsLayer::BuildUnderUi(DrawList& list, FontLibrary& fonts, float uiScal
         const float alpha = Ease(std::min(in, out));
         const float w = static_cast<float>(width), h = static_cast<float>(height);
         const float scale = uiScale > 0.0f ? uiScale : h / 1080.0f;
-        // A ribbon across the upper third that slides in from the left.
-        const float ribbonH = 120.0f * scale, cy = h * 0.68f;
+        // A ribbon that slides in from the left.
+        // Low on the screen, clear of the boss coming in at the top and of the hero.
+        const float ribbonH = 120.0f * scale, cy = h * 0.24f;
         const float slide = (1.0f - Ease(in)) * -w * 0.25f;
         list.AddRect(DrawList::White(), 0.0f, cy - ribbonH * 0.5f, w, cy + ribbonH * 0.5f, {},
                      bannerRibbon.WithAlpha(bannerRibbon.a * alpha));
@@ -429,11 +424,5 @@ void EffectsLayer::BuildOverUi(DrawList& list, const WorldPass::View& view) cons
         const float s = size * (1.6f + 1.6f * t);
         AddTurned(list, shapes.ring, coinTarget, s, s, 0.0f, Rgba{1.0f, 0.85f, 0.25f, 1.0f - t});
     }
-    for (const Particle& p : particles) {
-        if (!p.screen) continue;
-        const float t = p.age / p.life;
-        const float s = Lerp(p.size0, p.size1, t);
-        const Rgba color = p.color.WithAlpha(p.color.a * (t < 0.6f ? 1.0f : 1.0f - (t - 0.6f) / 0.4f));
-        AddTurned(list, TextureOf(p.shape), p.pos, s, p.shape == Shape::Petal ? s * 0.5f : s, p.angle, color);
-    }
+    DrawParticles(list, view, true);
 }

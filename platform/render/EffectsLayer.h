@@ -55,6 +55,7 @@ public:
         float gravity = 0.0f;   // world units a second squared, downwards
         float startRadius = 0.0f;  // particles start this far out
         bool spin = true;
+        bool overUi = false;    // drawn over the UI (a panel would hide it)
     };
 
     struct Particle {
@@ -65,7 +66,7 @@ public:
         float angle = 0.0f, spin = 0.0f;
         Rgba color;
         Shape shape = Shape::Dot;
-        bool screen = false;  // over the UI, in pixels; else world units
+        bool overUi = false;  // drawn over the UI, still placed in the world
     };
 
     struct Coin {
@@ -86,8 +87,6 @@ public:
 
     // Particles in the world from `at`, sprayed round `direction`.
     void Spray(const Burst& burst, Vec2 at, Vec2 direction = {0.0f, 1.0f});
-    // The same in screen pixels over the UI, `scale` pixels per recipe unit.
-    void SprayOnScreen(const Burst& burst, Vec2 atPx, float scale, Vec2 direction = {0.0f, 1.0f});
     // `count` coins leaving world point `from` one after another for the
     // target (SetCoinTarget); each arrival pops the target.
     void SendCoins(Vec2 from, int count);
@@ -122,7 +121,7 @@ public:
     void BuildWorld(DrawList& list, const WorldPass::View& view) const;
     // Edge glows and the banner, over the world, under the UI.
     void BuildUnderUi(DrawList& list, FontLibrary& fonts, float uiScale) const;
-    // Coins, the target's pop and screen particles, over the UI.
+    // Particles over the UI, coins and the target's pop.
     void BuildOverUi(DrawList& list, const WorldPass::View& view) const;
 
     // What happened, for tests: flashes let through (started, coverage), in order.
@@ -153,6 +152,7 @@ private:
     float Random01();
     void AddParticle(const Particle& p);
     void DrawGlow(DrawList& list, int width, int height, Rgba color) const;
+    void DrawParticles(DrawList& list, const WorldPass::View& view, bool overUi) const;
 
     std::vector<Particle> particles;
     std::vector<Coin> coins;
