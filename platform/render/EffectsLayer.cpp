@@ -18,6 +18,7 @@ constexpr float PopTime = 0.22f;
 // squarish screens so that the four bands never cover more than this.
 constexpr float GlowBand = 0.075f;
 constexpr float GlowCoverageCap = 0.24f;
+constexpr float BloomCoverageCap = 0.24f;
 
 Texture* MakeTexture(int w, int h, auto&& alphaAt) {
     auto* t = new Texture(w, h);
@@ -200,8 +201,8 @@ void EffectsLayer::SetHeartbeat(bool on, Rgba color) {
 bool EffectsLayer::Bloom(Vec2 at, float radiusWorld, Rgba color, float seconds) {
     const float screen = static_cast<float>(lastWidth) * static_cast<float>(lastHeight);
     const float r = radiusWorld * lastPixelsPerUnit;
-    // The disc is drawn no bigger than its share allows (BuildWorld caps it).
-    const float coverage = std::min(Pi * r * r / screen, MaxFlashCoverage * 0.8f);
+    // Counted as its whole square, drawn no bigger than its share (BuildWorld caps it).
+    const float coverage = std::min(4.0f * r * r / screen, BloomCoverageCap);
     if (!AdmitFlash(coverage)) return false;
     blooms.push_back({at, radiusWorld, color, 0.0f, seconds});
     return true;
@@ -297,7 +298,7 @@ void EffectsLayer::BuildWorld(DrawList& list, const WorldPass::View& view) const
     const float ppu = view.pixelsPerUnit;
     for (const BloomState& b : blooms) {
         const float t = b.age / b.life;
-        const float maxR = std::sqrt(MaxFlashCoverage * 0.8f * static_cast<float>(lastWidth * lastHeight) / Pi);
+        const float maxR = 0.5f * std::sqrt(BloomCoverageCap * static_cast<float>(lastWidth) * static_cast<float>(lastHeight));
         // Swells fast, then fades; a disc of soft light, never past its share.
         const float r = std::min(b.radius * ppu * (0.5f + 0.5f * std::sqrt(t)), maxR);
         const Vec2 c = view.ToScreen(Vec3{b.at}) + shake;

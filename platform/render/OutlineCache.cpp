@@ -21,7 +21,7 @@ std::unique_ptr<Texture> OutlineCache::Grow(const Texture& source, PixelRect rec
     for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx) {
             const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-            if (d <= r + 0.5f) disc.push_back({dx, dy, Clamp01(r + 0.5f - d)});
+            if (d < r + 1.0f) disc.push_back({dx, dy, Clamp01(r + 1.0f - d)});
         }
     // Nearest first: inside the picture the first few offsets already find full cover.
     std::stable_sort(disc.begin(), disc.end(),
