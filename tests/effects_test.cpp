@@ -444,10 +444,25 @@ TEST_F(Effects, MotionAndOutlinesAreSwitchesOnTheSettingsScreenAndKept) {
     store.SetInt(GameSettings::OutlinesKey, 7);
     EXPECT_FALSE(GameSettings::OutlinesOn());
 
-    // Every row sits above "Back" and none overlaps the next.
-    std::vector<const Widget*> rows;
+    // Laid out with the rest: every row on screen, none over another or over "Back".
+    session->Render(1280, 720);
+    std::vector<ScreenRect> rects;
     for (Text* t : {menu->SoundLabel(), menu->TextLabel(), menu->StickLabel(), menu->MotionLabel(), menu->OutlinesLabel()})
-        rows.push_back(t->Object().Parent()->GetBehaviour<Widget>());
-    for (std::size_t i = 0; i + 1 < rows.size(); ++i) EXPECT_GT(rows[i]->anchorMin.y, rows[i + 1]->anchorMax.y);
-    EXPECT_GT(rows.back()->anchorMin.y, 0.15f);
+        rects.push_back(t->Object().Parent()->GetBehaviour<Widget>()->Rect());
+    const Button* back = nullptr;
+    session->GetScene().ForEachBehaviour<Button>([&](const Button& b) {
+        if (b.Object().Name() == "BackButton") back = &b;
+    });
+    ASSERT_NE(back, nullptr);
+    rects.push_back(back->Object().GetBehaviour<Widget>()->Rect());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        EXPECT_GT(rects[i].Width(), 0.0f);
+        EXPECT_GE(rects[i].y0, 0.0f);
+        EXPECT_LE(rects[i].y1, 720.0f);
+        for (std::size_t j = i + 1; j < rects.size(); ++j) {
+            const bool apart = rects[i].x1 <= rects[j].x0 || rects[j].x1 <= rects[i].x0 || rects[i].y1 <= rects[j].y0 ||
+                               rects[j].y1 <= rects[i].y0;
+            EXPECT_TRUE(apart) << "rows " << i << " and " << j << " overlap";
+        }
+    }
 }

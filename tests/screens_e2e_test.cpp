@@ -388,3 +388,17 @@ TEST_F(LabelFit, TheProgressNoticeFitsOnTheTitleAndTheEndPanel) {
     }
     EXPECT_GT(checked, 10);
 }
+
+TEST_F(LabelFit, ALongSettingsListKeepsEveryLabelWholeInColumns) {
+    // Twelve switches, with long readings: the game's six (Motion at its
+    // longer "Reduced") and six more.
+    GameSettings::SetReducedMotion(true);
+    for (const char* text : {"Music: 100%", "Effects: 100%", "Stick side: Right", "Stick: Floating", "Text: Standard",
+                             "Vibration: Off"}) {
+        const std::string reading = text;
+        game.settings->MakeSwitch(("Extra " + reading).c_str(), [reading] { return reading; }, [] {});
+    }
+    game.settings->Show(false);
+    CheckLabels("twelve switches");
+    EXPECT_GT(checked, 0);
+}
