@@ -287,15 +287,22 @@ TEST_F(Effects, DeathAndACleanedRoomPlayOverThePanelsTheyComeWith) {
     EXPECT_GE(overUi(), 20) << "the hero's petals";
 }
 
-TEST_F(Effects, TheGameIsTheSameWithEffects) {
-    // One session with every effect and the outlines against a bare composed
-    // scene: the same objects, the same random draws, the same hero.
-    GameSettings::SetOutlinesOn(true);
-    auto play = [&](Scene& scene, const std::function<void()>& step, const std::function<void()>& render) {
+TEST_F(Effects, TheGameIsTheSameWhateverTheEffectsShow) {
+    // The busiest effects (Full motion, outlines, every frame drawn) against
+    // the fewest (Reduced, no outlines, nothing drawn): the same objects, the
+    // same draws from the game's random numbers, the same run. (The simulator's
+    // traces, which run with effects, pin this against the designed game.)
+    auto play = [&](bool busy) {
+        session.reset();
+        ResetGameStatics();
+        GameSettings::SetReducedMotion(!busy);
+        GameSettings::SetOutlinesOn(busy);
+        session = std::make_unique<GameSession>(SoundClips{}, FontLibrary::BuiltIn());
         Random::InitState(11);
-        for (int i = 0; i < 5; ++i) step();
-        GameManager* gm = GameManager::Instance();
+        Run(5);
+        GameManager* gm = session->Game().gameManager.Get();
         gm->StartRun();
+        std::size_t mostParticles = 0;
         for (int i = 0; i < 900; ++i) {
             if (i % 20 == 0)
                 for (const Ref<EnemyBase>& e : EnemyBase::All)
@@ -303,24 +310,22 @@ TEST_F(Effects, TheGameIsTheSameWithEffects) {
                         enemy->TakeDamage(enemy->currentHp * 0.6f, false, false, {});
                         break;
                     }
-            step();
-            render();
+            Run(1);
+            if (busy) session->Render(1280, 720);
+            mostParticles = std::max(mostParticles, Layer().Particles().size());
         }
+        EXPECT_GT(mostParticles, 0u);
         std::string names;
-        for (const SceneObject* o : scene.Objects()) names += o->Name() + ";";
-        return names + std::to_string(Random::Value()) + ";" + std::to_string(PlayerController::Instance()->Object().Position().x) +
-               std::to_string(static_cast<int>(gm->State())) + std::to_string(gm->RunCoins());
+        for (const SceneObject* o : session->GetScene().Objects()) names += o->Name() + ";";
+        return names + std::to_string(Random::Value()) + ";" +
+               std::to_string(session->Game().hero->Object().Position().x) + ";" +
+               std::to_string(static_cast<int>(gm->State())) + ";" + std::to_string(gm->RunCoins());
     };
-    const std::string withEffects =
-        play(session->GetScene(), [&] { session->StepExactly(Dt, input); }, [&] { session->Render(1280, 720); });
-    EXPECT_GT(session->Effects().Layer().CoinsArrived(), 0);
-    session.reset();
-    ResetGameStatics();
-    Scene bare;
-    ComposedGame game = ComposeGame(bare);
-    const std::string without = play(bare, [&] { StepGame(bare, game, Dt, input); }, [] {});
-    EXPECT_EQ(withEffects, without);
+    const std::string busy = play(true);
+    const std::string quiet = play(false);
+    EXPECT_EQ(busy, quiet);
     GameSettings::SetOutlinesOn(false);
+    GameSettings::SetReducedMotion(false);
 }
 
 TEST_F(Effects, AStillScreenIsNotDrawnAgainOnceTheEffectsAreOver) {

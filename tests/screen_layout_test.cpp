@@ -21,6 +21,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Vibration.h"
 #include "platform/hosts/headless/HeadlessHost.h"
+#include "support/TestGame.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -52,18 +53,8 @@ bool Overlap(const ScreenRect& a, const ScreenRect& b) {
 
 class SettingsLayout : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetGameStatics();
-        Preferences::SetCurrent(&store);
-        Vibration::SetCurrent(std::make_shared<RecordingVibration>(true));
-        FontLibrary::SetDefault(FontLibrary::BuiltIn());
-        game = ComposeGame(scene);
-        host.Step();
-    }
-    void TearDown() override {
-        Preferences::SetCurrent(nullptr);
-        Vibration::SetCurrent(nullptr);
-    }
+    void SetUp() override { host.Step(); }
+    void TearDown() override { Vibration::SetCurrent(nullptr); }
 
     // `extra` more switches, each reading a label as long as the longest.
     void AddSwitches(int extra) {
@@ -126,9 +117,13 @@ protected:
     }
 
     MemoryPreferences store;
-    Scene scene;
-    HeadlessHost host{scene};
-    ComposedGame game;
+    TestGame t{&store, [] {
+                   Vibration::SetCurrent(std::make_shared<RecordingVibration>(true));
+                   FontLibrary::SetDefault(FontLibrary::BuiltIn());
+               }};
+    HeadlessHost& host = t.host;
+    Scene& scene = t.scene;
+    const ComposedGame& game = t.game;
 };
 
 TEST_F(SettingsLayout, TheDesignedRowsStayAsTheyWereAtTheDesktopsSize) {
