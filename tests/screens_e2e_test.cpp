@@ -386,9 +386,11 @@ TEST_F(LabelFit, TheProgressNoticeFitsOnTheTitleAndTheEndPanel) {
 }
 
 TEST_F(LabelFit, ALongSettingsListKeepsEveryLabelWholeInColumns) {
-    // Eight more switches than the game has today, with long readings.
-    for (const char* text : {"Music: 100%", "Effects: 100%", "Motion: Reduced", "Outlines: On", "Stick side: Right",
-                             "Stick: Floating", "Text: Standard", "Vibration: Off"}) {
+    // Twelve switches, with long readings: the game's six (Motion at its
+    // longer "Reduced") and six more.
+    GameSettings::SetReducedMotion(true);
+    for (const char* text : {"Music: 100%", "Effects: 100%", "Stick side: Right", "Stick: Floating", "Text: Standard",
+                             "Vibration: Off"}) {
         const std::string reading = text;
         game.settings->MakeSwitch(("Extra " + reading).c_str(), [reading] { return reading; }, [] {});
     }

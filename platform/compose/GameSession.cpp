@@ -5,6 +5,7 @@
 #include <random>
 
 #include "Scripts/EnemyBase.h"
+#include "Scripts/GameEffects.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
 #include "Scripts/Joystick.h"
@@ -62,6 +63,7 @@ GameSession::GameSession(const SoundClips& clips, std::shared_ptr<FontLibrary> f
     // merge before anything is read from another copy of the game.
     MetaSave::DeclareMerges(Preferences::Current());
     game = ComposeGame(scene, clips);
+    effects = std::make_unique<GameEffects>(game.gameManager, game.hero, game.hud);
 }
 
 void GameSession::StoredProgressChanged() {
@@ -113,8 +115,11 @@ int GameSession::Play(FrameSteps::Plan plan, InputSnapshot& input) {
     // Each step on its own: a press that pauses the game in the first step
     // holds the world for the rest of the frame.
     FrameSteps::Play(plan, input, [this, &taken](float seconds, const InputSnapshot& stepInput) {
-        if (!WorldHeld()) ++taken;
+        const bool held = WorldHeld();
+        if (!held) ++taken;
         StepGame(seconds, stepInput);
+        // The effects move with the world: held with it while paused.
+        if (!held) effects->Step(seconds * scene.GetClock().TimeScale());
     });
     stepsTaken += taken;
     NotePauseChange();
@@ -211,7 +216,8 @@ bool GameSession::RunInPlay() const {
 
 bool GameSession::Render(int width, int height) {
     auto start = std::chrono::steady_clock::now();
-    frame.Build(scene, game.camera.Get(), game.uiRoot.Get(), width, height, fonts.get());
+    frame.Build(scene, game.camera.Get(), game.uiRoot.Get(), width, height, fonts.get(), &effects->Layer(),
+                &effects->WorldOptions(height));
     double buildMs = MillisecondsSince(start);
     const bool draw = renderer != nullptr && repaint.NeedsDrawing(frame.List(), width, height);
     if (draw) {
