@@ -1,6 +1,7 @@
 #include "platform/hosts/desktop/DesktopHost.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "platform/compose/GameSession.h"
@@ -25,16 +26,43 @@ DesktopHost::DesktopHost(DesktopOptions opts, TimePoint start)
     : options(std::move(opts)), automation(options, start) {}
 
 DesktopHost::~DesktopHost() {
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+    const Clock::time_point start = Clock::now();
+    // A save that failed is tried once more while the player still sees the
+    // game; then the window goes at once, before the slower teardown.
+    if (preferences != nullptr && preferences->Trouble().kind == PreferencesTrouble::Kind::SaveFailed)
+        preferences->Save();
+    if (window != nullptr) SDL_HideWindow(window);
+    const double hidden = since(start);
     // The scene's behaviours may hold sounds and sprites; they go first with
     // the session (and its renderer's GL objects, the context still current),
     // then the device, the context, the window.
     session.reset();
     pendingRenderer.reset();
-    audioDevice.reset();
+    const double game = since(start);
+    // Closing the sound device waits for its thread and the sound server (30
+    // to 50 ms, most of the exit). Paused, it never calls the mixer again,
+    // and the process's end closes it as it closes everything else.
+    if (audioDevice != nullptr) {
+        audioDevice->SetPaused(true);
+        static_cast<void>(audioDevice.release());
+    }
+    const double sound = since(start);
     Preferences::SetCurrent(nullptr);
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
-    if (sdlReady) SDL_Quit();
+    const double gl = since(start);
+    // Everything but the sound (left open above, which SDL_Quit would close).
+    if (sdlReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (options.stats && lastFrame != Clock::time_point{}) {
+        std::fprintf(stderr,
+                     "exit: %.1f ms after the last frame (the pacer and stats %.1f, window hidden %.1f, game %.1f, "
+                     "audio device %.1f, GL and window %.1f, SDL %.1f)\n",
+                     std::chrono::duration<double, std::milli>(Clock::now() - lastFrame).count(),
+                     std::chrono::duration<double, std::milli>(start - lastFrame).count(), hidden, game - hidden,
+                     sound - game, gl - sound, since(start) - gl);
+    }
 }
 
 bool DesktopHost::TryContext(GlDialect dialect) {
@@ -278,10 +306,13 @@ int DesktopHost::Run() {
             SaveScreenshot(*session, geometry.drawableWidth, geometry.drawableHeight, NextScreenshotPath(dataFolder));
         }
         if (drew) SDL_GL_SwapWindow(window);
+        lastFrame = std::chrono::steady_clock::now();
+        // The last frame of a scripted run does not wait out its refresh.
+        if (automation.AfterPresent(frame, *session)) quit = true;
         // One frame a refresh of the screen, fewer on a still one (the player's
         // input wakes it at once); scripted runs go as fast as they can.
         const double rest = session->Resting() ? GameSession::RestIntervalMs : 0.0;
-        if (SDL_Event woke; options.fixedStep <= 0.0f && pacer.Wait(now, woke, rest)) HandleEvent(woke);
+        if (SDL_Event woke; !quit && options.fixedStep <= 0.0f && pacer.Wait(now, woke, rest)) HandleEvent(woke);
         if (frame == 0) {
             automation.Note(DesktopAutomation::Mark::FirstFrame);
             // The title screen makes no sound and takes no pad, so the audio
@@ -290,7 +321,6 @@ int DesktopHost::Run() {
             OpenDevices();
             automation.Note(DesktopAutomation::Mark::DevicesReady);
         }
-        if (automation.AfterPresent(frame, *session)) quit = true;
         ++frame;
     }
     if (options.stats) automation.PrintStats(gl, *session, fonts.get());

@@ -111,4 +111,5 @@ private:
     bool quit = false;
     bool screenshotRequested = false;
     std::int64_t frame = 0;
+    TimePoint lastFrame{};  // the last frame presented (or found unchanged)
 };

@@ -46,6 +46,10 @@ EM_JS(void, mg_page_playing, (int playing), {
     if (window.mossglade && window.mossglade.setPlaying) window.mossglade.setPlaying(!!playing);
 });
 
+EM_JS(void, mg_page_rest, (int ms), {
+    if (window.mossglade && window.mossglade.rest) window.mossglade.rest(ms);
+});
+
 EM_JS(int, mg_page_covered, (), {
     return window.mossglade && window.mossglade.covered && window.mossglade.covered() ? 1 : 0;
 });
@@ -144,6 +148,7 @@ void WebHost::Frame() {
     if (session) FollowPage();
     double workStart = emscripten_get_now();
     if (session && pause.Stepping()) {
+        if (hold) hold->Drive(*session);
         input.BuildSnapshot(snapshot);
         // A long frame (the tab stalled on a busy phone, a garbage-collection
         // pause) is cut into short steps so nothing jumps through anything;
@@ -163,6 +168,30 @@ void WebHost::Frame() {
     } else if (session && !clipMaker.Done()) {
         clipMaker.Step(*session);
     }
+    RestIfStill();
+}
+
+void WebHost::RestIfStill() {
+    // Clips still being made want the frames; a pad's buttons are only read
+    // by polling, so with one plugged in the loop never stops.
+    if (!session || !session->Resting() || !clipMaker.Done() || !pause.Stepping()) return;
+    if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
+        for (int i = 0, n = emscripten_get_num_gamepads(); i < n; ++i) {
+            EmscriptenGamepadEvent pad;
+            if (emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected) return;
+        }
+    }
+    ++rests;
+    emscripten_pause_main_loop();
+    mg_page_rest(RestIntervalMs);
+}
+
+void WebHost::Hold(const std::string& screen) {
+    if (!ScreenHold::Known(screen)) {
+        std::fprintf(stderr, "mossglade: no screen named \"%s\" (%s)\n", screen.c_str(), ScreenHold::Names());
+        return;
+    }
+    hold.emplace(screen);
 }
 
 void WebHost::FollowPage() {
@@ -270,6 +299,7 @@ const std::string& WebHost::DebugJson() {
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
                  ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable()) +
                  flag("durableRead", preferences->DurableCopyRead());
+    debugJson += ",\"rests\":" + std::to_string(rests);
     debugJson += ",\"sounds\":" + clipMaker.DebugJson();
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +

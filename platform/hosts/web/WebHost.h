@@ -16,8 +16,10 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/compose/ScreenHold.h"
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/web/WebCanvas.h"
 #include "platform/hosts/web/WebClipMaker.h"
@@ -41,6 +43,10 @@ public:
     // is not game time).
     static constexpr float FirstDelta = 1.0f / 60.0f;
     static constexpr std::size_t FrameSamples = 240;
+    // A still page wakes this often to step and look (the desktop: 100 ms); a
+    // browser's wake costs more than the frame, and the player's input wakes
+    // the page at once anyway.
+    static constexpr int RestIntervalMs = 200;
 
     WebHost();
     ~WebHost();
@@ -61,6 +67,9 @@ public:
     const std::string& DebugJson();
     // The debug hook's fatal blow to the hero (end-to-end tests of saving).
     void DebugEndRun();
+    // Measuring: takes the game to a still screen (ScreenHold) and leaves it
+    // there; an unknown name is refused with a message.
+    void Hold(const std::string& screen);
 
 private:
     static int OnVisibility(int eventType, const struct EmscriptenVisibilityChangeEvent* event, void* user);
@@ -79,6 +88,9 @@ private:
     // too long, the game pauses and the page offers a reload.
     void FollowContext();
     void RecordFrameTime(double milliseconds);
+    // A still screen: the frame loop stops until the player's input, a change
+    // of the page or GameSession::RestIntervalMs wakes it (the page does that).
+    void RestIfStill();
 
     WebCanvas canvas{CanvasSelector};
     WebInput input{CanvasSelector};
@@ -107,4 +119,6 @@ private:
     double lastFrameMs = 0.0;
 
     std::string debugJson;
+    std::optional<ScreenHold> hold;
+    unsigned long long rests = 0;
 };

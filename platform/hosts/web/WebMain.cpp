@@ -28,6 +28,16 @@ EMSCRIPTEN_KEEPALIVE void mg_debug_end_run() {
     if (host) host->DebugEndRun();
 }
 
+// Measuring: the game goes to a still screen and stays there (ScreenHold).
+EMSCRIPTEN_KEEPALIVE void mg_debug_hold(const char* screen) {
+    if (host && screen) host->Hold(screen);
+}
+
+// A still screen's frame, run from the page's timer while the loop rests.
+EMSCRIPTEN_KEEPALIVE void mg_rest_frame() {
+    if (host) host->Frame();
+}
+
 // The page shows (1) or hides (0) the "turn your phone" hint over the game.
 EMSCRIPTEN_KEEPALIVE void mg_set_covered(int covered) {
     if (host) host->SetCovered(covered != 0);
