@@ -65,6 +65,7 @@ WebHost::~WebHost() {
 }
 
 bool WebHost::Start() {
+    startMarks[0] = emscripten_get_now();
     Preferences::SetCurrent(preferences.get());
     AudioOutput::SetCurrent(audio);
     Vibration::SetCurrent(std::make_shared<WebVibration>());
@@ -81,6 +82,7 @@ bool WebHost::Start() {
     input.Ignore(!pause.Stepping());
 
     if (!canvas.CreateContext()) return false;
+    startMarks[1] = emscripten_get_now();
     canvas.Resize();
     input.SetCanvasGeometry(canvas.Width(), canvas.Height(), canvas.PixelRatio());
     return true;
@@ -89,7 +91,9 @@ bool WebHost::Start() {
 bool WebHost::StartGame(std::string& error) {
     fonts = FontLibrary::FromSystem(std::cerr);
     FontLibrary::SetDefault(fonts);
+    startMarks[2] = emscripten_get_now();
     session = std::make_unique<GameSession>(SoundClips{}, fonts);
+    startMarks[3] = emscripten_get_now();
     // Another tab saved (or the durable copy read at start held more): the
     // title's record line follows.
     preferences->OnExternalChange = [this] {
@@ -100,6 +104,7 @@ bool WebHost::StartGame(std::string& error) {
     std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
     if (renderer == nullptr) return false;
     session->SetRenderer(std::move(renderer));
+    startMarks[4] = emscripten_get_now();
     return true;
 }
 
@@ -164,6 +169,7 @@ void WebHost::Frame() {
 
     if (!announcedFirstFrame) {
         announcedFirstFrame = true;
+        startMarks[5] = emscripten_get_now();
         mg_page_first_frame();
     } else if (session && !clipMaker.Done()) {
         clipMaker.Step(*session);
@@ -300,6 +306,13 @@ const std::string& WebHost::DebugJson() {
                  ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable()) +
                  flag("durableRead", preferences->DurableCopyRead());
     debugJson += ",\"rests\":" + std::to_string(rests);
+    // Milliseconds since the page began: main, the WebGL context made, the
+    // fonts read, the game composed (every sprite painted), the renderer set
+    // up (shaders), the first frame stepped, built and drawn.
+    debugJson += ",\"startMs\":{\"main\":" + Json::Fixed(startMarks[0], 1) + ",\"context\":" +
+                 Json::Fixed(startMarks[1], 1) + ",\"fonts\":" + Json::Fixed(startMarks[2], 1) + ",\"composed\":" +
+                 Json::Fixed(startMarks[3], 1) + ",\"renderer\":" + Json::Fixed(startMarks[4], 1) +
+                 ",\"firstFrame\":" + Json::Fixed(startMarks[5], 1) + "}";
     debugJson += ",\"sounds\":" + clipMaker.DebugJson();
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +

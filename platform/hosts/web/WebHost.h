@@ -121,4 +121,5 @@ private:
     std::string debugJson;
     std::optional<ScreenHold> hold;
     unsigned long long rests = 0;
+    double startMarks[6] = {};  // see DebugJson's "startMs"
 };
