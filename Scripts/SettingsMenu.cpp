@@ -1,5 +1,6 @@
 #include "Scripts/SettingsMenu.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Scripts/GameManager.h"
@@ -8,6 +9,7 @@
 #include "Scripts/SpriteFactory.h"
 #include "Scripts/UIHelper.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Vibration.h"
 #include "platform/ui/Button.h"
@@ -26,6 +28,8 @@ constexpr float RowPitch = 0.125f;
 constexpr float RowHeight = 0.10f;
 constexpr float RowLeft = 0.32f;
 constexpr float RowRight = 0.68f;
+// The lowest row ends here, clear of "Back".
+constexpr float RowsBottom = 0.18f;
 
 }  // namespace
 
@@ -49,6 +53,10 @@ void SettingsMenu::Build() {
     Place(title->Object(), {0.10f, 0.84f}, {0.90f, 0.96f});
 
     soundLabel = MakeSwitch(*p, "SoundSwitch", [] { GameSettings::SetSoundOn(!GameSettings::SoundOn()); });
+    musicLabel = MakeSwitch(*p, "MusicSwitch",
+                            [] { GameSettings::SetMusicLevel(GameSettings::NextLevel(GameSettings::MusicLevel())); });
+    effectsLabel = MakeSwitch(*p, "EffectsSwitch",
+                              [] { GameSettings::SetEffectsLevel(GameSettings::NextLevel(GameSettings::EffectsLevel())); });
     vibrationLabel =
         MakeSwitch(*p, "VibrationSwitch", [] { GameSettings::SetVibrationOn(!GameSettings::VibrationOn()); });
     textLabel = MakeSwitch(*p, "TextSwitch", [] { GameSettings::SetLargeText(!GameSettings::LargeText()); });
@@ -82,6 +90,8 @@ Text* SettingsMenu::MakeSwitch(SceneObject& parent, const char* name, void (*fli
 
 void SettingsMenu::Apply() {
     AudioOutput::SetMasterGain(GameSettings::SoundOn() ? 1.0f : 0.0f);
+    AudioOutput::Music().SetLevel(GameSettings::LevelGain(GameSettings::MusicLevel()));
+    AudioOutput::SetEffectsLevel(GameSettings::LevelGain(GameSettings::EffectsLevel()));
     const bool large = GameSettings::LargeText();
     if (UIRoot* root = uiRoot.Get()) root->sizeFactor = large ? GameSettings::LargeInterface : 1.0f;
 
@@ -93,18 +103,27 @@ void SettingsMenu::Refresh() {
     if (Text* t = vibrationLabel.Get()) t->text = VibrationText(GameSettings::VibrationOn());
     if (Text* t = textLabel.Get()) t->text = TextSizeText(GameSettings::LargeText());
     if (Text* t = stickLabel.Get()) t->text = StickText(GameSettings::LongStick());
+    if (Text* t = musicLabel.Get()) t->text = LevelText("Music", GameSettings::MusicLevel());
+    if (Text* t = effectsLabel.Get()) t->text = LevelText("Effects", GameSettings::EffectsLevel());
 
     // Vibration only where the device can; the rows below close up.
     const bool canVibrate = Vibration::Current().CanVibrate();
+    const std::vector<Text*> labels{soundLabel.Get(), musicLabel.Get(), effectsLabel.Get(),
+                                    vibrationLabel.Get(), textLabel.Get(), stickLabel.Get()};
+    int rows = 0;
+    for (Text* label : labels) rows += label && (label != vibrationLabel.Get() || canVibrate) ? 1 : 0;
+    // The rows close up to fit above "Back" when there are more than the designed four.
+    const float pitch = rows > 1 ? std::min(RowPitch, (RowsTop - RowsBottom - RowHeight) / static_cast<float>(rows - 1)) : RowPitch;
+    const float height = std::min(RowHeight, pitch * 0.85f);
     int row = 0;
-    for (Text* label : {soundLabel.Get(), vibrationLabel.Get(), textLabel.Get(), stickLabel.Get()}) {
+    for (Text* label : labels) {
         if (!label) continue;
         SceneObject* button = label->Object().Parent();
         const bool shown = label != vibrationLabel.Get() || canVibrate;
         button->SetActive(shown);
         if (!shown) continue;
-        const float top = RowsTop - RowPitch * static_cast<float>(row++);
-        Place(*button, {RowLeft, top - RowHeight}, {RowRight, top});
+        const float top = RowsTop - pitch * static_cast<float>(row++);
+        Place(*button, {RowLeft, top - height}, {RowRight, top});
     }
 }
 

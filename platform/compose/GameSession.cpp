@@ -13,6 +13,7 @@
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/RoomManager.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/SceneObject.h"
@@ -115,6 +116,8 @@ bool GameSession::GamePaused() const { return WorldHeld(game); }
 void GameSession::NotePauseChange() {
     if (Paused() == pausedBefore) return;
     pausedBefore = Paused();
+    // The world is held, and the music with it drops back.
+    AudioOutput::Music().SetHeld(pausedBefore);
     pauseChanged.Invoke();
 }
 

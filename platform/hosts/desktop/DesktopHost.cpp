@@ -163,7 +163,6 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-            if (audioDevice != nullptr) audioDevice->SetPaused(true);
             Suspend();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -171,10 +170,6 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:  // a run in play still waits on its pause panel
             if (session != nullptr) session->Resume(PauseReason::FocusLost);
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-            if (audioDevice != nullptr) audioDevice->SetPaused(false);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -226,6 +221,14 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
     input.HandleEvent(e);
 }
 
+void DesktopHost::FollowAttention() {
+    if (audioDevice == nullptr) return;
+    // Hidden, minimised or left for another window: the game is silent until the player is back.
+    const bool minimised = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    audioDevice->SetPaused(minimised || (session != nullptr && session->PausedFor(PauseReason::FocusLost)));
+    audioDevice->Settle();
+}
+
 void DesktopHost::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -257,6 +260,7 @@ int DesktopHost::Run() {
         if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, MinimisedWaitMs)) HandleEvent(e);
+            FollowAttention();
             last = std::chrono::steady_clock::now();
             continue;
         }
@@ -264,6 +268,7 @@ int DesktopHost::Run() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (quit) break;
+        FollowAttention();
         UpdateGeometry();
 
         auto now = std::chrono::steady_clock::now();
