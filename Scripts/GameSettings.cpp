@@ -65,3 +65,7 @@ float GameSettings::LevelGain(int percent) {
 
 void GameSettings::SetMusicLevel(int percent) { WriteLevel(MusicKey, LevelOr(percent, DefaultMusicLevel)); }
 void GameSettings::SetEffectsLevel(int percent) { WriteLevel(EffectsKey, LevelOr(percent, DefaultEffectsLevel)); }
+bool GameSettings::ReducedMotion() { return Read(MotionKey, systemReducedMotion); }
+bool GameSettings::OutlinesOn() { return Read(OutlinesKey, false); }
+void GameSettings::SetReducedMotion(bool reduced) { Write(MotionKey, reduced); }
+void GameSettings::SetOutlinesOn(bool on) { Write(OutlinesKey, on); }

@@ -25,6 +25,8 @@ public:
     static constexpr std::array<int, 5> Levels{0, 25, 50, 75, 100};
     static constexpr int DefaultMusicLevel = 75;
     static constexpr int DefaultEffectsLevel = 100;
+    static constexpr std::string_view MotionKey = "mossglade_motion";      // 1: Reduced
+    static constexpr std::string_view OutlinesKey = "mossglade_outlines";  // 1: On
 
     // "Text: Large" makes the whole interface this much bigger: the smallest
     // label (21 units) is then over 12 CSS px on an 844 x 390 phone.
@@ -52,4 +54,17 @@ public:
     static void SetLongStick(bool longStick);
     static void SetMusicLevel(int percent);
     static void SetEffectsLevel(int percent);
+
+    // "Motion: Reduced": no shake, no flashes, fewer particles. Never chosen,
+    // it follows the system's wish (the web page's prefers-reduced-motion,
+    // told by the host with SetSystemReducedMotion; Full elsewhere).
+    static bool ReducedMotion();
+    static void SetReducedMotion(bool reduced);
+    static void SetSystemReducedMotion(bool reduced) { systemReducedMotion = reduced; }
+    // "Outlines: On": a dark line round the hero, the enemies and the shots.
+    static bool OutlinesOn();
+    static void SetOutlinesOn(bool on);
+
+private:
+    static inline bool systemReducedMotion = false;
 };

@@ -3,8 +3,9 @@
 // sibling or one above. Bottom up:
 //
 //   core
-//   input, image, audio         (the snapshot rules; CPU pixels; sound)
-//   text                        (fonts, glyph atlas pages are image Textures)
+//   input, image, storage       (the snapshot rules; CPU pixels; files that must never be lost)
+//   audio, text                 (sound; fonts, glyph atlas pages are image Textures: both read
+//                                their files from outside through storage's safe file)
 //   ui                          (widgets, their draw list)
 //   render                      (world and UI passes, draw list, packing: reads ui and text)
 //   gl, Scripts                 (the GL renderer of draw lists; the game)
@@ -12,11 +13,16 @@
 //   hosts/headless, hosts/desktop, hosts/web
 //
 // Hosts sit above the game but never include it: they drive compose.
+//
+// And one way into a running game: outside platform/compose nothing composes
+// the game but the composition's own test, and nothing steps a composed
+// game's scene but its GameSession (the headless host included).
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -29,8 +35,8 @@ namespace fs = std::filesystem;
 
 const std::map<std::string, int>& Layers() {
     static const std::map<std::string, int> layers = {
-        {"core", 0},      {"input", 1},   {"image", 1},          {"audio", 1},
-        {"text", 2},      {"ui", 3},      {"render", 4},         {"gl", 5},
+        {"core", 0},      {"input", 1},   {"image", 1},          {"storage", 1},
+        {"audio", 2},     {"text", 2},    {"ui", 3},             {"render", 4},         {"gl", 5},
         {"Scripts", 5},   {"compose", 6}, {"hosts/headless", 7}, {"hosts/desktop", 7},
         {"hosts/web", 7},
     };
@@ -85,6 +91,13 @@ TEST(Layers, TheRuleAllowsOnlyLowerFoldersAndKeepsHostsOffTheGame) {
         {"platform/text/GlyphAtlas.h", "platform/render/WorldText.h", false},
         {"platform/core/Scene.h", "platform/input/FrameSteps.h", false},
         {"platform/input/FrameSteps.h", "platform/image/Texture.h", false},  // siblings stay apart
+        {"platform/audio/WavFile.cpp", "platform/storage/SafeFile.h", true},
+        {"platform/text/TrueTypeFont.cpp", "platform/storage/SafeFile.h", true},
+        {"platform/storage/FilePreferences.h", "platform/core/Preferences.h", true},
+        {"platform/storage/SafeFile.h", "platform/image/Texture.h", false},
+        {"platform/audio/Mixer.h", "platform/text/Font.h", false},
+        {"platform/core/Preferences.h", "platform/storage/MergeRules.h", false},
+        {"platform/hosts/web/WebPreferences.h", "platform/storage/SharedPreferences.h", true},
         {"platform/gl/GlRenderer.cpp", "platform/render/DrawList.h", true},
         {"platform/gl/GlRenderer.cpp", "Scripts/GameManager.h", false},
         {"platform/ui/Text.h", "Scripts/HUD.h", false},
@@ -132,6 +145,70 @@ TEST(Layers, EveryIncludeInTheTreeKeepsToTheLayers) {
     }
     EXPECT_GT(filesRead, 100) << "the sources were not found under " << root;
     for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
+// Why a line outside platform/compose reaches into a running game other than
+// through its session, or "" when it does not.
+std::string SessionFault(const std::string& file, const std::string& line) {
+    static const std::regex compose(R"(\bComposeGame\s*\()");
+    static const std::regex freeSteps(R"(\b(StepGame|PauseForAway|WorldHeld)\s*\()");
+    static const std::regex behindItsBack(R"(GetScene\(\)\s*\.\s*(Step|SetInput)\s*\()");
+    if (file.starts_with("platform/compose/")) return "";
+    if (std::regex_search(line, compose) && file != "tests/compose_test.cpp")
+        return "composes the game itself; make a GameSession";
+    if (std::regex_search(line, freeSteps)) return "steps the game by hand; the GameSession does";
+    if (std::regex_search(line, behindItsBack)) return "steps a session's scene behind its back";
+    return "";
+}
+
+TEST(Layers, TheSessionRuleCatchesEveryWayAround) {
+    struct Case {
+        const char* file;
+        const char* line;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"tools/sim/SimGame.h", "game = ComposeGame(scene);", false},
+        {"tests/compose_test.cpp", "ComposedGame game = ComposeGame(scene, clips);", true},
+        {"platform/compose/GameSession.cpp", "game = ComposeGame(scene, clips);", true},
+        {"tests/pause_test.cpp", "StepGame(scene, game, 1.0f / 60.0f, in);", false},
+        {"platform/hosts/web/WebHost.cpp", "PauseForAway(game);", false},
+        {"bench/render_bench.cpp", "session.GetScene().Step(1.0f / 60.0f);", false},
+        {"tests/support/TestGame.h", "session.GetScene().SetInput(in);", false},
+        {"tests/core_test.cpp", "scene.Step(1.0f / 60.0f);", true},  // a bare scene of its own
+        {"platform/hosts/headless/HeadlessHost.cpp", "session.StepExactly(fixedDelta, input);", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SessionFault(c.file, c.line).empty(), c.allowed) << c.file << ": " << c.line;
+}
+
+TEST(Layers, OnlyTheSessionStepsARunningGame) {
+    const fs::path root = MG_SOURCE_DIR;
+    std::vector<std::string> faults;
+    int filesRead = 0;
+    for (const char* top : {"platform", "Scripts", "tools", "tests", "bench"}) {
+        if (!fs::exists(root / top)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string ext = entry.path().extension().string();
+            const std::string file = fs::relative(entry.path(), root).generic_string();
+            if ((ext != ".h" && ext != ".cpp") || file == "tests/layers_test.cpp") continue;
+            std::ifstream in(entry.path());
+            ASSERT_TRUE(in) << file;
+            ++filesRead;
+            std::string line;
+            for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+                const std::string fault = SessionFault(file, line);
+                if (!fault.empty()) faults.push_back(file + ":" + std::to_string(lineNo) + ": " + fault);
+            }
+        }
+    }
+    EXPECT_GT(filesRead, 150) << "the sources were not found under " << root;
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+
+    std::ifstream host(root / "platform/hosts/headless/HeadlessHost.h");
+    const std::string text((std::istreambuf_iterator<char>(host)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("#include \"platform/compose/GameSession.h\""), std::string::npos)
+        << "the headless host drives a GameSession";
 }
 
 }  // namespace
