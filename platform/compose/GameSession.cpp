@@ -226,8 +226,10 @@ bool GameSession::Render(int width, int height) {
     if (draw) {
         renderer->Render(frame.List(), width, height);
         ++stats.drawn;
+        stillFrames = 0;
     } else if (renderer != nullptr) {
         ++stats.unchanged;
+        stillFrames = std::min(stillFrames + 1, RestAfterFrames);
     }
     double ms = MillisecondsSince(start);
     if (stats.frames == 0) {

@@ -267,6 +267,7 @@ int DesktopHost::Run() {
         FollowAttention();
         UpdateGeometry();
 
+        automation.Hold(*session);
         auto now = std::chrono::steady_clock::now();
         StepFrame(std::chrono::duration<float>(now - last).count());
         last = now;
@@ -282,8 +283,10 @@ int DesktopHost::Run() {
             SaveScreenshot(*session, geometry.drawableWidth, geometry.drawableHeight, NextScreenshotPath(dataFolder));
         }
         if (drew) SDL_GL_SwapWindow(window);
-        // One frame a refresh of the screen; scripted runs go as fast as they can.
-        if (SDL_Event woke; options.fixedStep <= 0.0f && pacer.Wait(now, woke)) HandleEvent(woke);
+        // One frame a refresh of the screen, fewer on a still one (the player's
+        // input wakes it at once); scripted runs go as fast as they can.
+        const double rest = session->Resting() ? GameSession::RestIntervalMs : 0.0;
+        if (SDL_Event woke; options.fixedStep <= 0.0f && pacer.Wait(now, woke, rest)) HandleEvent(woke);
         if (frame == 0) {
             automation.Note(DesktopAutomation::Mark::FirstFrame);
             // The title screen makes no sound and takes no pad, so the audio
