@@ -42,6 +42,10 @@ public:
     // Resolves the --keys names to scancodes; false with a message for a name
     // SDL does not know.
     bool ResolveKeys();
+    // Every --screenshot and --dump-scene path names a file that can be
+    // written; false with a message for one that could only hang or fail (a
+    // FIFO, a folder), before the window opens.
+    bool CheckOutputs() const;
 
     // The moment of a start-up step, as time since the process began.
     void Note(Mark mark);
