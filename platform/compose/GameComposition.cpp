@@ -10,6 +10,7 @@
 #include "Scripts/HurtPulse.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
+#include "Scripts/MusicDirector.h"
 #include "Scripts/PauseMenu.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/Projectile.h"
@@ -17,6 +18,8 @@
 #include "Scripts/SettingsMenu.h"
 #include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/core/Scene.h"
 #include "platform/core/InputSnapshot.h"
 #include "platform/render/Camera.h"
@@ -92,18 +95,6 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     game.settings->joystick = game.joystick;
     game.pauseMenu->settingsMenu = game.settings;
     game.mainMenu->settingsMenu = game.settings;
-    // At "Text: Large" the end panel's four lines of figures need more of its
-    // height: the headline and the buttons close in round them.
-    if (SceneObject* end = game.hud->EndPanel()) {
-        if (Text* title = game.hud->EndTitle()) Widget::Of(title->Object()).SetLargeAnchors({0.05f, 0.78f}, {0.95f, 0.96f});
-        if (Text* stats = game.hud->EndStats()) Widget::Of(stats->Object()).SetLargeAnchors({0.05f, 0.43f}, {0.95f, 0.775f});
-        float x = 0.10f;
-        for (SceneObject* child : end->Children()) {
-            if (!child->GetBehaviour<Button>() || x > 0.6f) continue;
-            Widget::Of(*child).SetLargeAnchors({x, 0.04f}, {x + 0.38f, 0.235f});
-            x += 0.42f;
-        }
-    }
     // Enter on the title starts a run at once; a draft's cards and the end
     // panel's buttons show the focus first.
     if (FocusGroup* title = AddFocus(game.mainMenu->Panel(), game.mainMenu->PlayButton()))
@@ -124,6 +115,7 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     gm->pauseMenu = game.pauseMenu;
 
     scene.CreateObject("HurtPulse")->AddBehaviour<HurtPulse>();
+    scene.CreateObject("Music")->AddBehaviour<MusicDirector>();
     return game;
 }
 
@@ -133,22 +125,6 @@ void ResetGameStatics() {
     DamageNumber::ResetForTests();
     PlayerController::ResetForTests();
     SoundManager::ResetForTests();
+    AudioOutput::Music().Reset();
 }
 
-bool WorldHeld(const ComposedGame& game) {
-    const GameManager* gm = game.gameManager.Get();
-    return gm && gm->Paused();
-}
-
-void StepGame(Scene& scene, const ComposedGame& game, float seconds, const InputSnapshot& input) {
-    scene.SetInput(input);
-    if (!WorldHeld(game)) {
-        scene.Step(seconds);
-        return;
-    }
-    if (UIRoot* root = game.uiRoot.Get()) root->ProcessInput(input);
-}
-
-void PauseForAway(const ComposedGame& game) {
-    if (GameManager* gm = game.gameManager.Get()) gm->Pause(true);
-}

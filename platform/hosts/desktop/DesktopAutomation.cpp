@@ -12,12 +12,13 @@
 #include "platform/compose/GameSession.h"
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopScreenshot.h"
-#include "platform/hosts/desktop/SceneDump.h"
+#include "platform/compose/Inspection.h"
 #include "platform/image/Texture.h"
 #include "platform/storage/OutputPath.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"
+#include "platform/core/Terminal.h"
 
 DesktopAutomation::DesktopAutomation(DesktopOptions& opts, TimePoint start) : options(opts), processStart(start) {}
 
@@ -26,10 +27,18 @@ bool DesktopAutomation::ResolveKeys() {
     for (const DesktopOptions::KeyHold& hold : options.keys) {
         SDL_Scancode code = SDL_GetScancodeFromName(hold.key.c_str());
         if (code == SDL_SCANCODE_UNKNOWN) {
-            std::cerr << "mossglade: --keys: no key named \"" << hold.key << "\" (SDL key names: w, Left, Space, F11...)\n";
+            Terminal::Say("--keys: no key named \"" + hold.key + "\" (SDL key names: w, Left, Space, F11...)");
             return false;
         }
         keyCodes.push_back(code);
+    }
+    if (!options.hold.empty()) {
+        if (!ScreenHold::Known(options.hold)) {
+            std::cerr << "mossglade: --hold: no screen named \"" << options.hold << "\" (" << ScreenHold::Names()
+                      << ")\n";
+            return false;
+        }
+        hold.emplace(options.hold);
     }
     return true;
 }
@@ -38,13 +47,17 @@ bool DesktopAutomation::CheckOutputs() const {
     bool ok = true;
     auto check = [&ok](const char* flag, const std::string& path) {
         if (std::string why = OutputPathProblem(path); !why.empty()) {
-            std::cerr << "mossglade: " << flag << ": " << why << "\n";
+            Terminal::Say(std::string(flag) + ": " + why);
             ok = false;
         }
     };
     for (const DesktopOptions::Shot& shot : options.screenshots) check("--screenshot", shot.path);
     if (options.dumpScene) check("--dump-scene", options.dumpScene->path);
     return ok;
+}
+
+void DesktopAutomation::Hold(GameSession& session) {
+    if (hold) hold->Drive(session);
 }
 
 void DesktopAutomation::Note(Mark mark) {
@@ -69,7 +82,7 @@ void DesktopAutomation::Inject(std::int64_t f, SDL_Window* window, const GameSes
     for (DesktopOptions::Click& c : options.clicks) {
         if (c.frame != f && c.release != f) continue;
         if (!c.label.empty() && c.frame == f && !FindLabel(c, session, geometry)) {
-            std::cerr << "mossglade: --click-text: no visible label \"" << c.label << "\" at frame " << f << "\n";
+            Terminal::Say("--click-text: no visible label \"" + c.label + "\" at frame " + std::to_string(f));
             c.label.clear();
             c.x = c.y = -1.0f;  // clicks nothing
         }
@@ -155,11 +168,11 @@ bool DesktopAutomation::AfterPresent(std::int64_t f, const GameSession& session)
         std::ofstream out;
         if (why.empty()) {
             out.open(options.dumpScene->path);
-            DumpScene(session.GetScene(), out);
+            DumpScene(session.GetScene(), out, SceneDumpStyle::Text);
             out.close();  // a full disk shows only when the last bytes go out
         }
         if (!why.empty() || !out) {
-            std::cerr << "mossglade: could not write the scene dump " << options.dumpScene->path << "\n";
+            Terminal::Say("could not write the scene dump " + options.dumpScene->path);
             outputsWritten = false;
         }
     }
