@@ -117,7 +117,7 @@ void DesktopHost::OpenSession() {
     automation.Note(DesktopAutomation::Mark::FontsReady);
     dataFolder = DesktopFiles::DataFolder(options);
     preferences = DesktopFiles::OpenProgress(dataFolder);
-    if (preferences != nullptr) Preferences::SetCurrent(preferences.get());
+    Preferences::SetCurrent(preferences.get());
     SoundClips clips = DesktopFiles::LoadClips(options);
     automation.Note(DesktopAutomation::Mark::ClipsReady);
     session = std::make_unique<GameSession>(clips, fonts, options.seed);
@@ -238,6 +238,8 @@ void DesktopHost::ToggleFullscreen() {
 }
 
 void DesktopHost::StepFrame(float realSeconds) {
+    // A save that met another copy's lock goes again here, never waiting.
+    preferences->RetryFailedSave(false);
     if (session->PausedFor(PauseReason::FocusLost)) return;
     InputSnapshot snapshot;
     input.BuildSnapshot(snapshot);
@@ -250,7 +252,7 @@ void DesktopHost::StepFrame(float realSeconds) {
 }
 
 int DesktopHost::Run() {
-    if (!automation.ResolveKeys()) return 2;
+    if (!automation.ResolveKeys() || !automation.CheckOutputs()) return 2;
     if (!OpenWindow()) return 1;
     automation.Note(DesktopAutomation::Mark::WindowReady);
     OpenSession();
@@ -303,6 +305,8 @@ int DesktopHost::Run() {
         if (automation.AfterPresent(frame, *session)) quit = true;
         ++frame;
     }
+    // The last chance for a save that failed for a passing reason.
+    preferences->RetryFailedSave(true);
     if (options.stats) automation.PrintStats(gl, *session, fonts.get());
     return automation.OutputsWritten() ? 0 : 1;
 }
