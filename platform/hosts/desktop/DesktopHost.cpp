@@ -11,6 +11,8 @@
 #include "platform/hosts/desktop/DesktopScreenshot.h"
 #include "platform/hosts/desktop/DisplayCheck.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
+#include "platform/hosts/desktop/SdlRumble.h"
+#include "platform/core/Vibration.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/core/Terminal.h"
 
@@ -29,10 +31,8 @@ DesktopHost::~DesktopHost() {
     using Clock = std::chrono::steady_clock;
     auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
     const Clock::time_point start = Clock::now();
-    // A save that failed is tried once more while the player still sees the
-    // game; then the window goes at once, before the slower teardown.
-    if (preferences != nullptr && preferences->Trouble().kind == PreferencesTrouble::Kind::SaveFailed)
-        preferences->Save();
+    // A failed save had its last try at the end of Run; the window goes at
+    // once, before the slower teardown.
     if (window != nullptr) SDL_HideWindow(window);
     const double hidden = since(start);
     // The scene's behaviours may hold sounds and sprites; they go first with
@@ -49,6 +49,7 @@ DesktopHost::~DesktopHost() {
         static_cast<void>(audioDevice.release());
     }
     const double sound = since(start);
+    Vibration::SetCurrent(nullptr);  // the rumble reads the input's controller
     Preferences::SetCurrent(nullptr);
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -142,7 +143,7 @@ void DesktopHost::OpenSession() {
     automation.Note(DesktopAutomation::Mark::FontsReady);
     dataFolder = DesktopFiles::DataFolder(options);
     preferences = DesktopFiles::OpenProgress(dataFolder);
-    if (preferences != nullptr) Preferences::SetCurrent(preferences.get());
+    Preferences::SetCurrent(preferences.get());
     SoundClips clips = DesktopFiles::LoadClips(options);
     automation.Note(DesktopAutomation::Mark::ClipsReady);
     session = std::make_unique<GameSession>(clips, fonts, options.seed);
@@ -156,6 +157,8 @@ void DesktopHost::OpenDevices() {
     audioDevice = std::make_unique<SdlAudioDevice>();
     Uint32 flags = SDL_GetWindowFlags(window);
     if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) audioDevice->SetPaused(true);
+    // A pad that can rumble is the motor for the hurt pulse (under the Vibration setting).
+    Vibration::SetCurrent(std::make_shared<SdlRumble>(input));
     // Pads already plugged in arrive as device-added events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Terminal::Say(std::string("no game controller support (") + SDL_GetError() + "); keyboard, mouse and touch still work");
@@ -187,7 +190,6 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-            if (audioDevice != nullptr) audioDevice->SetPaused(true);
             Suspend();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -195,10 +197,6 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:  // a run in play still waits on its pause panel
             if (session != nullptr) session->Resume(PauseReason::FocusLost);
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-            if (audioDevice != nullptr) audioDevice->SetPaused(false);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -250,6 +248,14 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
     input.HandleEvent(e);
 }
 
+void DesktopHost::FollowAttention() {
+    if (audioDevice == nullptr) return;
+    // Hidden, minimised or left for another window: the game is silent until the player is back.
+    const bool minimised = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    audioDevice->SetPaused(minimised || (session != nullptr && session->PausedFor(PauseReason::FocusLost)));
+    audioDevice->Settle();
+}
+
 void DesktopHost::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -258,6 +264,8 @@ void DesktopHost::ToggleFullscreen() {
 }
 
 void DesktopHost::StepFrame(float realSeconds) {
+    // A save that met another copy's lock goes again here, never waiting.
+    preferences->RetryFailedSave(false);
     if (session->PausedFor(PauseReason::FocusLost)) return;
     InputSnapshot snapshot;
     input.BuildSnapshot(snapshot);
@@ -270,7 +278,7 @@ void DesktopHost::StepFrame(float realSeconds) {
 }
 
 int DesktopHost::Run() {
-    if (!automation.ResolveKeys()) return 2;
+    if (!automation.ResolveKeys() || !automation.CheckOutputs()) return 2;
     if (!OpenWindow()) return 1;
     automation.Note(DesktopAutomation::Mark::WindowReady);
     OpenSession();
@@ -281,6 +289,7 @@ int DesktopHost::Run() {
         if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, MinimisedWaitMs)) HandleEvent(e);
+            FollowAttention();
             last = std::chrono::steady_clock::now();
             continue;
         }
@@ -288,6 +297,7 @@ int DesktopHost::Run() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (quit) break;
+        FollowAttention();
         UpdateGeometry();
 
         automation.Hold(*session);
@@ -323,6 +333,8 @@ int DesktopHost::Run() {
         }
         ++frame;
     }
+    // The last chance for a save that failed for a passing reason.
+    preferences->RetryFailedSave(true);
     if (options.stats) automation.PrintStats(gl, *session, fonts.get());
     return automation.OutputsWritten() ? 0 : 1;
 }

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/compose/GameSession.h"
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
@@ -163,6 +165,7 @@ void WebHost::Frame() {
         pause.MarkStarted();
     }
     if (session) FollowContext();
+    audio->PumpMusic();
     TellPage();
     if (session && !canvas.ContextLost()) session->Render(canvas.Width(), canvas.Height());
     RecordFrameTime(emscripten_get_now() - workStart);
@@ -189,7 +192,11 @@ void WebHost::RestIfStill() {
     }
     ++rests;
     emscripten_pause_main_loop();
-    mg_page_rest(RestIntervalMs);
+    // The music is made here a quarter second ahead: with it playing the
+    // page wakes as often as the desktop does, well inside that.
+    const bool music = audio->ContextState() == WebAudioOutput::State::Running &&
+                       !std::string_view(AudioOutput::Music().AskedTheme()).empty();
+    mg_page_rest(music ? GameSession::RestIntervalMs : RestIntervalMs);
 }
 
 void WebHost::Hold(const std::string& screen) {
@@ -217,7 +224,8 @@ void WebHost::FollowPage() {
 }
 
 void WebHost::AttentionChanged(bool wentAway) {
-    audio->SetHidden(pause.Hidden());
+    // A hidden tab or a window that lost focus is silent.
+    audio->SetHidden(pause.Hidden() || pause.Blurred());
     if (wentAway) {
         // Every finger and key lets go now, in one zero-length step, so the
         // joystick ends with its finger and the hero stops (as on the desktop).
@@ -303,7 +311,10 @@ const std::string& WebHost::DebugJson() {
                  flag("hidden", pause.Hidden()) + flag("blurred", pause.Blurred()) + flag("covered", pause.Covered()) +
                  flag("contextLost", canvas.ContextLost()) + flag("graphicsLost", pause.GraphicsLost());
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
-                 ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable()) +
+                 ",\"plays\":" + std::to_string(audio->PlayCount()) +
+                 ",\"music\":{\"theme\":" + Json::Quote(AudioOutput::Music().AskedTheme()) +
+                 ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
+                 ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +
                  flag("durableRead", preferences->DurableCopyRead());
     debugJson += ",\"rests\":" + std::to_string(rests);
     // Milliseconds since the page began: main, the WebGL context made, the
