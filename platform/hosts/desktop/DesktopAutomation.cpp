@@ -31,7 +31,19 @@ bool DesktopAutomation::ResolveKeys() {
         }
         keyCodes.push_back(code);
     }
+    if (!options.hold.empty()) {
+        if (!ScreenHold::Known(options.hold)) {
+            std::cerr << "mossglade: --hold: no screen named \"" << options.hold << "\" (" << ScreenHold::Names()
+                      << ")\n";
+            return false;
+        }
+        hold.emplace(options.hold);
+    }
     return true;
+}
+
+void DesktopAutomation::Hold(GameSession& session) {
+    if (hold) hold->Drive(session);
 }
 
 void DesktopAutomation::Note(Mark mark) {
