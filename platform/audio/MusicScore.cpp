@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -21,10 +22,14 @@ std::vector<std::string_view> Words(std::string_view line) {
     return out;
 }
 
+// A number such as "0.25" or "-3" (the web build's C++ library has no
+// floating-point from_chars; strtof reads the program's "C" locale).
 std::optional<float> Number(std::string_view text) {
-    float v = 0.0f;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    if (text.empty() || text.size() > 32 || text.front() == ' ' || text.front() == '+') return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    const float v = std::strtof(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
