@@ -45,6 +45,10 @@ public:
     // Resolves the --keys names to scancodes and checks the --hold screen;
     // false with a message for a name SDL or the game does not know.
     bool ResolveKeys();
+    // Every --screenshot and --dump-scene path names a file that can be
+    // written; false with a message for one that could only hang or fail (a
+    // FIFO, a folder), before the window opens.
+    bool CheckOutputs() const;
     // --hold: takes the game on towards its screen; call before each step.
     void Hold(GameSession& session);
 

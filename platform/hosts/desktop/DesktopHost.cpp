@@ -10,6 +10,8 @@
 #include "platform/hosts/desktop/DesktopScreenshot.h"
 #include "platform/hosts/desktop/DisplayCheck.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
+#include "platform/hosts/desktop/SdlRumble.h"
+#include "platform/core/Vibration.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/core/Terminal.h"
 
@@ -31,6 +33,7 @@ DesktopHost::~DesktopHost() {
     session.reset();
     pendingRenderer.reset();
     audioDevice.reset();
+    Vibration::SetCurrent(nullptr);  // the rumble reads the input's controller
     Preferences::SetCurrent(nullptr);
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -114,7 +117,7 @@ void DesktopHost::OpenSession() {
     automation.Note(DesktopAutomation::Mark::FontsReady);
     dataFolder = DesktopFiles::DataFolder(options);
     preferences = DesktopFiles::OpenProgress(dataFolder);
-    if (preferences != nullptr) Preferences::SetCurrent(preferences.get());
+    Preferences::SetCurrent(preferences.get());
     SoundClips clips = DesktopFiles::LoadClips(options);
     automation.Note(DesktopAutomation::Mark::ClipsReady);
     session = std::make_unique<GameSession>(clips, fonts, options.seed);
@@ -128,6 +131,8 @@ void DesktopHost::OpenDevices() {
     audioDevice = std::make_unique<SdlAudioDevice>();
     Uint32 flags = SDL_GetWindowFlags(window);
     if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) audioDevice->SetPaused(true);
+    // A pad that can rumble is the motor for the hurt pulse (under the Vibration setting).
+    Vibration::SetCurrent(std::make_shared<SdlRumble>(input));
     // Pads already plugged in arrive as device-added events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Terminal::Say(std::string("no game controller support (") + SDL_GetError() + "); keyboard, mouse and touch still work");
@@ -233,6 +238,8 @@ void DesktopHost::ToggleFullscreen() {
 }
 
 void DesktopHost::StepFrame(float realSeconds) {
+    // A save that met another copy's lock goes again here, never waiting.
+    preferences->RetryFailedSave(false);
     if (session->PausedFor(PauseReason::FocusLost)) return;
     InputSnapshot snapshot;
     input.BuildSnapshot(snapshot);
@@ -245,7 +252,7 @@ void DesktopHost::StepFrame(float realSeconds) {
 }
 
 int DesktopHost::Run() {
-    if (!automation.ResolveKeys()) return 2;
+    if (!automation.ResolveKeys() || !automation.CheckOutputs()) return 2;
     if (!OpenWindow()) return 1;
     automation.Note(DesktopAutomation::Mark::WindowReady);
     OpenSession();
@@ -298,6 +305,8 @@ int DesktopHost::Run() {
         if (automation.AfterPresent(frame, *session)) quit = true;
         ++frame;
     }
+    // The last chance for a save that failed for a passing reason.
+    preferences->RetryFailedSave(true);
     if (options.stats) automation.PrintStats(gl, *session, fonts.get());
     return automation.OutputsWritten() ? 0 : 1;
 }

@@ -102,7 +102,7 @@ private:
     bool sdlReady = false;
     GlApi gl;
     std::shared_ptr<FontLibrary> fonts;
-    std::unique_ptr<FilePreferences> preferences;
+    std::unique_ptr<PreferencesStore> preferences;
     std::filesystem::path dataFolder;
     std::unique_ptr<SdlAudioDevice> audioDevice;
     std::unique_ptr<GlRenderer> pendingRenderer;  // made with the context, handed to the session
