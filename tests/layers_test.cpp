@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 const std::map<std::string, int>& Layers() {
     static const std::map<std::string, int> layers = {
-        {"core", 0},      {"input", 1},   {"image", 1},          {"audio", 1},
+        {"core", 0},      {"input", 1},   {"image", 1},          {"audio", 1},      {"storage", 1},
         {"text", 2},      {"ui", 3},      {"render", 4},         {"gl", 5},
         {"Scripts", 5},   {"compose", 6}, {"hosts/headless", 7}, {"hosts/desktop", 7},
         {"hosts/web", 7},
