@@ -388,3 +388,15 @@ TEST_F(LabelFit, TheProgressNoticeFitsOnTheTitleAndTheEndPanel) {
     }
     EXPECT_GT(checked, 10);
 }
+
+TEST_F(LabelFit, ALongSettingsListKeepsEveryLabelWholeInColumns) {
+    // Eight more switches than the game has today, with long readings.
+    for (const char* text : {"Music: 100%", "Effects: 100%", "Motion: Reduced", "Outlines: On", "Stick side: Right",
+                             "Stick: Floating", "Text: Standard", "Vibration: Off"}) {
+        const std::string reading = text;
+        game.settings->MakeSwitch(("Extra " + reading).c_str(), [reading] { return reading; }, [] {});
+    }
+    game.settings->Show(false);
+    CheckLabels("twelve switches");
+    EXPECT_GT(checked, 0);
+}

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "Scripts/MetaSave.h"
-#include "platform/core/SafeFile.h"
+#include "platform/storage/SafeFile.h"
 #include "tools/sim/SceneDump.h"
 #include "tools/sim/SimBot.h"
 #include "tools/sim/SimGame.h"
