@@ -28,6 +28,7 @@
 
 class AbilityDraft;
 class Camera;
+class ContinueOffer;
 class GameManager;
 class HUD;
 class Joystick;
@@ -55,6 +56,7 @@ struct ComposedGame {
     Ref<SoundManager> sound;
     Ref<PauseMenu> pauseMenu;
     Ref<SettingsMenu> settings;
+    Ref<ContinueOffer> continueOffer;
 };
 
 ComposedGame ComposeGame(Scene& scene, const SoundClips& clips = {});

@@ -5,7 +5,6 @@
 // from then on, so a parser written with it can never read past the end or
 // loop on a length it was handed.
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -24,8 +23,16 @@ public:
     }
     void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
     // Floats go as their bit patterns: a kept run comes back bit for bit.
-    void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
-    void F64(double v) { U64(std::bit_cast<std::uint64_t>(v)); }
+    void F32(float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        U32(b);
+    }
+    void F64(double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        U64(b);
+    }
     void Bool(bool v) { U8(v ? 1 : 0); }
     // A 32-bit length, then the bytes.
     void Blob(std::span<const std::uint8_t> data) {
@@ -71,8 +78,18 @@ public:
         return v;
     }
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-    float F32() { return std::bit_cast<float>(U32()); }
-    double F64() { return std::bit_cast<double>(U64()); }
+    float F32() {
+        const std::uint32_t b = U32();
+        float v;
+        std::memcpy(&v, &b, sizeof v);
+        return v;
+    }
+    double F64() {
+        const std::uint64_t b = U64();
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        return v;
+    }
     bool Bool() {
         const std::uint8_t v = U8();
         if (v > 1) Fail();
