@@ -127,20 +127,3 @@ void ResetGameStatics() {
     SoundManager::ResetForTests();
 }
 
-bool WorldHeld(const ComposedGame& game) {
-    const GameManager* gm = game.gameManager.Get();
-    return gm && gm->Paused();
-}
-
-void StepGame(Scene& scene, const ComposedGame& game, float seconds, const InputSnapshot& input) {
-    scene.SetInput(input);
-    if (!WorldHeld(game)) {
-        scene.Step(seconds);
-        return;
-    }
-    if (UIRoot* root = game.uiRoot.Get()) root->ProcessInput(input);
-}
-
-void PauseForAway(const ComposedGame& game) {
-    if (GameManager* gm = game.gameManager.Get()) gm->Pause(true);
-}

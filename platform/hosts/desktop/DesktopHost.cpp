@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "platform/compose/GameSession.h"
-#include "platform/core/Random.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/hosts/desktop/DesktopFiles.h"
 #include "platform/hosts/desktop/DesktopIdentity.h"
@@ -12,6 +11,7 @@
 #include "platform/hosts/desktop/DisplayCheck.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
 #include "platform/text/FontLibrary.h"
+#include "platform/core/Terminal.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ bool DesktopHost::TryContext(GlDialect dialect) {
         if (pendingRenderer->Init(gl, error)) return true;
         pendingRenderer.reset();
     }
-    std::cerr << "mossglade: no " << (dialect == GlDialect::Es2 ? "OpenGL ES 2" : "OpenGL 2.1") << " context: "
-              << (error.empty() ? SDL_GetError() : error.c_str()) << "\n";
+    Terminal::Say(std::string("no ") + (dialect == GlDialect::Es2 ? "OpenGL ES 2" : "OpenGL 2.1") +
+                  " context: " + (error.empty() ? SDL_GetError() : error.c_str()));
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
     context = nullptr;
@@ -93,7 +93,7 @@ bool DesktopHost::OpenWindow() {
     const char* forced = SDL_getenv("MOSSGLADE_GL");
     bool desktopOnly = forced != nullptr && SDL_strcmp(forced, "desktop") == 0;
     if ((desktopOnly || !TryContext(GlDialect::Es2)) && !TryContext(GlDialect::Desktop21)) {
-        std::cerr << "mossglade: cannot open a window with OpenGL ES 2 or OpenGL 2.1\n";
+        Terminal::Say("cannot open a window with OpenGL ES 2 or OpenGL 2.1");
         return false;
     }
     // The game reads keys, never typed text: SDL starts with text input on,
@@ -117,11 +117,7 @@ void DesktopHost::OpenSession() {
     if (preferences != nullptr) Preferences::SetCurrent(preferences.get());
     SoundClips clips = DesktopFiles::LoadClips(options);
     automation.Note(DesktopAutomation::Mark::ClipsReady);
-    if (options.seed) {
-        Random::InitState(*options.seed);
-        Rng::SeedDefaults(*options.seed);
-    }
-    session = std::make_unique<GameSession>(clips, fonts);
+    session = std::make_unique<GameSession>(clips, fonts, options.seed);
     session->SetRenderer(std::move(pendingRenderer));
     automation.Note(DesktopAutomation::Mark::Composed);
 }
@@ -134,7 +130,7 @@ void DesktopHost::OpenDevices() {
     if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) audioDevice->SetPaused(true);
     // Pads already plugged in arrive as device-added events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        std::cerr << "mossglade: no game controller support (" << SDL_GetError() << "); keyboard, mouse and touch still work\n";
+        Terminal::Say(std::string("no game controller support (") + SDL_GetError() + "); keyboard, mouse and touch still work");
 }
 
 void DesktopHost::UpdateGeometry() {
@@ -229,7 +225,7 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
 void DesktopHost::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        std::cerr << "mossglade: cannot change fullscreen: " << SDL_GetError() << "\n";
+        Terminal::Say(std::string("cannot change fullscreen: ") + SDL_GetError());
     UpdateGeometry();
 }
 
