@@ -74,6 +74,8 @@ RunKeeper::RunKeeper(GameSession& s, RunStore& st, std::string buildId)
     session.SetRecorder(&recorder);
     if (const RoomManager* rooms = session.Game().roomManager.Get()) roomsStarted = rooms->RoomsStarted();
     pauseToken = session.PauseChanged().Add([this] {
+        // A pause is a moment the player may not come back from.
+        if (session.Paused() && !replaying) WriteNow();
         PauseMenu* pause = session.Game().pauseMenu.Get();
         if (session.Paused() || hintText.empty() || !pause || !pause->Hint()) return;
         pause->Hint()->text = hintText;
@@ -206,7 +208,9 @@ bool RunKeeper::Replay(const KeptRun& run) {
     std::optional<SessionRecording> record = SessionRecording::Decode(run.recording, &why);
     if (!record) return false;
     Quiet quiet;
+    replaying = true;
     for (const SessionFeed& feed : record->feeds) session.Feed(feed);
+    replaying = false;
     replayedSteps = record->Steps();
     return ChecksNow() == run.checks;
 }

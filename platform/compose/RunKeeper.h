@@ -97,6 +97,7 @@ private:
     std::int32_t room = 0;
     bool keeping = false;
     bool continueAsked = false;
+    bool replaying = false;
     int roomsStarted = 0;
     double sinceWrite = 0.0;
     std::size_t feedsAtWrite = 0;

@@ -131,6 +131,8 @@ RunStore::Opened FileRunStore::Open() {
     std::string notice;
     for (int place = 1; place <= Places && !best.run; ++place) {
         const std::string file = (fs::path(folder) / ("run-" + std::to_string(place) + ".bin")).string();
+        // With a place taken, only a place holding a run is worth a look.
+        if (chosen != 0 && !fs::exists(fs::symlink_status(file))) continue;
         const int fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
