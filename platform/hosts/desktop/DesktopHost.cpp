@@ -148,6 +148,7 @@ void DesktopHost::OpenSession() {
     automation.Note(DesktopAutomation::Mark::ClipsReady);
     session = std::make_unique<GameSession>(clips, fonts, options.seed);
     session->SetRenderer(std::move(pendingRenderer));
+    keeping.Open(*session, dataFolder);
     automation.Note(DesktopAutomation::Mark::Composed);
 }
 
@@ -216,6 +217,7 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& e) {
+    keeping.Notice(e);  // written before the window goes, or the focus
     if (e.type == SDL_QUIT) {
         quit = true;
         return;
@@ -275,6 +277,7 @@ void DesktopHost::StepFrame(float realSeconds) {
         session->StepExactly(options.fixedStep, snapshot);
     else
         session->Step(realSeconds, snapshot);
+    keeping.AfterFrame(realSeconds);
 }
 
 int DesktopHost::Run() {
@@ -333,6 +336,7 @@ int DesktopHost::Run() {
         }
         ++frame;
     }
+    keeping.Close();
     // The last chance for a save that failed for a passing reason.
     preferences->RetryFailedSave(true);
     if (options.stats) automation.PrintStats(gl, *session, fonts.get());

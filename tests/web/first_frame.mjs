@@ -7,7 +7,7 @@
 // context, the fonts, the game composed (every sprite painted), the renderer
 // set up, the first frame.
 //
-//   node web/first_frame.mjs [SITE_DIR] [RUNS]     (defaults: build-web/web, 7)
+//   node tests/web/first_frame.mjs [SITE_DIR] [RUNS]     (defaults: build-web/web, 7)
 import { chromium } from 'playwright-core';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -17,7 +17,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const siteDir = path.resolve(process.argv[2] || path.join(here, '..', 'build-web', 'web'));
+const siteDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build-web', 'web'));
 const runs = Number(process.argv[3] || 7);
 
 const clearOnly = `<!doctype html><html><head><meta charset="utf-8">

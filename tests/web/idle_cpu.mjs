@@ -6,7 +6,7 @@
 // up the user and system time of every process of that browser over a window
 // from /proc.
 //
-//   node web/idle_cpu.mjs [SITE_DIR] [SECONDS] [SCREEN]     (defaults: build-web/web, 10, title)
+//   node tests/web/idle_cpu.mjs [SITE_DIR] [SECONDS] [SCREEN]     (defaults: build-web/web, 10, title)
 //
 // Linux only (reads /proc). Prints the share of one core.
 import { chromium } from 'playwright-core';
@@ -18,7 +18,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const siteDir = path.resolve(process.argv[2] || path.join(here, '..', 'build-web', 'web'));
+const siteDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build-web', 'web'));
 const seconds = Number(process.argv[3] || 10);
 const settleMs = Number(process.env.SETTLE_MS || 4000);
 const screenArg = process.argv[4] || 'title';
