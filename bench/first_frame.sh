@@ -34,8 +34,8 @@ for what in ("first", "exit"):
     for who in ("bare", "game"):
         xs = sorted(v.get((who, what), []))
         if not xs:
-            print("first_frame: no %s figures for the %s" % (what, who)); sys.exit(1)
+            print("%-5s %s window: not reported (a build without the figure)" % (what, who)); break
         row.append(statistics.median(xs))
         print("%-5s %s window: min %.1f / median %.1f / max %.1f ms (%d runs)" % (what, who, xs[0], row[-1], xs[-1], len(xs)))
-    print("%-5s game / bare: %.2f x" % (what, row[1] / row[0]))
+    if len(row) == 2: print("%-5s game / bare: %.2f x" % (what, row[1] / row[0]))
 '
