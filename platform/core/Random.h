@@ -30,6 +30,10 @@ public:
 
     // Fix the sequence of default seeds handed to new Rng() objects.
     static void SeedDefaults(std::uint64_t seed);
+    // Where that sequence is now, to put it back after a second game in the
+    // same process (a replay, a verification) has drawn from it.
+    static std::uint64_t DefaultsState();
+    static void RestoreDefaults(std::uint64_t state);
 
 private:
     std::uint64_t state;
@@ -43,6 +47,9 @@ public:
     // Uniform in [0, 1].
     static float Value();
     static void InitState(std::uint64_t seed);
+    // The shared source as it is now, and back (see Rng::DefaultsState).
+    static Rng SavedState() { return Source(); }
+    static void RestoreState(const Rng& saved) { Source() = saved; }
 
 private:
     static Rng& Source();
