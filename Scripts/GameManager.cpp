@@ -58,6 +58,14 @@ void GameManager::OnEnemyKilled(EnemyBase& enemy) {
     runCoins = static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
                                                          std::numeric_limits<int>::max()));
     if (HUD* overlay = hud.Get()) overlay->RefreshCoins();
+    // The run's coins were banked when it ended, but the petals keep turning
+    // over a dead hero and a burn may still finish an enemy: such a kill's
+    // coins are banked at once and the end panel says so, or the HUD would
+    // show coins the player never keeps.
+    if (state == GameState::GameOver || state == GameState::Win) {
+        MetaSave::AddCoins(enemy.coinValue);
+        if (HUD* overlay = hud.Get()) overlay->ShowEndPanel(state == GameState::Win, roomsCleared, runCoins);
+    }
 }
 
 void GameManager::OnRoomCleared() {

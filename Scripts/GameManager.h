@@ -59,7 +59,8 @@ public:
 
     // "PLAY" and "Play Again".
     void StartRun();
-    // Called by an enemy as it dies; no state guard.
+    // Called by an enemy as it dies, in any state; after the run has ended
+    // (the petals still turn) the kill's coins are banked at once.
     void OnEnemyKilled(EnemyBase& enemy);
     // Called by the room manager when no enemy is left.
     void OnRoomCleared();

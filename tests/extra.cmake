@@ -65,6 +65,10 @@ if(TARGET simulate)
            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate>
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/simulate_replay.cmake)
   set_tests_properties(simulate_replay PROPERTIES LABELS "e2e" TIMEOUT 300)
+  add_test(NAME simulate_frames_plays_on
+           COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate>
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/simulate_frames.cmake)
+  set_tests_properties(simulate_frames_plays_on PROPERTIES LABELS "e2e" TIMEOUT 120)
   add_test(NAME simulate_write_failures
            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate> -DWORK=${CMAKE_BINARY_DIR}/simulate_failures
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/simulate_failures.cmake)

@@ -9,10 +9,12 @@
 #include "Scripts/MetaSave.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
+#include "Scripts/PlayerStats.h"
 #include "Scripts/RoomManager.h"
 #include "platform/compose/GameComposition.h"
 #include "platform/hosts/headless/HeadlessHost.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scene.h"
 
@@ -191,18 +193,55 @@ TEST_F(ComposedRun, PlayAgainAfterALossStartsCleanInRoomOne) {
     EXPECT_TRUE(EnemyBase::All.empty()) << "the old wave's enemies are gone";
 }
 
-TEST_F(ComposedRun, EnemyKilledAfterTheRunEndedRaisesRunCoinsButIsNotBanked) {
+// The petals keep turning over a dead hero (and a burn may still finish an
+// enemy): a kill after the run has ended adds its coins to the run, and those
+// coins are banked and on the end panel too, never shown on the HUD alone.
+TEST_F(ComposedRun, PetalKillAfterTheRunEndedIsBankedAndShownOnTheEndPanel) {
     gm->StartRun();
+    game.hero->Stats()->orbitingPetals = 3;
     host.RunSeconds(1.0f);
     ASSERT_FALSE(EnemyBase::All.empty());
     KillHero();
-    const int banked = MetaSave::TotalCoins();
+    ASSERT_EQ(gm->State(), GameState::GameOver);
+    const int bankedAtDeath = MetaSave::TotalCoins();
+    const int coinsAtDeath = gm->RunCoins();
+    // An enemy with one hit point left walks into the petals' ring.
     EnemyBase* e = EnemyBase::All.front().Get();
     ASSERT_NE(e, nullptr);
-    const int before = gm->RunCoins();
-    gm->OnEnemyKilled(*e);  // petals keep turning and hitting in every state
-    EXPECT_EQ(gm->RunCoins(), before + e->coinValue);
+    e->currentHp = 0.5f;
+    const Vec3 hero = game.hero->Object().Position();
+    e->Object().SetPosition({hero.x + 1.15f, hero.y, 0.0f});
+    const int value = e->coinValue;
+    ASSERT_TRUE(host.RunUntil([&] { return gm->RunCoins() > coinsAtDeath; }, 240)) << "a petal finishes it";
+    EXPECT_EQ(gm->RunCoins(), coinsAtDeath + value);
+    EXPECT_EQ(MetaSave::TotalCoins(), bankedAtDeath + value) << "the late kill's coins are kept";
+    EXPECT_EQ(store.GetInt(MetaSave::CoinsKey, 0), bankedAtDeath + value) << "and written to the store";
+    const std::string shown = "Coins: " + std::to_string(gm->RunCoins());
+    EXPECT_EQ(game.hud->CoinsText()->text, shown);
+    EXPECT_NE(game.hud->EndStats()->text.find("Coins earned: " + std::to_string(gm->RunCoins())), std::string::npos)
+        << game.hud->EndStats()->text;
+    EXPECT_NE(game.hud->EndStats()->text.find("Lifetime coins: " + std::to_string(bankedAtDeath + value)),
+              std::string::npos);
+
+    // The next run starts from nothing and banks only its own coins.
+    gm->StartRun();
+    EXPECT_EQ(gm->RunCoins(), 0);
+    KillHero();
+    EXPECT_EQ(MetaSave::TotalCoins(), bankedAtDeath + value);
+}
+
+TEST_F(ComposedRun, KillsDuringTheRunAreBankedOnceWhenItEnds) {
+    gm->StartRun();
+    host.RunSeconds(1.0f);
+    ASSERT_FALSE(EnemyBase::All.empty());
+    EnemyBase* e = EnemyBase::All.front().Get();
+    ASSERT_NE(e, nullptr);
+    const int banked = MetaSave::TotalCoins();
+    gm->OnEnemyKilled(*e);  // in Playing: counted, not yet banked
     EXPECT_EQ(MetaSave::TotalCoins(), banked);
+    const int runCoins = gm->RunCoins();
+    KillHero();
+    EXPECT_EQ(MetaSave::TotalCoins(), banked + runCoins);
 }
 
 TEST_F(ComposedRun, BackToMenuResetsRoomsAndShowsTheTitle) {

@@ -18,6 +18,7 @@
 #include "platform/compose/GameSession.h"
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
+#include "platform/storage/SharedPreferences.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Text.h"
 #include "support/RefusingStore.h"

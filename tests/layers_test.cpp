@@ -3,8 +3,9 @@
 // sibling or one above. Bottom up:
 //
 //   core
-//   input, image, audio         (the snapshot rules; CPU pixels; sound)
-//   text                        (fonts, glyph atlas pages are image Textures)
+//   input, image, storage       (the snapshot rules; CPU pixels; files that must never be lost)
+//   audio, text                 (sound; fonts, glyph atlas pages are image Textures: both read
+//                                their files from outside through storage's safe file)
 //   ui                          (widgets, their draw list)
 //   render                      (world and UI passes, draw list, packing: reads ui and text)
 //   gl, Scripts                 (the GL renderer of draw lists; the game)
@@ -29,8 +30,8 @@ namespace fs = std::filesystem;
 
 const std::map<std::string, int>& Layers() {
     static const std::map<std::string, int> layers = {
-        {"core", 0},      {"input", 1},   {"image", 1},          {"audio", 1},
-        {"text", 2},      {"ui", 3},      {"render", 4},         {"gl", 5},
+        {"core", 0},      {"input", 1},   {"image", 1},          {"storage", 1},
+        {"audio", 2},     {"text", 2},    {"ui", 3},             {"render", 4},         {"gl", 5},
         {"Scripts", 5},   {"compose", 6}, {"hosts/headless", 7}, {"hosts/desktop", 7},
         {"hosts/web", 7},
     };
@@ -85,6 +86,13 @@ TEST(Layers, TheRuleAllowsOnlyLowerFoldersAndKeepsHostsOffTheGame) {
         {"platform/text/GlyphAtlas.h", "platform/render/WorldText.h", false},
         {"platform/core/Scene.h", "platform/input/FrameSteps.h", false},
         {"platform/input/FrameSteps.h", "platform/image/Texture.h", false},  // siblings stay apart
+        {"platform/audio/WavFile.cpp", "platform/storage/SafeFile.h", true},
+        {"platform/text/TrueTypeFont.cpp", "platform/storage/SafeFile.h", true},
+        {"platform/storage/FilePreferences.h", "platform/core/Preferences.h", true},
+        {"platform/storage/SafeFile.h", "platform/image/Texture.h", false},
+        {"platform/audio/Mixer.h", "platform/text/Font.h", false},
+        {"platform/core/Preferences.h", "platform/storage/MergeRules.h", false},
+        {"platform/hosts/web/WebPreferences.h", "platform/storage/SharedPreferences.h", true},
         {"platform/gl/GlRenderer.cpp", "platform/render/DrawList.h", true},
         {"platform/gl/GlRenderer.cpp", "Scripts/GameManager.h", false},
         {"platform/ui/Text.h", "Scripts/HUD.h", false},

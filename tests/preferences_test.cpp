@@ -19,6 +19,7 @@
 
 #include "Scripts/MetaSave.h"
 #include "platform/core/Preferences.h"
+#include "platform/storage/FilePreferences.h"
 #include "platform/core/Random.h"
 #include "support/RefusingStore.h"
 
@@ -158,12 +159,12 @@ TEST(FilePreferencesRead, OddFormsKeepTheirGoodLines) {
          both, Form::Newer, 1},
     };
     for (const auto& c : cases) {
-        const PreferencesText r = FilePreferences::Read(c.text);
+        const PreferencesText r = PreferencesText::Read(c.text);
         EXPECT_EQ(r.entries, c.expected) << c.what;
         EXPECT_EQ(r.form, c.form) << c.what;
         EXPECT_EQ(r.badLines, c.badLines) << c.what;
     }
-    EXPECT_EQ(FilePreferences::Read("mossglade-prefs 7\n").version, 7);
+    EXPECT_EQ(PreferencesText::Read("mossglade-prefs 7\n").version, 7);
 }
 
 // Only a file with nothing usable in it is damaged.
@@ -172,7 +173,7 @@ TEST(FilePreferencesRead, DamagedOnlyWhenNothingIsUsable) {
                                     std::string("not a save file\nmossglade_best_room=\n"), std::string(),
                                     std::string(64, '\0'), std::string("\r\n\r\n  \n"),
                                     std::string("mossglade-prefs x\n")}) {
-        const PreferencesText r = FilePreferences::Read(text);
+        const PreferencesText r = PreferencesText::Read(text);
         EXPECT_EQ(r.form, Form::Damaged) << testing::PrintToString(text);
         EXPECT_TRUE(r.entries.empty());
     }
@@ -203,7 +204,7 @@ TEST_F(TempDir, AFileThatNeededMendingIsKeptAsABackupAtTheFirstSave) {
         EXPECT_EQ(ReadRaw(dir / "progress.prefs.corrupt-1"), c.text) << c.what;
         FilePreferences again(file);
         EXPECT_EQ(again.GetInt("mossglade_best_room", 0), 4) << c.what;
-        EXPECT_EQ(FilePreferences::Read(ReadRaw(file)).form, Form::Clean) << c.what;
+        EXPECT_EQ(PreferencesText::Read(ReadRaw(file)).form, Form::Clean) << c.what;
         // A clean file needs no second copy.
         p.SetInt("mossglade_best_room", 5);
         ASSERT_TRUE(p.Save());
@@ -591,9 +592,9 @@ TEST_F(TempDir, KilledDuringSaveLoopLeavesOldOrNewFile) {
 TEST(FilePreferencesParse, SerializeThenParseIsIdentity) {
     PreferenceEntries in{{"x", 1}, {"y_z", -5}, {"k", INT_MIN}};
     PreferenceEntries out;
-    ASSERT_TRUE(FilePreferences::Parse(FilePreferences::Serialize(in), out));
+    ASSERT_TRUE(PreferencesText::Parse(PreferencesText::Serialize(in), out));
     EXPECT_EQ(in, out);
-    EXPECT_EQ(FilePreferences::Read(FilePreferences::Serialize(in)).form, Form::Clean);
+    EXPECT_EQ(PreferencesText::Read(PreferencesText::Serialize(in)).form, Form::Clean);
 }
 
 // --- lifetime progress ---------------------------------------------------------
@@ -706,10 +707,10 @@ TEST(FilePreferencesParse, DamagedFilesNeverCrashAndWhatParsesRoundTrips) {
             }
         }
         PreferenceEntries entries;
-        if (!FilePreferences::Parse(text, entries)) continue;
+        if (!PreferencesText::Parse(text, entries)) continue;
         ++parsed;
         PreferenceEntries again;
-        ASSERT_TRUE(FilePreferences::Parse(FilePreferences::Serialize(entries), again)) << text;
+        ASSERT_TRUE(PreferencesText::Parse(PreferencesText::Serialize(entries), again)) << text;
         EXPECT_EQ(again, entries);
     }
     EXPECT_GT(parsed, 0) << "some edits (a digit for a digit) leave a valid file";

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/core/SafeFile.h"
+#include "platform/storage/SafeFile.h"
 
 namespace fs = std::filesystem;
 

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "Scripts/MetaSave.h"
-#include "platform/core/SafeFile.h"
+#include "platform/storage/SafeFile.h"
 #include "tools/sim/SceneDump.h"
 #include "tools/sim/SimBot.h"
 #include "tools/sim/SimGame.h"
@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
             const double start = game.Time();
             long long endedAt = -1;
             while (left > 0) {
-                runner.StepOnce();
+                runner.StepPlaying();
                 --left;
                 const GameManager* gm = game.Game();
                 const bool over = gm && (gm->State() == GameState::Win || gm->State() == GameState::GameOver);

@@ -1,6 +1,6 @@
 #include "platform/audio/WavFile.h"
 
-#include "platform/core/SafeFile.h"
+#include "platform/storage/SafeFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "platform/text/TrueTypeFont.h"
 
-#include "platform/core/SafeFile.h"
+#include "platform/storage/SafeFile.h"
 #include "platform/text/FreeTypeFont.h"
 #include "platform/text/StbFont.h"
 

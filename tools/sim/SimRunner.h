@@ -143,14 +143,23 @@ public:
     // (none shown, or the cards are still rising into place: the bot reads
     // them first, as a player does, and presses once they take presses).
     bool PickCard() {
+        const std::optional<Vec2> at = QueueCard();
+        if (!at) return false;
+        GameManager* gm = game.Game();
+        for (int i = 0; i < 6 && gm && gm->State() == GameState::Draft; ++i) StepOnce();
+        return !gm || gm->State() != GameState::Draft;
+    }
+
+    // Chooses a card and queues the click on it, without stepping; nothing
+    // when no card takes a press yet.
+    std::optional<Vec2> QueueCard() {
         const AbilityDraft* draft = game.Refs().draft.Get();
-        if (!draft || !draft->CardsReady()) return false;
+        if (!draft || !draft->CardsReady()) return std::nullopt;
         std::vector<std::string> ids;
         for (const AbilityDef& a : draft->CurrentChoices()) ids.push_back(a.id);
-        if (ids.empty()) return false;
+        if (ids.empty()) return std::nullopt;
         int pick = bot.PickCard ? bot.PickCard(ids) : 0;
         if (pick < 0 || pick >= static_cast<int>(ids.size())) pick = 0;
-        GameManager* gm = game.Game();
         TraceLog& log = game.Log();
         if (log.Enabled()) {
             std::string offered;
@@ -159,8 +168,19 @@ public:
             log.Commit();
         }
         const std::string card = "DraftCard" + std::to_string(pick);
-        return Press(screens::FindNamedButtonCenter(game.GetScene(), card),
-                     [gm] { return !gm || gm->State() != GameState::Draft; });
+        const std::optional<Vec2> at = screens::FindNamedButtonCenter(game.GetScene(), card);
+        if (at) tapper.Queue(*at);
+        return at;
+    }
+
+    // One frame as the bot plays it when the frames are counted (--frames):
+    // on the draft, once the cards take presses, it clicks its card (the
+    // press and the release land in this frame and the next), so a fixed
+    // number of frames plays on through every draft instead of waiting on it.
+    void StepPlaying() {
+        const GameManager* gm = game.Game();
+        if (gm && gm->State() == GameState::Draft && !tapper.Busy()) QueueCard();
+        StepOnce();
     }
 
     // Step one frame with this frame's keys.

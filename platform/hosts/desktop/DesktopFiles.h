@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/compose/GameComposition.h"
-#include "platform/core/Preferences.h"
+#include "platform/storage/FilePreferences.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
 
 class FontLibrary;

@@ -56,7 +56,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/core/Preferences.h"
+#include "platform/storage/FilePreferences.h"
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopAutomation.h"
 #include "platform/hosts/desktop/DesktopOptions.h"

@@ -162,9 +162,6 @@ double ParseSerial(const std::string& text) {
     return end && *end == '\0' && v >= 0 && v < 9e15 ? v : 0;
 }
 
-bool Usable(const PreferencesText& t) {
-    return t.form == PreferencesText::Form::Clean || t.form == PreferencesText::Form::Mended;
-}
 }  // namespace
 
 extern "C" {
@@ -245,7 +242,7 @@ void WebPreferences::Load() {
                       "session's progress will not be saved");
         return;
     }
-    PreferencesText text = FilePreferences::Read(s.text);
+    PreferencesText text = PreferencesText::Read(s.text);
     lastSerial = s.serial;
     if (text.form == PreferencesText::Form::Newer) {
         Absorb(text.entries);
@@ -264,31 +261,12 @@ void WebPreferences::Load() {
     Absorb(text.entries);
 }
 
-PreferenceEntries WebPreferences::Reconcile(const PreferenceEntries& a, double aSerial, const PreferenceEntries& b,
-                                            double bSerial) const {
-    const bool aLater = aSerial >= bSerial;
-    const PreferenceEntries& later = aLater ? a : b;
-    const PreferenceEntries& earlier = aLater ? b : a;
-    PreferenceEntries out = later;
-    for (const auto& [key, value] : earlier) {
-        auto rule = rules.find(key);
-        const bool grows = rule != rules.end() && rule->second != Merge::Latest;
-        if (!grows) continue;  // a setting: the later copy's (absent there: deleted there)
-        auto it = out.find(key);
-        if (it == out.end())
-            out.emplace(key, value);
-        else
-            it->second = std::max(it->second, value);
-    }
-    return out;
-}
-
 void WebPreferences::StorageChanged() {
     if (savingOff) return;
     Stored s = ReadItem();
     if (s.refused || !s.present || s.tooLarge) return;
-    PreferencesText text = FilePreferences::Read(s.text);
-    if (!Usable(text)) return;
+    PreferencesText text = PreferencesText::Read(s.text);
+    if (!text.Usable()) return;
     const PreferenceEntries before = entries;
     Absorb(text.entries);
     lastSerial = std::max(lastSerial, s.serial);
@@ -298,8 +276,8 @@ void WebPreferences::StorageChanged() {
 void WebPreferences::DurableCopyLoaded(const char* textPtr, double serial, bool found) {
     durableRead = true;
     if (!found || !textPtr) return;
-    PreferencesText text = FilePreferences::Read(textPtr);
-    if (!Usable(text)) return;
+    PreferencesText text = PreferencesText::Read(textPtr);
+    if (!text.Usable()) return;
     durable = text.entries;
     durableSerial = serial;
     if (savingOff || !storageAvailable) return;
@@ -308,11 +286,11 @@ void WebPreferences::DurableCopyLoaded(const char* textPtr, double serial, bool 
     Stored s = ReadItem();
     PreferenceEntries local;
     if (s.present && !s.tooLarge) {
-        PreferencesText t = FilePreferences::Read(s.text);
+        PreferencesText t = PreferencesText::Read(s.text);
         if (t.form == PreferencesText::Form::Newer) return;
         local = t.entries;
     }
-    const PreferenceEntries merged = Reconcile(local, s.serial, durable, durableSerial);
+    const PreferenceEntries merged = MergeRules::Reconcile(rules, local, s.serial, durable, durableSerial);
     const PreferenceEntries before = entries;
     Absorb(merged);
     if (merged != local) {
@@ -320,7 +298,7 @@ void WebPreferences::DurableCopyLoaded(const char* textPtr, double serial, bool 
         // out): put the merged copy back, so every tab and the next start see it.
         lastSerial = std::max({lastSerial, s.serial, durableSerial});
         const std::string serialText = std::to_string(static_cast<long long>(lastSerial));
-        if (mg_storage_write(StorageKey, FilePreferences::Serialize(merged).c_str()) == 1)
+        if (mg_storage_write(StorageKey, PreferencesText::Serialize(merged).c_str()) == 1)
             mg_storage_write(SerialKey, serialText.c_str());
     }
     if (entries != before && OnExternalChange) OnExternalChange();
@@ -343,7 +321,7 @@ bool WebPreferences::Save() {
     }
     PreferenceEntries stored;
     if (s.present) {
-        PreferencesText text = FilePreferences::Read(s.text);
+        PreferencesText text = PreferencesText::Read(s.text);
         if (text.form == PreferencesText::Form::Newer) {
             TurnSavingOff(PreferencesTrouble::Kind::NewerFormat,
                           "preferences: stored progress was written by a newer version of the game; this "
@@ -360,11 +338,11 @@ bool WebPreferences::Save() {
         }
         stored = std::move(text.entries);
     }
-    if (durableRead && !durable.empty()) stored = Reconcile(stored, s.serial, durable, durableSerial);
+    if (durableRead && !durable.empty()) stored = MergeRules::Reconcile(rules, stored, s.serial, durable, durableSerial);
 
     const PreferenceEntries merged = MergedOnto(stored);
     const double serial = std::max({lastSerial, s.serial, durableSerial}) + 1;
-    const std::string text = FilePreferences::Serialize(merged);
+    const std::string text = PreferencesText::Serialize(merged);
     const int written = mg_storage_write(StorageKey, text.c_str());
     if (written != 1) {
         storageAvailable = written == 0;

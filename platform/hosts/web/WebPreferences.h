@@ -28,7 +28,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/Preferences.h"
+#include "platform/storage/PreferencesText.h"
+#include "platform/storage/SharedPreferences.h"
 
 class WebPreferences final : public SharedPreferences {
 public:
@@ -69,10 +70,6 @@ private:
         double serial = 0;
     };
     static Stored ReadItem();
-    // Both copies of one lineage: counters and records the larger, every
-    // other key from the later copy.
-    PreferenceEntries Reconcile(const PreferenceEntries& a, double aSerial, const PreferenceEntries& b,
-                                double bSerial) const;
     void Load();
     void Fail(const std::string& reason, const std::string& message);
     void TurnSavingOff(PreferencesTrouble::Kind kind, const std::string& message);

@@ -1,4 +1,4 @@
-#include "platform/core/SafeFile.h"
+#include "platform/storage/SafeFile.h"
 
 #include <algorithm>
 #include <cerrno>
