@@ -115,8 +115,10 @@ public:
     // Jumps to `seconds` into the run (clamped to it).
     void Seek(double seconds);
 
-    void SetSpeed(int times) { speed = times == 2 || times == 4 ? times : 1; }
-    int Speed() const { return speed; }
+    // 1, 2 or 4 times as fast as it was played, or half as fast (the last
+    // moments); anything else plays at 1.
+    void SetSpeed(double times) { speed = times == 0.5 || times == 2.0 || times == 4.0 ? times : 1.0; }
+    double Speed() const { return speed; }
     void SetPaused(bool on) { paused = on; }
     bool Paused() const { return paused; }
     bool Finished() const { return AtEnd(); }
@@ -144,7 +146,7 @@ private:
     double played = 0.0;        // recorded seconds fed since the run began
     double length = 0.0;
     double owed = 0.0;          // playback time not yet fed
-    int speed = 1;
+    double speed = 1.0;
     bool paused = false;
     double seekMs = 0.0;
 };
