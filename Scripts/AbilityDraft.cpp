@@ -163,17 +163,10 @@ void AbilityDraft::Awake() {
 
 void AbilityDraft::Build() {
     using SF = SpriteFactory;
-    Widget::Of(Object()).Stretch();
-
-    SceneObject* p = GetScene().CreateObject("DraftPanel", &Object());
+    // Every press on the screen goes to the panel or to a card while it shows.
+    SceneObject* p =
+        MakeScreenPanel(Object(), "DraftPanel", SF::RoundedRect(PanelColor, PanelTexels, PanelTexels, PanelCorner));
     panel = p;
-    Widget::Of(*p).Stretch();
-    Widget::Of(*p).bleeds = true;  // fills the screen behind a notch too
-    // Keeps its hit target flag: while the draft shows, every press on the
-    // screen goes to the panel or to a card.
-    Image* bg = p->AddBehaviour<Image>();
-    bg->sprite = SF::RoundedRect(PanelColor, PanelTexels, PanelTexels, PanelCorner);
-    bg->type = ImageType::Simple;
 
     Text* heading =
         UIHelper::MakeText(*p, "Room cleared! Pick a power-up", HeadingSize, SF::Cream, TextAnchor::MiddleCenter);

@@ -112,21 +112,27 @@ void HUD::Build() {
     end->GetBehaviour<Image>()->hitTarget = true;
     endPanel = end;
 
+    // At "Text: Large" the four lines of figures need more of the panel's
+    // height: the headline and the buttons close in round them.
     Text* title = UIHelper::MakeText(*end, "", EndTitleSize, SF::InkDark, TextAnchor::MiddleCenter);
     Place(title->Object(), {0.05f, 0.72f}, {0.95f, 0.92f});
+    Widget::Of(title->Object()).SetLargeAnchors({0.05f, 0.78f}, {0.95f, 0.96f});
     endTitle = title;
     Text* stats = UIHelper::MakeText(*end, "", EndStatsSize, SF::InkDark, TextAnchor::MiddleCenter);
     Place(stats->Object(), {0.05f, 0.42f}, {0.95f, 0.70f});
+    Widget::Of(stats->Object()).SetLargeAnchors({0.05f, 0.43f}, {0.95f, 0.775f});
     endStats = stats;
 
     Button* again = UIHelper::MakeButton(*end, "Play Again", EndButtonSize, SF::SunYellow, [] {
         if (GameManager* gm = GameManager::Instance()) gm->StartRun();
     });
     Place(again->Object(), {0.10f, 0.08f}, {0.48f, 0.30f});
+    Widget::Of(again->Object()).SetLargeAnchors({0.10f, 0.04f}, {0.48f, 0.235f});
     Button* menu = UIHelper::MakeButton(*end, "Main Menu", EndButtonSize, SF::PetalPink, [] {
         if (GameManager* gm = GameManager::Instance()) gm->BackToMenu();
     });
     Place(menu->Object(), {0.52f, 0.08f}, {0.90f, 0.30f});
+    Widget::Of(menu->Object()).SetLargeAnchors({0.52f, 0.04f}, {0.90f, 0.235f});
 
     end->SetActive(false);
 }

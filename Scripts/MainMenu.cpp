@@ -28,17 +28,9 @@ void MainMenu::Awake() { Build(); }
 
 void MainMenu::Build() {
     using SF = SpriteFactory;
-    Widget::Of(Object()).Stretch();
-
-    SceneObject* p = GetScene().CreateObject("MenuPanel", &Object());
+    SceneObject* p =
+        MakeScreenPanel(Object(), "MenuPanel", SF::RoundedRect(PanelColor, PanelTexels, PanelTexels, PanelCorner));
     panel = p;
-    Widget::Of(*p).Stretch();
-    Widget::Of(*p).bleeds = true;  // fills the screen behind a notch too
-    // Keeps its hit target flag: while the title shows, no press reaches the
-    // screens beneath it.
-    Image* bg = p->AddBehaviour<Image>();
-    bg->sprite = SF::RoundedRect(PanelColor, PanelTexels, PanelTexels, PanelCorner);
-    bg->type = ImageType::Simple;
 
     Text* title = UIHelper::MakeText(*p, "MOSSGLADE", TitleSize, SF::SunYellow, TextAnchor::MiddleCenter);
     title->fontStyle = FontStyle::Bold;

@@ -26,12 +26,9 @@ void ResumeGame() {
     if (GameManager* gm = GameManager::Instance()) gm->Resume();
 }
 
-// A full-screen dimmer that takes every press, with a cream box in it.
+// A dimmer over the whole screen that takes every press, with a cream box in it.
 SceneObject* MakeDimmedBox(SceneObject& parent, const char* name, Vec2 boxMin, Vec2 boxMax) {
-    SceneObject* dim = parent.GetScene().CreateObject(name, &parent);
-    Widget::Of(*dim).Stretch();
-    Image* shade = dim->AddBehaviour<Image>();
-    shade->sprite = SpriteFactory::Solid(PauseMenu::DimColor);
+    SceneObject* dim = MakeScreenPanel(parent, name, SpriteFactory::Solid(PauseMenu::DimColor));
     SceneObject* box = parent.GetScene().CreateObject("Box", dim);
     Place(*box, boxMin, boxMax);
     Image* bg = box->AddBehaviour<Image>();

@@ -1,5 +1,6 @@
 #include "Scripts/SettingsMenu.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Scripts/GameManager.h"
@@ -20,12 +21,25 @@
 namespace {
 constexpr int TitleSize = 56;
 constexpr int SwitchSize = 34;
-// The list of rows, from the top: each row this tall, one row's pitch apart.
+// The designed list, in fractions of the screen: rows this tall, one pitch
+// apart from RowsTop down, between RowLeft and RowRight; the title and "Back"
+// above and below them.
 constexpr float RowsTop = 0.77f;
 constexpr float RowPitch = 0.125f;
 constexpr float RowHeight = 0.10f;
 constexpr float RowLeft = 0.32f;
 constexpr float RowRight = 0.68f;
+constexpr float TitleBottom = 0.84f;
+constexpr float TitleTop = 0.96f;
+constexpr float BackBottom = 0.05f;
+// A row is at least a thumb's height, and this many times its label's size.
+constexpr float ThumbPoints = 44.0f;
+constexpr float RowOverText = 1.5f;
+constexpr float TitleOverText = 1.3f;
+// Side by side, columns are at most this wide and this far apart (of the width).
+constexpr float WidestColumn = 0.42f;
+constexpr float ColumnGap = 0.03f;
+constexpr float SideRoom = 0.04f;
 
 }  // namespace
 
@@ -35,28 +49,31 @@ void SettingsMenu::Start() { Apply(); }
 
 void SettingsMenu::Build() {
     using SF = SpriteFactory;
-    Widget::Of(Object()).Stretch();
-
-    SceneObject* p = GetScene().CreateObject("SettingsPanel", &Object());
-    panel = p;
-    Widget::Of(*p).Stretch();
     // Takes every press while shown: the title or the pause panel beneath waits.
-    Image* bg = p->AddBehaviour<Image>();
-    bg->sprite = SF::Solid(PanelColor);
+    SceneObject* p = MakeScreenPanel(Object(), "SettingsPanel", SF::Solid(PanelColor));
+    panel = p;
 
-    Text* title = UIHelper::MakeText(*p, "Settings", TitleSize, SF::Cream, TextAnchor::MiddleCenter);
-    title->fontStyle = FontStyle::Bold;
-    Place(title->Object(), {0.10f, 0.84f}, {0.90f, 0.96f});
+    Text* heading = UIHelper::MakeText(*p, "Settings", TitleSize, SF::Cream, TextAnchor::MiddleCenter);
+    heading->fontStyle = FontStyle::Bold;
+    title = heading;
 
-    soundLabel = MakeSwitch(*p, "SoundSwitch", [] { GameSettings::SetSoundOn(!GameSettings::SoundOn()); });
-    vibrationLabel =
-        MakeSwitch(*p, "VibrationSwitch", [] { GameSettings::SetVibrationOn(!GameSettings::VibrationOn()); });
-    textLabel = MakeSwitch(*p, "TextSwitch", [] { GameSettings::SetLargeText(!GameSettings::LargeText()); });
-    stickLabel = MakeSwitch(*p, "StickSwitch", [] { GameSettings::SetLongStick(!GameSettings::LongStick()); });
+    // One line a switch, in the order they are listed.
+    soundLabel = MakeSwitch("SoundSwitch", [] { return SoundText(GameSettings::SoundOn()); },
+                            [] { GameSettings::SetSoundOn(!GameSettings::SoundOn()); });
+    vibrationLabel = MakeSwitch("VibrationSwitch", [] { return VibrationText(GameSettings::VibrationOn()); },
+                                [] { GameSettings::SetVibrationOn(!GameSettings::VibrationOn()); },
+                                [] { return Vibration::Current().CanVibrate(); });
+    textLabel = MakeSwitch("TextSwitch", [] { return TextSizeText(GameSettings::LargeText()); },
+                           [] { GameSettings::SetLargeText(!GameSettings::LargeText()); });
+    stickLabel = MakeSwitch("StickSwitch", [] { return StickText(GameSettings::LongStick()); },
+                            [] { GameSettings::SetLongStick(!GameSettings::LongStick()); });
 
     Button* back = UIHelper::MakeButton(*p, "Back", SwitchSize, SF::PetalPink, [this] { Back(); });
     back->Object().SetName("BackButton");
-    Place(back->Object(), {RowLeft, 0.05f}, {RowRight, 0.05f + RowHeight});
+    backButton = back;
+    Widget::Of(*p).arrange = [self = Ref<SettingsMenu>(this)](const UIRoot& root, const ScreenRect& content) {
+        if (SettingsMenu* menu = self.Get()) menu->Arrange(root, content);
+    };
 
     auto* focus = p->AddBehaviour<FocusGroup>();
     if (Text* first = soundLabel.Get()) focus->first = first->Object().Parent()->GetBehaviour<Button>();
@@ -70,14 +87,25 @@ void SettingsMenu::Build() {
     p->SetActive(false);
 }
 
-Text* SettingsMenu::MakeSwitch(SceneObject& parent, const char* name, void (*flip)()) {
-    Button* button = UIHelper::MakeButton(parent, "", SwitchSize, SpriteFactory::Cream, [this, flip] {
-        flip();
+Text* SettingsMenu::MakeSwitch(const char* name, std::function<std::string()> reads, std::function<void()> change,
+                               std::function<bool()> offered) {
+    SceneObject* p = panel.Get();
+    if (!p) return nullptr;
+    Button* button = UIHelper::MakeButton(*p, "", SwitchSize, SpriteFactory::Cream, [this, change] {
+        if (change) change();
         Apply();
         Refresh();
     });
     button->Object().SetName(name);
-    return button->Object().Children().empty() ? nullptr : button->Object().Children().front()->GetBehaviour<Text>();
+    Text* label = button->Object().Children().empty() ? nullptr : button->Object().Children().front()->GetBehaviour<Text>();
+    switches.push_back({Ref<Text>(label), std::move(reads), std::move(offered)});
+    return label;
+}
+
+Text* SettingsMenu::SwitchLabel(std::string_view name) const {
+    for (const Switch& s : switches)
+        if (Text* label = s.label.Get(); label && label->Object().Parent()->Name() == name) return label;
+    return nullptr;
 }
 
 void SettingsMenu::Apply() {
@@ -89,23 +117,56 @@ void SettingsMenu::Apply() {
 }
 
 void SettingsMenu::Refresh() {
-    if (Text* t = soundLabel.Get()) t->text = SoundText(GameSettings::SoundOn());
-    if (Text* t = vibrationLabel.Get()) t->text = VibrationText(GameSettings::VibrationOn());
-    if (Text* t = textLabel.Get()) t->text = TextSizeText(GameSettings::LargeText());
-    if (Text* t = stickLabel.Get()) t->text = StickText(GameSettings::LongStick());
-
-    // Vibration only where the device can; the rows below close up.
-    const bool canVibrate = Vibration::Current().CanVibrate();
-    int row = 0;
-    for (Text* label : {soundLabel.Get(), vibrationLabel.Get(), textLabel.Get(), stickLabel.Get()}) {
+    for (const Switch& s : switches) {
+        Text* label = s.label.Get();
         if (!label) continue;
-        SceneObject* button = label->Object().Parent();
-        const bool shown = label != vibrationLabel.Get() || canVibrate;
-        button->SetActive(shown);
-        if (!shown) continue;
-        const float top = RowsTop - RowPitch * static_cast<float>(row++);
-        Place(*button, {RowLeft, top - RowHeight}, {RowRight, top});
+        if (s.reads) label->text = s.reads();
+        label->Object().Parent()->SetActive(!s.offered || s.offered());
     }
+    // The rows close up at once, not at the next frame's layout.
+    if (UIRoot* root = uiRoot.Get()) root->Relayout();
+}
+
+void SettingsMenu::Arrange(const UIRoot& root, const ScreenRect& content) {
+    const float w = content.Width(), h = content.Height();
+    if (!(w > 0.0f && h > 0.0f)) return;
+    std::vector<SceneObject*> rows;
+    for (const Switch& s : switches)
+        if (Text* label = s.label.Get(); label && label->Object().Parent()->ActiveSelf())
+            rows.push_back(label->Object().Parent());
+
+    // Fractions of the content's height: the designed ones unless a thumb or
+    // the text needs more.
+    const float ppp = root.PixelsPerPoint();
+    const float least = std::max(ThumbPoints * ppp, SwitchSize * root.Scale() * RowOverText) / h;
+    const float rowH = std::max(RowHeight, least);
+    const float gap = RowPitch - RowHeight;
+    const float pitch = rowH == RowHeight ? RowPitch : rowH + gap;
+    const float margin = UIRoot::TargetMarginPoints * ppp / h;
+    const float backY0 = std::max(BackBottom, margin);
+    const float titleY0 = std::min(TitleBottom, TitleTop - TitleSize * root.Scale() * TitleOverText / h);
+    const float top = std::min(RowsTop, titleY0 - gap);
+    const float room = top - (backY0 + rowH + gap);
+
+    const int n = static_cast<int>(rows.size());
+    const int perColumn = std::max(1, static_cast<int>((room + gap) / pitch));
+    const int columns = n == 0 ? 1 : (n + perColumn - 1) / perColumn;
+    const int down = n == 0 ? 0 : (n + columns - 1) / columns;
+    // A list longer than even the columns hold closes up rather than run off.
+    const float rowPitch = down * pitch - gap > room && down > 0 ? (room + gap) / static_cast<float>(down) : pitch;
+    const float height = rowPitch == pitch ? rowH : rowPitch - gap * rowPitch / pitch;
+
+    const float colW = columns == 1 ? RowRight - RowLeft
+                                    : std::min(WidestColumn, (1.0f - 2.0f * SideRoom - ColumnGap * (columns - 1)) / columns);
+    const float left = 0.5f - 0.5f * (colW * columns + ColumnGap * (columns - 1));
+    for (int i = 0; i < n; ++i) {
+        const int col = i / down, row = i % down;
+        const float x0 = left + static_cast<float>(col) * (colW + ColumnGap);
+        const float y1 = top - rowPitch * static_cast<float>(row);
+        Place(*rows[static_cast<std::size_t>(i)], {x0, y1 - height}, {x0 + colW, y1});
+    }
+    if (Text* t = title.Get()) Place(t->Object(), {0.10f, titleY0}, {0.90f, TitleTop});
+    if (Button* b = backButton.Get()) Place(b->Object(), {RowLeft, backY0}, {RowRight, backY0 + rowH});
 }
 
 void SettingsMenu::Show(bool opener) {

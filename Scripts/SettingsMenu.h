@@ -1,16 +1,24 @@
 #pragma once
 // The settings screen, reached from the title screen and from the pause
 // panel: "Settings" over a list of switches, each a button that reads its
-// state and flips it when pressed ("Sound: On", "Vibration: On" where the
+// state and changes it when pressed ("Sound: On", "Vibration: On" where the
 // device can vibrate, "Text: Standard", "Stick: Short"), and "Back", which
 // (like Escape or B) returns to the screen it was opened from.
+//
+// The switches are laid out afresh at every layout: one column in the
+// designed rows while they fit, else as many columns as the screen's height
+// and the interface size ask for, every row at least a thumb's height.
+// A new switch is one MakeSwitch line in Build().
 //
 // Every change is saved at once (GameSettings) and applied at once: the
 // master gain of the sound output, the interface size of the UI root, the
 // on-screen stick's travel. The start step applies what was saved, so a
 // restart comes back as the player left it.
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
@@ -21,6 +29,7 @@ class Joystick;
 class SceneObject;
 class Text;
 class UIRoot;
+struct ScreenRect;
 
 class SettingsMenu : public Behaviour {
 public:
@@ -52,17 +61,38 @@ public:
     static std::string TextSizeText(bool large) { return large ? "Text: Large" : "Text: Standard"; }
     static std::string StickText(bool longStick) { return longStick ? "Stick: Long" : "Stick: Short"; }
 
+    // The label of the switch named `name` ("SoundSwitch"), or null.
+    Text* SwitchLabel(std::string_view name) const;
+
+    // A switch named `name` at the end of the list, reading `reads` and
+    // running `change` (then applying and re-reading every setting) when
+    // pressed; offered only while `offered` says so, when given. Its label,
+    // or null when the screen was not built.
+    Text* MakeSwitch(const char* name, std::function<std::string()> reads, std::function<void()> change,
+                     std::function<bool()> offered = {});
+
 protected:
     void Awake() override;
     void Start() override;
 
 private:
+    // One switch: its label, what it reads now, and whether it is offered.
+    struct Switch {
+        Ref<Text> label;
+        std::function<std::string()> reads;
+        std::function<bool()> offered;
+    };
+
     void Build();
-    Text* MakeSwitch(SceneObject& parent, const char* name, void (*flip)());
     void Refresh();
     void Back();
+    // Places the title, the offered switches and "Back" inside `content`.
+    void Arrange(const UIRoot& root, const ScreenRect& content);
 
+    std::vector<Switch> switches;
     Ref<SceneObject> panel;
+    Ref<Text> title;
+    Ref<Button> backButton;
     Ref<Text> soundLabel;
     Ref<Text> vibrationLabel;
     Ref<Text> textLabel;

@@ -22,6 +22,18 @@ Text* UIHelper::MakeText(SceneObject& parent, const std::string& content, int si
 
 void Place(SceneObject& obj, Vec2 anchorMin, Vec2 anchorMax) { Widget::Of(obj).SetAnchors(anchorMin, anchorMax); }
 
+SceneObject* MakeScreenPanel(SceneObject& screenRoot, const char* name, SpritePtr backdrop) {
+    Widget::Of(screenRoot).Stretch();
+    SceneObject* panel = screenRoot.GetScene().CreateObject(name, &screenRoot);
+    Widget& w = Widget::Of(*panel);
+    w.Stretch();
+    w.bleeds = true;
+    Image* bg = panel->AddBehaviour<Image>();
+    bg->sprite = std::move(backdrop);
+    bg->type = ImageType::Simple;
+    return panel;
+}
+
 Button* UIHelper::MakeButton(SceneObject& parent, const std::string& label, int fontSize, Rgba bg,
                              std::function<void()> onClick) {
     SceneObject* obj = parent.GetScene().CreateObject("Button", &parent);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/image/Sprite.h"
 #include "platform/text/TextAnchor.h"
 
 class Button;
@@ -41,3 +42,11 @@ public:
 // covers the part of its parent from anchorMin to anchorMax, fractions of the
 // parent's rectangle from its lower-left corner, with zero offsets.
 void Place(SceneObject& obj, Vec2 anchorMin, Vec2 anchorMax);
+
+// The full-screen panel a screen is built on: `screenRoot` (the screen's own
+// object) is made a widget stretched over its parent, and a child `name` is
+// stretched over it showing `backdrop`. The panel bleeds, so its picture fills
+// the screen behind a notch while what is built on it stays in the safe area,
+// and its image keeps its hit target flag: while it shows, no press reaches
+// the screens beneath it.
+SceneObject* MakeScreenPanel(SceneObject& screenRoot, const char* name, SpritePtr backdrop);

@@ -1,8 +1,8 @@
 // Pausing a run, leaving one, the settings screen and every screen worked by
 // keys and a pad, through the composed game: presses go in as a player's do
 // (the pointer at a widget's laid-out position, or the snapshot's navigation
-// presses), and frames are stepped the way every host steps them (StepGame:
-// the world held while paused).
+// presses), and frames go through the game session as every host's do (the
+// world held while paused).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,6 +27,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/Mixer.h"
 #include "platform/compose/GameComposition.h"
+#include "platform/compose/GameSession.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -57,11 +58,7 @@ const NavigationPresses Up = Key(&NavigationPresses::up);
 // launch on the same store).
 class Launch {
 public:
-    explicit Launch(MemoryPreferences& store) {
-        ResetGameStatics();
-        AudioOutput::SetCurrent(nullptr);
-        Preferences::SetCurrent(&store);
-        game = ComposeGame(scene);
+    explicit Launch(MemoryPreferences& store) : fresh(store), session(std::make_unique<GameSession>(SoundClips{}, nullptr, 1)) {
         Step();
     }
     ~Launch() { Preferences::SetCurrent(nullptr); }
@@ -70,7 +67,14 @@ public:
         InputSnapshot in = base;
         tap.Fill(in);
         in.navigation = keys;
-        StepGame(scene, game, 1.0f / 60.0f, in);
+        StepWith(in);
+    }
+    // One frame of exactly this input.
+    void StepWith(InputSnapshot in) { session->StepExactly(1.0f / 60.0f, in); }
+    // The player leaves the window (or the tab) and comes back to it.
+    void LeaveAndComeBack() {
+        session->Pause(PauseReason::FocusLost, base);
+        session->Resume(PauseReason::FocusLost);
     }
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) Step();
@@ -122,8 +126,20 @@ public:
 
     GameManager& Gm() { return *game.gameManager; }
 
-    Scene scene;
-    ComposedGame game;
+private:
+    // Before the game is composed: a launch starts from nothing.
+    struct Fresh {
+        explicit Fresh(MemoryPreferences& store) {
+            ResetGameStatics();
+            AudioOutput::SetCurrent(nullptr);
+            Preferences::SetCurrent(&store);
+        }
+    } fresh;
+
+public:
+    std::unique_ptr<GameSession> session;
+    Scene& scene = session->GetScene();
+    const ComposedGame& game = session->Game();
     InputSnapshot base;
     screens::Tapper tap;
 };
@@ -220,7 +236,7 @@ TEST_F(PauseTest, NothingPausesOutsidePlayAndThePanelNeverCoversTheDraftOrTheEnd
     Launch g(store);
     g.Step(Escape);
     g.Step(PKey);
-    PauseForAway(g.game);
+    g.LeaveAndComeBack();
     EXPECT_FALSE(g.Gm().Paused()) << "title";
     EXPECT_FALSE(g.game.pauseMenu->PauseButtonRoot()->ActiveInHierarchy());
 
@@ -229,7 +245,7 @@ TEST_F(PauseTest, NothingPausesOutsidePlayAndThePanelNeverCoversTheDraftOrTheEnd
     g.Step();
     EXPECT_FALSE(g.game.pauseMenu->PauseButtonRoot()->ActiveInHierarchy()) << "draft";
     g.Step(PKey);
-    PauseForAway(g.game);
+    g.LeaveAndComeBack();
     EXPECT_FALSE(g.Gm().Paused());
     EXPECT_FALSE(g.game.pauseMenu->IsShown());
 
@@ -251,7 +267,7 @@ TEST_F(PauseTest, NothingPausesOutsidePlayAndThePanelNeverCoversTheDraftOrTheEnd
 TEST_F(PauseTest, LeavingTheWindowDuringARunShowsTheSamePanelWithThePlayOnHint) {
     Launch g(store);
     IntoRoomOne(g);
-    PauseForAway(g.game);
+    g.LeaveAndComeBack();
     ASSERT_TRUE(g.Gm().Paused());
     EXPECT_TRUE(g.Gm().PausedAway());
     for (const char* text : {"Paused", "Tap Resume to play on", "Resume", "Settings", "Quit run"})
@@ -265,7 +281,7 @@ TEST_F(PauseTest, LeavingTheWindowDuringARunShowsTheSamePanelWithThePlayOnHint) 
 
     // Paused on purpose first, then away: still the player's own pause.
     g.Step(PKey);
-    PauseForAway(g.game);
+    g.LeaveAndComeBack();
     EXPECT_TRUE(g.Gm().Paused());
     EXPECT_FALSE(g.Gm().PausedAway());
     EXPECT_FALSE(g.Shows("Tap Resume to play on"));
@@ -278,16 +294,16 @@ TEST_F(PauseTest, PausingLetsGoOfTheStick) {
     // A thumb on the stick, dragged right.
     InputSnapshot in = g.base;
     in.touches = {{7, TouchPhase::Began, {200.0f, 200.0f}}};
-    StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+    g.StepWith(in);
     in.touches = {{7, TouchPhase::Moved, {260.0f, 200.0f}}};
-    StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+    g.StepWith(in);
     ASSERT_TRUE(g.game.joystick->IsActive());
     g.Gm().Pause();
     EXPECT_FALSE(g.game.joystick->IsActive());
     EXPECT_EQ(g.game.joystick->Direction(), Vec2{});
     // The thumb lifts during the pause; after it the hero stands still.
     in.touches = {{7, TouchPhase::Ended, {260.0f, 200.0f}}};
-    StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+    g.StepWith(in);
     g.Gm().Resume();
     const Vec3 at = g.game.hero->Object().Position();
     g.Run(10);
@@ -523,12 +539,12 @@ TEST_F(PauseTest, ALongStickNeedsMoreTravelForFullSpeedAndItsDeadZoneGrows) {
     auto drag = [&](float dx) {
         InputSnapshot in = g.base;
         in.touches = {{3, TouchPhase::Began, {200.0f, 200.0f}}};
-        StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+        g.StepWith(in);
         in.touches = {{3, TouchPhase::Moved, {200.0f + dx, 200.0f}}};
-        StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+        g.StepWith(in);
         const Vec2 d = stick.Direction();
         in.touches = {{3, TouchPhase::Ended, {200.0f + dx, 200.0f}}};
-        StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+        g.StepWith(in);
         return d;
     };
     EXPECT_NEAR(drag(40.0f).x, 0.5f, 1e-4f);

@@ -26,11 +26,13 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Scripts/MetaSave.h"
+#include "platform/compose/SessionRecord.h"
 #include "platform/storage/SafeFile.h"
 #include "tools/sim/SceneDump.h"
 #include "tools/sim/SimBot.h"
@@ -100,6 +102,8 @@ struct Options {
     std::string tracePath;
     std::string dumpPath;
     std::string scriptPath;
+    std::string recordPath;
+    std::string replayPath;
     bool still = false;
     bool checkMemory = false;
     bool quiet = false;
@@ -122,6 +126,9 @@ void Usage(std::ostream& out) {
            "  --trace PATH    write the trace as JSON lines ('-' for standard output)\n"
            "  --dump PATH     write the scene dump at the end ('-' for standard output)\n"
            "  --script PATH   keys from a script (\"<frame> <h> <v>\" lines) instead of the bot\n"
+           "  --record PATH   write everything the session was fed, to play it again\n"
+           "  --replay PATH   play a recorded session again instead of the bot (no --runs\n"
+           "                  or --frames); with --trace, the same trace as when recorded\n"
            "  --still         never press a key (the hero only stands and shoots)\n"
            "  --check-memory  fail unless memory stays flat across runs\n"
            "  --max-run-seconds S  give up on a run after S game seconds (default 900)\n"
@@ -226,6 +233,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
             const char* v = value("a path");
             if (!v) return 2;
             o.scriptPath = v;
+        } else if (a == "--record") {
+            const char* v = value("a path");
+            if (!v) return 2;
+            o.recordPath = v;
+        } else if (a == "--replay") {
+            const char* v = value("a path");
+            if (!v) return 2;
+            o.replayPath = v;
         } else if (a == "--still") {
             o.still = true;
         } else if (a == "--check-memory") {
@@ -241,6 +256,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
             std::cerr << "simulate: " << a << " takes no value\n";
             return 2;
         }
+    }
+    if (!o.replayPath.empty()) {
+        if (o.runs > 0 || o.frames > 0 || o.still || !o.scriptPath.empty() || !o.recordPath.empty() || o.checkMemory) {
+            std::cerr << "simulate: --replay plays what was recorded: it takes no --runs, --frames, --still, "
+                         "--script, --record or --check-memory\n";
+            return 2;
+        }
+        return 0;
     }
     if ((o.runs > 0) == (o.frames > 0)) {
         std::cerr << "simulate: give exactly one of --runs and --frames\n";
@@ -339,7 +362,41 @@ int main(int argc, char** argv) {
         traceOut = &traceFile;
     }
 
-    sim::SimGame game(opt.seed, opt.frameTime);
+    // A person at the table: the summary goes to standard output unless the
+    // trace does.
+    FILE* report = traceOut == &std::cout ? stderr : stdout;
+
+    if (!opt.replayPath.empty()) {
+        const FileRead file = ReadRegularFile(opt.replayPath, SessionRecording::MaxBytes);
+        if (file.status != FileStatus::Ok) {
+            std::cerr << "simulate: cannot read the recorded session " << file.message << "\n";
+            return 2;
+        }
+        std::string why;
+        const auto bytes = std::as_bytes(std::span(file.bytes));
+        const std::optional<SessionRecording> record = SessionRecording::Decode(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &why);
+        if (!record) {
+            std::cerr << "simulate: " << opt.replayPath << " cannot be played: " << why << "\n";
+            return 2;
+        }
+        sim::SimGame game(record->seed, opt.frameTime);
+        game.Log().out = traceOut;
+        game.Replay(*record);
+        const GameManager* gm = game.Game();
+        std::fprintf(report, "seed %llu: replayed %llu frames, %.1f s of game time; %s, room %d, %d coins this run\n",
+                     static_cast<unsigned long long>(record->seed), static_cast<unsigned long long>(record->Steps()),
+                     game.Time(), gm ? ToString(gm->State()) : "no game",
+                     game.Rooms() ? game.Rooms()->CurrentRoom() : 0, gm ? gm->RunCoins() : 0);
+        if (traceOut && !traceOut->flush()) {
+            std::cerr << "simulate: could not write the trace (disk full?)\n";
+            return 1;
+        }
+        return 0;
+    }
+
+    SessionRecorder recorder;
+    sim::SimGame game(opt.seed, opt.frameTime, opt.recordPath.empty() ? nullptr : &recorder);
     game.Log().out = traceOut;
     sim::Bot bot;
     sim::SimRunner runner(game, bot);
@@ -357,10 +414,6 @@ int main(int argc, char** argv) {
             return k;
         };
     }
-    // A person at the table: the summary goes to standard output unless the
-    // trace does.
-    FILE* report = traceOut == &std::cout ? stderr : stdout;
-
     std::vector<sim::RunResult> results;
     if (opt.runs > 0) {
         for (int i = 1; i <= opt.runs; ++i) {
@@ -410,6 +463,16 @@ int main(int argc, char** argv) {
         std::cerr << "simulate: could not write the trace to " << (opt.tracePath == "-" ? "standard output" : opt.tracePath)
                   << " (disk full?)\n";
         status = 1;
+    }
+    if (!opt.recordPath.empty()) {
+        const std::vector<std::uint8_t> bytes = recorder.Bytes();
+        std::ofstream out(opt.recordPath, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::cerr << "simulate: could not write the recorded session to " << opt.recordPath << "\n";
+            status = 1;
+        }
     }
     if (!opt.dumpPath.empty()) {
         if (opt.dumpPath == "-") {

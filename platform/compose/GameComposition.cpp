@@ -92,18 +92,6 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     game.settings->joystick = game.joystick;
     game.pauseMenu->settingsMenu = game.settings;
     game.mainMenu->settingsMenu = game.settings;
-    // At "Text: Large" the end panel's four lines of figures need more of its
-    // height: the headline and the buttons close in round them.
-    if (SceneObject* end = game.hud->EndPanel()) {
-        if (Text* title = game.hud->EndTitle()) Widget::Of(title->Object()).SetLargeAnchors({0.05f, 0.78f}, {0.95f, 0.96f});
-        if (Text* stats = game.hud->EndStats()) Widget::Of(stats->Object()).SetLargeAnchors({0.05f, 0.43f}, {0.95f, 0.775f});
-        float x = 0.10f;
-        for (SceneObject* child : end->Children()) {
-            if (!child->GetBehaviour<Button>() || x > 0.6f) continue;
-            Widget::Of(*child).SetLargeAnchors({x, 0.04f}, {x + 0.38f, 0.235f});
-            x += 0.42f;
-        }
-    }
     // Enter on the title starts a run at once; a draft's cards and the end
     // panel's buttons show the focus first.
     if (FocusGroup* title = AddFocus(game.mainMenu->Panel(), game.mainMenu->PlayButton()))
@@ -135,20 +123,3 @@ void ResetGameStatics() {
     SoundManager::ResetForTests();
 }
 
-bool WorldHeld(const ComposedGame& game) {
-    const GameManager* gm = game.gameManager.Get();
-    return gm && gm->Paused();
-}
-
-void StepGame(Scene& scene, const ComposedGame& game, float seconds, const InputSnapshot& input) {
-    scene.SetInput(input);
-    if (!WorldHeld(game)) {
-        scene.Step(seconds);
-        return;
-    }
-    if (UIRoot* root = game.uiRoot.Get()) root->ProcessInput(input);
-}
-
-void PauseForAway(const ComposedGame& game) {
-    if (GameManager* gm = game.gameManager.Get()) gm->Pause(true);
-}

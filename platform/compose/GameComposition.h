@@ -59,16 +59,6 @@ struct ComposedGame {
 
 ComposedGame ComposeGame(Scene& scene, const SoundClips& clips = {});
 
-// Pausing, as every host drives it. While the game is paused (GameManager:
-// the player asked, or left during a run) the world is held: the scene is not
-// stepped, and only the UI root works the pause and settings screens with the
-// frame's input. StepGame is one step of either kind.
-bool WorldHeld(const ComposedGame& game);
-void StepGame(Scene& scene, const ComposedGame& game, float seconds, const InputSnapshot& input);
-// The player left the window or the tab: a run in play pauses, its panel
-// saying how to play on. Elsewhere (title, draft, end panel) nothing runs, so
-// nothing is paused.
-void PauseForAway(const ComposedGame& game);
 
 // Forget the game's process-wide registries, pools and singletons (the enemy
 // registry, the shot and popup pools, the hero and sound manager instances),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
@@ -15,6 +16,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Button.h"
@@ -69,8 +71,20 @@ std::string VisibleBox(const SceneObject& node) {
 
 }  // namespace
 
-GameSession::GameSession(const SoundClips& clips, std::shared_ptr<FontLibrary> fontLibrary)
-    : fonts(std::move(fontLibrary)) {
+namespace {
+std::uint64_t EntropySeed() {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+}  // namespace
+
+GameSession::GameSession(const SoundClips& clips, std::shared_ptr<FontLibrary> fontLibrary,
+                         std::optional<std::uint64_t> givenSeed)
+    : fonts(std::move(fontLibrary)), seed(givenSeed ? *givenSeed : EntropySeed()) {
+    // Before anything is made: the draft's own generator and every other
+    // default-seeded one take their seeds from this sequence.
+    Random::InitState(seed);
+    Rng::SeedDefaults(seed);
     // The host has installed its store: it learns how the two lifetime numbers
     // merge before anything is read from another copy of the game.
     MetaSave::DeclareMerges(Preferences::Current());
@@ -90,9 +104,33 @@ void GameSession::DebugEndRun() {
 
 GameSession::~GameSession() = default;
 
-int GameSession::Step(float realSeconds, InputSnapshot& input) { return Play(FrameSteps::For(realSeconds), input); }
+void GameSession::SetRecorder(SessionRecorder* fresh) {
+    recorder = fresh;
+    if (recorder) recorder->Begin(seed);
+}
+
+void GameSession::Feed(const SessionFeed& feed) {
+    using Kind = SessionFeed::Kind;
+    for (std::uint32_t i = 0; i < std::max<std::uint32_t>(feed.repeat, 1); ++i) {
+        InputSnapshot input = feed.input;
+        switch (feed.kind) {
+            case Kind::Step: Step(feed.seconds, input); break;
+            case Kind::StepExactly: StepExactly(feed.seconds, input); break;
+            case Kind::LetGo: LetGo(input); break;
+            case Kind::Pause: Pause(feed.reason, input); break;
+            case Kind::Resume: Resume(feed.reason); break;
+            case Kind::SafeArea: SetSafeArea(feed.insets); break;
+        }
+    }
+}
+
+int GameSession::Step(float realSeconds, InputSnapshot& input) {
+    Record({.kind = SessionFeed::Kind::Step, .seconds = realSeconds, .input = input});
+    return Play(FrameSteps::For(realSeconds), input);
+}
 
 int GameSession::StepExactly(float seconds, InputSnapshot& input) {
+    Record({.kind = SessionFeed::Kind::StepExactly, .seconds = seconds, .input = input});
     return Play(FrameSteps::Plan{1, std::max(seconds, 0.0f)}, input);
 }
 
@@ -102,15 +140,27 @@ int GameSession::Play(FrameSteps::Plan plan, InputSnapshot& input) {
     // Each step on its own: a press that pauses the game in the first step
     // holds the world for the rest of the frame.
     FrameSteps::Play(plan, input, [this, &taken](float seconds, const InputSnapshot& stepInput) {
-        if (!WorldHeld(game)) ++taken;
-        StepGame(scene, game, seconds, stepInput);
+        if (!WorldHeld()) ++taken;
+        StepGame(seconds, stepInput);
     });
     stepsTaken += taken;
     NotePauseChange();
     return taken;
 }
 
-bool GameSession::GamePaused() const { return WorldHeld(game); }
+bool GameSession::WorldHeld() const {
+    const GameManager* gm = game.gameManager.Get();
+    return gm && gm->Paused();
+}
+
+void GameSession::StepGame(float seconds, const InputSnapshot& input) {
+    scene.SetInput(input);
+    if (!WorldHeld()) {
+        scene.Step(seconds);
+        return;
+    }
+    if (UIRoot* root = game.uiRoot.Get()) root->ProcessInput(input);
+}
 
 void GameSession::NotePauseChange() {
     if (Paused() == pausedBefore) return;
@@ -119,6 +169,11 @@ void GameSession::NotePauseChange() {
 }
 
 bool GameSession::LetGo(const InputSnapshot& released) {
+    Record({.kind = SessionFeed::Kind::LetGo, .input = released});
+    return ReleaseAll(released);
+}
+
+bool GameSession::ReleaseAll(const InputSnapshot& released) {
     if (stepsTaken == 0) return false;
     scene.SetInput(released);
     scene.Step(0.0f);
@@ -126,10 +181,13 @@ bool GameSession::LetGo(const InputSnapshot& released) {
 }
 
 void GameSession::Pause(PauseReason why, const InputSnapshot& released) {
-    if (!Paused()) LetGo(released);
+    Record({.kind = SessionFeed::Kind::Pause, .reason = why, .input = released});
+    if (!Paused()) ReleaseAll(released);
     if (why == PauseReason::FocusLost) {
         away = true;
-        PauseForAway(game);
+        // A run in play pauses, its panel saying how to play on. Elsewhere
+        // (title, draft, end panel) nothing runs, so nothing is paused.
+        if (GameManager* gm = game.gameManager.Get()) gm->Pause(true);
     } else if (GameManager* manager = game.gameManager.Get()) {
         manager->Pause();
     }
@@ -137,6 +195,7 @@ void GameSession::Pause(PauseReason why, const InputSnapshot& released) {
 }
 
 void GameSession::Resume(PauseReason why) {
+    Record({.kind = SessionFeed::Kind::Resume, .reason = why});
     if (why == PauseReason::FocusLost) {
         away = false;
     } else if (GameManager* manager = game.gameManager.Get()) {
@@ -163,6 +222,7 @@ void GameSession::ContextRestored(std::unique_ptr<FrameRenderer> fresh) {
 }
 
 void GameSession::SetSafeArea(const ScreenInsets& insets) {
+    Record({.kind = SessionFeed::Kind::SafeArea, .insets = insets});
     if (UIRoot* root = game.uiRoot.Get()) root->safeArea = insets;
 }
 

@@ -41,9 +41,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/compose/GameComposition.h"
+#include "platform/compose/SessionRecord.h"
 #include "platform/core/Event.h"
 #include "platform/core/Scene.h"
 #include "platform/render/SceneFrame.h"
@@ -54,11 +56,6 @@
 #include "platform/ui/ScreenRect.h"
 
 class FontLibrary;
-
-enum class PauseReason : std::uint8_t {
-    FocusLost = 1,  // the window or page lost the player's attention
-    Asked = 2,      // the player paused the game
-};
 
 class GameSession {
 public:
@@ -75,8 +72,11 @@ public:
     };
 
     // Composes the game into a fresh scene. `fonts` draws world text
-    // (FontLibrary::Default() when null).
-    explicit GameSession(const SoundClips& clips = {}, std::shared_ptr<FontLibrary> fonts = nullptr);
+    // (FontLibrary::Default() when null). Every random source is seeded from
+    // `seed` first (from entropy when none is given), so a session made with
+    // the same seed and fed the same feeds plays the same game.
+    explicit GameSession(const SoundClips& clips = {}, std::shared_ptr<FontLibrary> fonts = nullptr,
+                         std::optional<std::uint64_t> seed = std::nullopt);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
@@ -94,6 +94,13 @@ public:
     Scene& GetScene() { return scene; }
     const Scene& GetScene() const { return scene; }
     const ComposedGame& Game() const { return game; }
+
+    std::uint64_t Seed() const { return seed; }
+    // Every feed from now on goes to `recorder` too (null: to none); it is
+    // told the seed first. The recorder must outlive its attachment.
+    void SetRecorder(SessionRecorder* recorder);
+    // Does what a recorded feed says: the call it stands for, `repeat` times.
+    void Feed(const SessionFeed& feed);
 
     // Real seconds since the last frame, cut into steps (see the top). Returns
     // the steps taken: 0 while paused.
@@ -158,8 +165,19 @@ public:
 
 private:
     int Play(FrameSteps::Plan plan, InputSnapshot& input);
-    bool GamePaused() const;
+    // One scene step, or, while the game is paused, the UI root alone working
+    // the pause and settings screens with the step's input.
+    void StepGame(float seconds, const InputSnapshot& input);
+    // The world is held while the game is paused (the player asked, or left
+    // during a run).
+    bool WorldHeld() const;
+    bool GamePaused() const { return WorldHeld(); }
     void NotePauseChange();
+    // LetGo without being recorded (a part of Pause).
+    bool ReleaseAll(const InputSnapshot& released);
+    void Record(const SessionFeed& feed) const {
+        if (recorder) recorder->Add(feed);
+    }
 
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<FrameRenderer> renderer;
@@ -170,6 +188,8 @@ private:
     Scene scene;
     ComposedGame game;
     Event pauseChanged;
+    std::uint64_t seed = 0;
+    SessionRecorder* recorder = nullptr;
     bool away = false;
     bool pausedBefore = false;  // Paused() as last announced
     std::int64_t stepsTaken = 0;

@@ -46,6 +46,7 @@ void UIRoot::LayoutBelow(SceneObject& node, const ScreenRect& parentRect) {
         ScreenRect rect = parentRect;
         if (Widget* w = child->GetBehaviour<Widget>()) {
             w->rect = w->Place(parentRect, scale, large);
+            if (w->minTargetPoints > 0.0f) FitTarget(w->rect, w->minTargetPoints);
             w->layoutScale = scale;
             rect = w->rect;
             if (w->bleeds) {
@@ -56,10 +57,39 @@ void UIRoot::LayoutBelow(SceneObject& node, const ScreenRect& parentRect) {
                 if (on(rect.y1, bounds.y1)) w->rect.y1 = screen.y1;
             }
         }
+        if (Widget* w = child->GetBehaviour<Widget>(); w && w->arrange) w->arrange(*this, rect);
         // Inactive branches are laid out too: a panel shown later this frame
         // must not hit-test with last week's rectangle.
         LayoutBelow(*child, rect);
     }
+}
+
+void UIRoot::FitTarget(ScreenRect& r, float minPoints) const {
+    const float ppp = PixelsPerPoint();
+    const float least = minPoints * ppp;
+    auto grow = [least](float& lo, float& hi) {
+        if (hi - lo >= least) return;
+        const float mid = (lo + hi) * 0.5f;
+        lo = mid - least * 0.5f;
+        hi = mid + least * 0.5f;
+    };
+    grow(r.x0, r.x1);
+    grow(r.y0, r.y1);
+    // Pushed back inside the safe area, less the margin; a screen too small
+    // for the margin centres the target instead.
+    const float margin = TargetMarginPoints * ppp;
+    auto keepIn = [margin](float& lo, float& hi, float min, float max) {
+        const float shift = lo < min + margin ? min + margin - lo : (hi > max - margin ? max - margin - hi : 0.0f);
+        lo += shift;
+        hi += shift;
+        if (lo < min + margin || hi > max - margin) {
+            const float mid = (min + max) * 0.5f, half = (hi - lo) * 0.5f;
+            lo = mid - half;
+            hi = mid + half;
+        }
+    };
+    keepIn(r.x0, r.x1, bounds.x0, bounds.x1);
+    keepIn(r.y0, r.y1, bounds.y0, bounds.y1);
 }
 
 void UIRoot::CollectGraphics(SceneObject& node, std::vector<Graphic*>& out) const {

@@ -77,7 +77,15 @@ public:
     // Ring thickness in UI units (outer band; the inner band is half of it).
     static constexpr float FocusRingWidth = 6.0f;
 
+    // Widget::minTargetPoints targets keep this far from the safe area's edges.
+    static constexpr float TargetMarginPoints = 8.0f;
+
     bool handleInput = true;
+    // Screen pixels per point: what the player's eye takes for one pixel (the
+    // web page's device pixel ratio, the desktop's drawable-to-window ratio).
+    // Sizes a thumb or an eye needs are in points; anything not a sensible
+    // ratio counts as 1.
+    float pixelsPerPoint = 1.0f;
     // Kept clear of every widget. Insets that are negative, not numbers, or
     // would leave less than a pixel between them count as none.
     ScreenInsets safeArea;
@@ -85,6 +93,11 @@ public:
 
     // Places every widget below the root on a screen of this size.
     void Layout(int screenWidth, int screenHeight);
+    // Layout again at the last layout's screen size (after a screen changed
+    // what it shows, so this frame's presses meet the new rectangles).
+    void Relayout() {
+        if (screen.Width() > 0.0f) Layout(static_cast<int>(screen.Width()), static_cast<int>(screen.Height()));
+    }
     // Layout, then the pointer rules above for one frame of input.
     void ProcessInput(const InputSnapshot& input);
     // Layout, then every visible graphic in drawing order.
@@ -105,6 +118,9 @@ public:
     static std::vector<Button*> FocusableButtons(FocusGroup& group);
 
     float Scale() const { return scale; }
+    float PixelsPerPoint() const {
+        return pixelsPerPoint >= 0.25f && pixelsPerPoint <= 16.0f ? pixelsPerPoint : 1.0f;
+    }
     // The interface size in use (sizeFactor, or 1 where it is no sensible
     // size) and the scale a screen of this size is laid out at with it.
     float SizeFactor() const { return sizeFactor > 0.0f && sizeFactor < 8.0f ? sizeFactor : 1.0f; }
@@ -125,6 +141,7 @@ private:
     static constexpr int MousePointerId = -2147483647 - 1;
 
     void LayoutBelow(SceneObject& node, const ScreenRect& parentRect);
+    void FitTarget(ScreenRect& rect, float minPoints) const;
     void CollectGraphics(SceneObject& node, std::vector<Graphic*>& out) const;
     void Press(int id, Vec2 p);
     void Move(int id, Vec2 p);

@@ -21,6 +21,7 @@
 // without a Widget passes its parent's rectangle on to its children. Widgets
 // ignore the scene object's position, rotation and scale.
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -29,6 +30,7 @@
 #include "platform/ui/ScreenRect.h"
 
 class SceneObject;
+class UIRoot;
 
 class Widget : public Behaviour {
 public:
@@ -40,6 +42,16 @@ public:
     // area reach on to the screen's edges, so its picture fills the screen
     // behind a notch; its children are still laid out inside the safe area.
     bool bleeds = false;
+    // A target a thumb can hit: once placed, the rectangle grows about its
+    // centre to at least this many points (CSS pixels on the web page, see
+    // UIRoot::pixelsPerPoint) each way, then moves to keep
+    // UIRoot::TargetMarginPoints clear of every edge of the safe area. 0: as placed.
+    float minTargetPoints = 0.0f;
+    // Lays out this widget's children itself at every layout, just before they
+    // are placed: `content` is the rectangle they are placed in (for a backdrop
+    // that bleeds, the part inside the safe area). For a list whose rows must
+    // fit whatever the screen and the interface size.
+    std::function<void(const UIRoot& root, const ScreenRect& content)> arrange;
 
     // The widget covers (min.x .. max.x, min.y .. max.y) of its parent, in
     // fractions from the lower-left, with zero offsets.

@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "platform/compose/GameSession.h"
-#include "platform/core/Random.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/hosts/desktop/DesktopFiles.h"
 #include "platform/hosts/desktop/DesktopIdentity.h"
@@ -117,11 +116,7 @@ void DesktopHost::OpenSession() {
     if (preferences != nullptr) Preferences::SetCurrent(preferences.get());
     SoundClips clips = DesktopFiles::LoadClips(options);
     automation.Note(DesktopAutomation::Mark::ClipsReady);
-    if (options.seed) {
-        Random::InitState(*options.seed);
-        Rng::SeedDefaults(*options.seed);
-    }
-    session = std::make_unique<GameSession>(clips, fonts);
+    session = std::make_unique<GameSession>(clips, fonts, options.seed);
     session->SetRenderer(std::move(pendingRenderer));
     automation.Note(DesktopAutomation::Mark::Composed);
 }
