@@ -4,6 +4,7 @@
 
 #include "Scripts/SpriteFactory.h"
 #include "Scripts/UIHelper.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

@@ -36,6 +36,7 @@
 #include "platform/storage/SafeFile.h"
 #include "tools/sim/SceneDump.h"
 #include "tools/sim/SimBot.h"
+#include "tools/sim/SimRuns.h"
 #include "tools/sim/SimGame.h"
 #include "tools/sim/SimRunner.h"
 
@@ -104,6 +105,10 @@ struct Options {
     std::string scriptPath;
     std::string recordPath;
     std::string replayPath;
+    std::string saveRunPath;
+    std::string verifyPath;
+    bool anyBuild = false;
+    bool link = false;
     bool still = false;
     bool checkMemory = false;
     bool quiet = false;
@@ -129,6 +134,11 @@ void Usage(std::ostream& out) {
            "  --record PATH   write everything the session was fed, to play it again\n"
            "  --replay PATH   play a recorded session again instead of the bot (no --runs\n"
            "                  or --frames); with --trace, the same trace as when recorded\n"
+           "  --save-run PATH write the last run that ended as a .mossglade-run file\n"
+           "  --link          with --save-run or --verify: print the run's link and its length\n"
+           "  --verify PATH   check a .mossglade-run file (or a file holding a link) as the game\n"
+           "                  does before playing it; exit 0 when it verifies, 1 when not\n"
+           "  --any-build     with --verify: check a record made by another build too\n"
            "  --still         never press a key (the hero only stands and shoots)\n"
            "  --check-memory  fail unless memory stays flat across runs\n"
            "  --max-run-seconds S  give up on a run after S game seconds (default 900)\n"
@@ -241,6 +251,18 @@ int ParseOptions(int argc, char** argv, Options& o) {
             const char* v = value("a path");
             if (!v) return 2;
             o.replayPath = v;
+        } else if (a == "--save-run") {
+            const char* v = value("a path");
+            if (!v) return 2;
+            o.saveRunPath = v;
+        } else if (a == "--verify") {
+            const char* v = value("a path");
+            if (!v) return 2;
+            o.verifyPath = v;
+        } else if (a == "--any-build") {
+            o.anyBuild = true;
+        } else if (a == "--link") {
+            o.link = true;
         } else if (a == "--still") {
             o.still = true;
         } else if (a == "--check-memory") {
@@ -256,6 +278,18 @@ int ParseOptions(int argc, char** argv, Options& o) {
             std::cerr << "simulate: " << a << " takes no value\n";
             return 2;
         }
+    }
+    if (!o.verifyPath.empty()) {
+        if (o.runs > 0 || o.frames > 0 || !o.replayPath.empty() || !o.saveRunPath.empty() || !o.recordPath.empty()) {
+            std::cerr << "simulate: --verify checks a kept run: it takes no --runs, --frames, --replay, --record or "
+                         "--save-run\n";
+            return 2;
+        }
+        return 0;
+    }
+    if (o.anyBuild) {
+        std::cerr << "simulate: --any-build goes with --verify\n";
+        return 2;
     }
     if (!o.replayPath.empty()) {
         if (o.runs > 0 || o.frames > 0 || o.still || !o.scriptPath.empty() || !o.recordPath.empty() || o.checkMemory) {
@@ -340,6 +374,8 @@ int main(int argc, char** argv) {
     Options opt;
     if (int rc = ParseOptions(argc, argv, opt); rc != 0) return rc < 0 ? 0 : rc;
 
+    if (!opt.verifyPath.empty()) return sim::VerifyFile(opt.verifyPath, opt.anyBuild, opt.link);
+
     std::vector<ScriptStep> script;
     if (!opt.scriptPath.empty()) {
         std::string error;
@@ -396,7 +432,8 @@ int main(int argc, char** argv) {
     }
 
     SessionRecorder recorder;
-    sim::SimGame game(opt.seed, opt.frameTime, opt.recordPath.empty() ? nullptr : &recorder);
+    const bool recording = !opt.recordPath.empty() || !opt.saveRunPath.empty();
+    sim::SimGame game(opt.seed, opt.frameTime, recording ? &recorder : nullptr);
     game.Log().out = traceOut;
     sim::Bot bot;
     sim::SimRunner runner(game, bot);
@@ -474,6 +511,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    if (!opt.saveRunPath.empty() && sim::SaveRun(recorder.Bytes(), opt.saveRunPath, opt.link, report) != 0) status = 1;
     if (!opt.dumpPath.empty()) {
         if (opt.dumpPath == "-") {
             sim::DumpScene(std::cout, game.GetScene());

@@ -129,6 +129,12 @@ public:
     // The renderer that draws each frame; null to build frames only.
     void SetRenderer(std::unique_ptr<FrameRenderer> fresh);
     FrameRenderer* Renderer() const { return renderer.get(); }
+    // Hands the renderer over (to a replay's session, and back after it),
+    // leaving this session building frames only.
+    std::unique_ptr<FrameRenderer> TakeRenderer() {
+        repaint.Invalidate();
+        return std::move(renderer);
+    }
     // The context went away with the renderer's objects: dropped unfreed.
     void ContextLost();
     // A new context and the renderer made on it (null if it could not start).

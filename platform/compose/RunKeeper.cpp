@@ -32,7 +32,7 @@ void OfferNothing(GameSession& session) {
     offers->Offer(*game.hud, *game.mainMenu, {nothing, nothing, nothing, "", nothing});
 }
 
-std::string Clock(double seconds) { return RunTime(static_cast<std::int64_t>(seconds * 1000.0)); }
+std::string ClockLine(double seconds) { return RunTime(static_cast<std::int64_t>(seconds * 1000.0)); }
 
 }  // namespace
 
@@ -235,7 +235,7 @@ void RunKeeper::Step(float realSeconds, const InputSnapshot& input) {
 void RunKeeper::ShowBar() {
     ReplayBar* b = bar.Get();
     if (!b || !playback) return;
-    const std::string line = Clock(playback->Position()) + " / " + Clock(playback->Length());
+    const std::string line = ClockLine(playback->Position()) + " / " + ClockLine(playback->Length());
     const double speed = playback->Speed();
     b->Show(static_cast<float>(playback->Length() > 0 ? playback->Position() / playback->Length() : 1.0), line,
             speed >= 4.0 ? 4 : speed >= 2.0 ? 2 : 1, playback->Paused());

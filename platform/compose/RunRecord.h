@@ -12,7 +12,8 @@
 // build that recorded it (a build replays only its own records: another
 // build's floating point or rules may differ), the two settings that move
 // what a press hits (text size, stick length), whether the run was the daily
-// garden of a date (it then began at once in a session seeded from the date),
+// garden of a date (it then began in a session seeded from the date, the game
+// beginning the run itself right after the session's first feed),
 // and what the run claims: won or lost, the room reached, the coins, the time.
 //
 // The bytes (integers as LEB128 varints):

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Scripts/GameManager.h"
+#include "platform/audio/AudioOutput.h"
 #include "Scripts/RoomManager.h"
 #include "platform/compose/GameSession.h"
 
@@ -14,10 +15,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using WallClock = std::chrono::steady_clock;
 
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double MillisecondsSince(WallClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(WallClock::now() - start).count();
 }
 
 bool Ended(GameState s) { return s == GameState::GameOver || s == GameState::Win; }
@@ -47,8 +48,8 @@ void FeedOnce(GameSession& session, const SessionFeed& feed) {
     session.Feed(once);
 }
 
-// The game manager begins a daily garden's run itself once the session has had
-// `feedsBefore` feeds (see RunRecord).
+// The game manager begins a daily garden's run itself, right after the
+// session's first feed (see RunRecord).
 void BeginDaily(GameSession& session) {
     if (GameManager* gm = session.Game().gameManager.Get()) gm->StartRun();
 }
@@ -66,7 +67,8 @@ void RunWatch::Observe(const GameSession& session, std::uint64_t feeds) {
     if (!inRun && Playing(state)) {
         inRun = true;
         ++runsBegun;
-        feedsBefore = lastFeeds;
+        // The feed that began it is the last one given.
+        feedsBefore = feeds > 0 ? feeds - 1 : 0;
         startTime = now;
     } else if (inRun && Ended(state)) {
         inRun = false;
@@ -80,7 +82,6 @@ void RunWatch::Observe(const GameSession& session, std::uint64_t feeds) {
     } else if (inRun && state == GameState::Menu) {
         inRun = false;  // "Quit run": nothing to keep
     }
-    lastFeeds = feeds;
 }
 
 double RunWatch::RunSeconds(const GameSession& session) const {
@@ -142,7 +143,7 @@ std::optional<LoadedRun> LoadRun(std::span<const std::uint8_t> envelope, std::st
 
 VerifyResult VerifyRun(std::span<const std::uint8_t> envelope, bool anyBuild) {
     VerifyResult result;
-    const auto start = Clock::now();
+    const auto start = WallClock::now();
     std::optional<LoadedRun> run = LoadRun(envelope, &result.why);
     if (!run) {
         result.verdict = VerifyResult::Verdict::Damaged;
@@ -156,7 +157,7 @@ VerifyResult VerifyRun(std::span<const std::uint8_t> envelope, bool anyBuild) {
 
 VerifyResult VerifyRun(const LoadedRun& run, bool anyBuild) {
     VerifyResult result;
-    const auto start = Clock::now();
+    const auto start = WallClock::now();
     if (!anyBuild && run.record.buildId != RunBuildId()) {
         result.verdict = VerifyResult::Verdict::OtherBuild;
         result.why = "recorded by " + run.record.buildId + ", this is " + std::string(RunBuildId());
@@ -169,9 +170,12 @@ VerifyResult VerifyRun(const LoadedRun& run, bool anyBuild) {
     int runsAfterStart = 0;  // runs begun once the record's run should have
     while (const SessionFeed* feed = Take(run.session, at)) {
         FeedOnce(session, *feed);
-        if (at.fed == run.record.feedsBefore && run.record.Daily()) BeginDaily(session);
         const int before = watch.RunsBegun();
         watch.Observe(session, at.fed);
+        if (at.fed == 1 && run.record.Daily()) {
+            BeginDaily(session);
+            watch.Observe(session, at.fed);
+        }
         if (watch.RunsBegun() != before && watch.FeedsBeforeRun() >= run.record.feedsBefore) ++runsAfterStart;
     }
     const GameManager* gm = session.Game().gameManager.Get();
@@ -189,6 +193,43 @@ VerifyResult VerifyRun(const LoadedRun& run, bool anyBuild) {
     }
     result.milliseconds = MillisecondsSince(start);
     return result;
+}
+
+std::optional<RunRecord> KeepLastRun(const SessionRecording& session, bool largeText, bool longStick) {
+    std::optional<RunRecord> kept;
+    std::uint64_t endedAt = 0;
+    {
+        SideGame side(session.seed, {largeText, longStick});
+        RunWatch watch;
+        FeedCursor at;
+        while (const SessionFeed* feed = Take(session, at)) {
+            FeedOnce(side.Session(), *feed);
+            watch.Observe(side.Session(), at.fed);
+            if (const std::optional<RunClaim>& ended = watch.JustEnded()) {
+                kept = RunRecord{};
+                kept->claim = *ended;
+                kept->feedsBefore = watch.FeedsBeforeRun();
+                endedAt = at.fed;
+            }
+        }
+    }
+    if (!kept) return kept;
+    kept->buildId = std::string(RunBuildId());
+    kept->largeText = largeText;
+    kept->longStick = longStick;
+    // The session's record again, up to the run's end.
+    SessionRecorder trimmed;
+    trimmed.Begin(session.seed);
+    FeedCursor at;
+    while (at.fed < endedAt) {
+        const SessionFeed* feed = Take(session, at);
+        if (feed == nullptr) break;
+        SessionFeed once = *feed;
+        once.repeat = 1;
+        trimmed.Add(once);
+    }
+    kept->session = trimmed.Bytes();
+    return kept;
 }
 
 RunPlayback::RunPlayback(LoadedRun loaded, std::shared_ptr<AudioOutput> heard, const SoundClips& playedClips,
@@ -221,7 +262,7 @@ double RunPlayback::FeedNext() {
     const SessionFeed* feed = Take(run.session, cursor);
     if (feed == nullptr) return 0.0;
     FeedOnce(side->Session(), *feed);
-    if (cursor.fed == startFeed && run.record.Daily()) BeginDaily(side->Session());
+    if (cursor.fed == 1 && run.record.Daily()) BeginDaily(side->Session());
     const double seconds = SecondsOf(*feed);
     if (cursor.fed > startFeed) played += seconds;
     return seconds;
@@ -244,7 +285,7 @@ bool RunPlayback::Advance(double realSeconds) {
 }
 
 void RunPlayback::Seek(double seconds) {
-    const auto start = Clock::now();
+    const auto start = WallClock::now();
     seconds = std::clamp(seconds, 0.0, length);
     if (seconds < played) Restart();
     std::shared_ptr<AudioOutput> heard = AudioOutput::CurrentShared();

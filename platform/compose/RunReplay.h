@@ -52,7 +52,6 @@ private:
     bool inRun = false;
     int runsBegun = 0;
     std::uint64_t feedsBefore = 0;
-    std::uint64_t lastFeeds = 0;
     double startTime = 0.0;
     std::optional<RunClaim> ended;
 };
@@ -100,6 +99,11 @@ std::optional<LoadedRun> LoadRun(std::span<const std::uint8_t> envelope, std::st
 // is alive.
 VerifyResult VerifyRun(const LoadedRun& run, bool anyBuild = false);
 VerifyResult VerifyRun(std::span<const std::uint8_t> envelope, bool anyBuild = false);
+
+// The last run that ended in a whole recorded session (the simulator's, say),
+// as a record of its own: the session's feeds up to that run's end and what
+// the run came to. Nothing when no run ended. Makes a side game.
+std::optional<RunRecord> KeepLastRun(const SessionRecording& session, bool largeText = false, bool longStick = false);
 
 class RunPlayback {
 public:
