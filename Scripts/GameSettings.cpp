@@ -28,3 +28,8 @@ void GameSettings::SetSoundOn(bool on) { Write(SoundKey, on); }
 void GameSettings::SetVibrationOn(bool on) { Write(VibrationKey, on); }
 void GameSettings::SetLargeText(bool large) { Write(TextKey, large); }
 void GameSettings::SetLongStick(bool longStick) { Write(StickKey, longStick); }
+
+bool GameSettings::ReducedMotion() { return Read(MotionKey, systemReducedMotion); }
+bool GameSettings::OutlinesOn() { return Read(OutlinesKey, false); }
+void GameSettings::SetReducedMotion(bool reduced) { Write(MotionKey, reduced); }
+void GameSettings::SetOutlinesOn(bool on) { Write(OutlinesKey, on); }

@@ -15,6 +15,8 @@ public:
     static constexpr std::string_view VibrationKey = "mossglade_vibration";
     static constexpr std::string_view TextKey = "mossglade_text";
     static constexpr std::string_view StickKey = "mossglade_stick";
+    static constexpr std::string_view MotionKey = "mossglade_motion";      // 1: Reduced
+    static constexpr std::string_view OutlinesKey = "mossglade_outlines";  // 1: On
 
     // "Text: Large" makes the whole interface this much bigger: the smallest
     // label (21 units) is then over 12 CSS px on an 844 x 390 phone.
@@ -33,4 +35,17 @@ public:
     static void SetVibrationOn(bool on);
     static void SetLargeText(bool large);
     static void SetLongStick(bool longStick);
+
+    // "Motion: Reduced": no shake, no flashes, fewer particles. Never chosen,
+    // it follows the system's wish (the web page's prefers-reduced-motion,
+    // told by the host with SetSystemReducedMotion; Full elsewhere).
+    static bool ReducedMotion();
+    static void SetReducedMotion(bool reduced);
+    static void SetSystemReducedMotion(bool reduced) { systemReducedMotion = reduced; }
+    // "Outlines: On": a dark line round the hero, the enemies and the shots.
+    static bool OutlinesOn();
+    static void SetOutlinesOn(bool on);
+
+private:
+    static inline bool systemReducedMotion = false;
 };

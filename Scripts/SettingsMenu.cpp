@@ -67,6 +67,10 @@ void SettingsMenu::Build() {
                            [] { GameSettings::SetLargeText(!GameSettings::LargeText()); });
     stickLabel = MakeSwitch("StickSwitch", [] { return StickText(GameSettings::LongStick()); },
                             [] { GameSettings::SetLongStick(!GameSettings::LongStick()); });
+    motionLabel = MakeSwitch("MotionSwitch", [] { return MotionText(GameSettings::ReducedMotion()); },
+                             [] { GameSettings::SetReducedMotion(!GameSettings::ReducedMotion()); });
+    outlinesLabel = MakeSwitch("OutlinesSwitch", [] { return OutlinesText(GameSettings::OutlinesOn()); },
+                               [] { GameSettings::SetOutlinesOn(!GameSettings::OutlinesOn()); });
 
     Button* back = UIHelper::MakeButton(*p, "Back", SwitchSize, SF::PetalPink, [this] { Back(); });
     back->Object().SetName("BackButton");

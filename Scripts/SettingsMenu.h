@@ -55,11 +55,15 @@ public:
     Text* VibrationLabel() const { return vibrationLabel.Get(); }
     Text* TextLabel() const { return textLabel.Get(); }
     Text* StickLabel() const { return stickLabel.Get(); }
+    Text* MotionLabel() const { return motionLabel.Get(); }
+    Text* OutlinesLabel() const { return outlinesLabel.Get(); }
 
     static std::string SoundText(bool on) { return on ? "Sound: On" : "Sound: Off"; }
     static std::string VibrationText(bool on) { return on ? "Vibration: On" : "Vibration: Off"; }
     static std::string TextSizeText(bool large) { return large ? "Text: Large" : "Text: Standard"; }
     static std::string StickText(bool longStick) { return longStick ? "Stick: Long" : "Stick: Short"; }
+    static std::string MotionText(bool reduced) { return reduced ? "Motion: Reduced" : "Motion: Full"; }
+    static std::string OutlinesText(bool on) { return on ? "Outlines: On" : "Outlines: Off"; }
 
     // The label of the switch named `name` ("SoundSwitch"), or null.
     Text* SwitchLabel(std::string_view name) const;
@@ -97,5 +101,7 @@ private:
     Ref<Text> vibrationLabel;
     Ref<Text> textLabel;
     Ref<Text> stickLabel;
+    Ref<Text> motionLabel;
+    Ref<Text> outlinesLabel;
     bool fromPause = false;
 };

@@ -129,15 +129,24 @@ protected:
 TEST_F(SettingsLayout, TheDesignedRowsStayAsTheyWereAtTheDesktopsSize) {
     game.settings->Show(false);
     game.uiRoot->Layout(1280, 720);
-    float top = 0.77f;
-    for (const char* name : {"SoundSwitch", "VibrationSwitch", "TextSwitch", "StickSwitch"}) {
-        const Widget& w = Widget::Of(*game.settings->SwitchLabel(name)->Object().Parent());
-        EXPECT_NEAR(w.anchorMax.y, top, 1e-5f) << name;
+    // Six switches (Motion and Outlines beside the first four) no longer fit
+    // one column above "Back": each column keeps the designed rows, from 0.77
+    // down a pitch of 0.125, each 0.10 tall, the first starting the list.
+    int index = 0;
+    float columnLeft = -1.0f;
+    for (const char* name : {"SoundSwitch", "VibrationSwitch", "TextSwitch", "StickSwitch", "MotionSwitch", "OutlinesSwitch"}) {
+        SceneObject& row = *game.settings->SwitchLabel(name)->Object().Parent();
+        if (!row.ActiveSelf()) continue;
+        const Widget& w = Widget::Of(row);
+        if (w.anchorMin.x != columnLeft) {
+            columnLeft = w.anchorMin.x;
+            index = 0;
+        }
+        EXPECT_NEAR(w.anchorMax.y, 0.77f - 0.125f * static_cast<float>(index), 1e-5f) << name;
         EXPECT_NEAR(w.anchorMax.y - w.anchorMin.y, 0.10f, 1e-5f) << name;
-        EXPECT_NEAR(w.anchorMin.x, 0.32f, 1e-5f) << name;
-        EXPECT_NEAR(w.anchorMax.x, 0.68f, 1e-5f) << name;
-        top -= 0.125f;
+        ++index;
     }
+    EXPECT_NEAR(Widget::Of(*game.settings->SwitchLabel("SoundSwitch")->Object().Parent()).anchorMax.y, 0.77f, 1e-5f);
     EXPECT_EQ(game.settings->SwitchLabel("NoSuchSwitch"), nullptr);
 }
 

@@ -291,7 +291,7 @@ protected:
     MemoryPreferences store;
     std::shared_ptr<FontLibrary> fonts;
     std::string fontMessages;
-    TestGame t{&store, [this] {
+    TestGame launch{&store, [this] {
                    // Where the device can vibrate, settings has one row more.
                    Vibration::SetCurrent(std::make_shared<RecordingVibration>(true));
                    std::ostringstream messages;
@@ -299,9 +299,9 @@ protected:
                    fontMessages = messages.str();
                    FontLibrary::SetDefault(fonts);
                }};
-    HeadlessHost& host = t.host;
-    Scene& scene = t.scene;
-    const ComposedGame& game = t.game;
+    HeadlessHost& host = launch.host;
+    Scene& scene = launch.scene;
+    const ComposedGame& game = launch.game;
     int checked = 0;
 };
 
@@ -386,9 +386,11 @@ TEST_F(LabelFit, TheProgressNoticeFitsOnTheTitleAndTheEndPanel) {
 }
 
 TEST_F(LabelFit, ALongSettingsListKeepsEveryLabelWholeInColumns) {
-    // Eight more switches than the game has today, with long readings.
-    for (const char* text : {"Music: 100%", "Effects: 100%", "Motion: Reduced", "Outlines: On", "Stick side: Right",
-                             "Stick: Floating", "Text: Standard", "Vibration: Off"}) {
+    // Twelve switches, with long readings: the game's six (Motion at its
+    // longer "Reduced") and six more.
+    GameSettings::SetReducedMotion(true);
+    for (const char* text : {"Music: 100%", "Effects: 100%", "Stick side: Right", "Stick: Floating", "Text: Standard",
+                             "Vibration: Off"}) {
         const std::string reading = text;
         game.settings->MakeSwitch(("Extra " + reading).c_str(), [reading] { return reading; }, [] {});
     }

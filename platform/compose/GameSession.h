@@ -56,6 +56,7 @@
 #include "platform/ui/ScreenRect.h"
 
 class FontLibrary;
+class GameEffects;
 
 class GameSession {
 public:
@@ -148,6 +149,9 @@ public:
     // the back buffer about to be read): the next Render draws whatever it holds.
     void RequestRedraw() { repaint.Invalidate(); }
     const SceneFrame& Frame() const { return frame; }
+    // The effects drawn over the scene (kill puffs, hurts, the boss's banner):
+    // stepped with the world, kept outside the scene.
+    GameEffects& Effects() { return *effects; }
     const RenderStats& Stats() const { return stats; }
     FontLibrary* Fonts() const { return fonts.get(); }
 
@@ -181,9 +185,6 @@ private:
     void NotePauseChange();
     // LetGo without being recorded (a part of Pause).
     bool ReleaseAll(const InputSnapshot& released);
-    void Record(const SessionFeed& feed) const {
-        if (recorder) recorder->Add(feed);
-    }
 
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<FrameRenderer> renderer;
@@ -193,6 +194,7 @@ private:
     // hold textures the renderer made names for.
     Scene scene;
     ComposedGame game;
+    std::unique_ptr<GameEffects> effects;
     Event pauseChanged;
     std::uint64_t seed = 0;
     SessionRecorder* recorder = nullptr;

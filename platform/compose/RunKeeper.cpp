@@ -1,7 +1,6 @@
 #include "platform/compose/RunKeeper.h"
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 
 #include "Scripts/DailyGarden.h"
@@ -17,6 +16,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/compose/DailyPar.h"
 #include "platform/compose/GameSession.h"
+#include "platform/core/Terminal.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UIRoot.h"
 
@@ -139,7 +139,7 @@ bool RunKeeper::WatchLast(bool moments) {
     std::string why;
     std::optional<LoadedRun> run = LoadRun(lastRun->Encode(), &why);
     if (!run) {
-        std::cerr << "mossglade: the run just played cannot be replayed: " << why << "\n";
+        Terminal::Say("the run just played cannot be replayed: " + why);
         return false;
     }
     fromOutside = false;
@@ -154,8 +154,8 @@ std::string RunKeeper::OpenShared(const std::vector<std::uint8_t>& envelope, boo
     else verdict.why = why;
     std::string line = VerdictLine(verdict, fromLink);
     if (run && run->record.Daily()) line += " \u00b7 daily garden of " + RunText::IsoDate(run->record.dailyDate);
-    std::cerr << "mossglade: " << line << (verdict.why.empty() ? "" : " (" + verdict.why + ")") << "; checked in "
-              << static_cast<int>(verdict.milliseconds) << " ms\n";
+    Terminal::Say(line + (verdict.why.empty() ? "" : " (" + verdict.why + ")") + "; checked in " +
+                  std::to_string(static_cast<int>(verdict.milliseconds)) + " ms");
     const bool playable = verdict.verdict == VerifyResult::Verdict::Verified ||
                           verdict.verdict == VerifyResult::Verdict::DoesNotVerify;
     if (playable) {

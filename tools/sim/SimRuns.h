@@ -14,6 +14,7 @@
 #include "platform/compose/RunPacking.h"
 #include "platform/compose/RunRecord.h"
 #include "platform/compose/RunReplay.h"
+#include "platform/core/Terminal.h"
 #include "platform/storage/SafeFile.h"
 
 namespace sim {
@@ -31,7 +32,7 @@ inline int SaveRun(const std::vector<std::uint8_t>& sessionBytes, const std::str
     const std::optional<SessionRecording> session = SessionRecording::Decode(sessionBytes, &why);
     std::optional<RunRecord> run = session ? KeepLastRun(*session) : std::nullopt;
     if (!run) {
-        std::cerr << "simulate: no run ended, so there is none to save" << (why.empty() ? "" : ": " + why) << "\n";
+        Terminal::Say("no run ended, so there is none to save" + (why.empty() ? std::string() : ": " + why));
         return 1;
     }
     const std::vector<std::uint8_t> bytes = run->Encode();
@@ -39,7 +40,7 @@ inline int SaveRun(const std::vector<std::uint8_t>& sessionBytes, const std::str
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
-        std::cerr << "simulate: could not write the run to " << path << "\n";
+        Terminal::Say("could not write the run to " + path);
         return 1;
     }
     std::fprintf(report, "saved the last run (%s, room %d, %d coins, %s) to %s\n", run->claim.won ? "won" : "lost",
@@ -53,7 +54,7 @@ inline int SaveRun(const std::vector<std::uint8_t>& sessionBytes, const std::str
 inline int VerifyFile(const std::string& path, bool anyBuild, bool link) {
     const FileRead file = ReadRegularFile(path, RunRecord::MaxBytes * 2);
     if (file.status != FileStatus::Ok) {
-        std::cerr << "simulate: cannot read the run " << file.message << "\n";
+        Terminal::Say("cannot read the run " + file.message);
         return 2;
     }
     std::vector<std::uint8_t> bytes(file.bytes.begin(), file.bytes.end());

@@ -12,11 +12,12 @@
 #include "platform/compose/GameSession.h"
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopScreenshot.h"
-#include "platform/hosts/desktop/SceneDump.h"
+#include "platform/compose/Inspection.h"
 #include "platform/image/Texture.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"
+#include "platform/core/Terminal.h"
 
 DesktopAutomation::DesktopAutomation(DesktopOptions& opts, TimePoint start) : options(opts), processStart(start) {}
 
@@ -25,7 +26,7 @@ bool DesktopAutomation::ResolveKeys() {
     for (const DesktopOptions::KeyHold& hold : options.keys) {
         SDL_Scancode code = SDL_GetScancodeFromName(hold.key.c_str());
         if (code == SDL_SCANCODE_UNKNOWN) {
-            std::cerr << "mossglade: --keys: no key named \"" << hold.key << "\" (SDL key names: w, Left, Space, F11...)\n";
+            Terminal::Say("--keys: no key named \"" + hold.key + "\" (SDL key names: w, Left, Space, F11...)");
             return false;
         }
         keyCodes.push_back(code);
@@ -55,7 +56,7 @@ void DesktopAutomation::Inject(std::int64_t f, SDL_Window* window, const GameSes
     for (DesktopOptions::Click& c : options.clicks) {
         if (c.frame != f && c.release != f) continue;
         if (!c.label.empty() && c.frame == f && !FindLabel(c, session, geometry)) {
-            std::cerr << "mossglade: --click-text: no visible label \"" << c.label << "\" at frame " << f << "\n";
+            Terminal::Say("--click-text: no visible label \"" + c.label + "\" at frame " + std::to_string(f));
             c.label.clear();
             c.x = c.y = -1.0f;  // clicks nothing
         }
@@ -137,10 +138,10 @@ bool DesktopAutomation::AfterPresent(std::int64_t f, const GameSession& session)
     bool last = LastFrame(f);
     if (options.dumpScene && (options.dumpScene->frame == f || (options.dumpScene->frame < 0 && last))) {
         std::ofstream out(options.dumpScene->path);
-        DumpScene(session.GetScene(), out);
+        DumpScene(session.GetScene(), out, SceneDumpStyle::Text);
         out.close();  // a full disk shows only when the last bytes go out
         if (!out) {
-            std::cerr << "mossglade: could not write the scene dump " << options.dumpScene->path << "\n";
+            Terminal::Say("could not write the scene dump " + options.dumpScene->path);
             outputsWritten = false;
         }
     }

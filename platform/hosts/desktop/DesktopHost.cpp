@@ -11,6 +11,7 @@
 #include "platform/hosts/desktop/DisplayCheck.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
 #include "platform/text/FontLibrary.h"
+#include "platform/core/Terminal.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ bool DesktopHost::TryContext(GlDialect dialect) {
         if (pendingRenderer->Init(gl, error)) return true;
         pendingRenderer.reset();
     }
-    std::cerr << "mossglade: no " << (dialect == GlDialect::Es2 ? "OpenGL ES 2" : "OpenGL 2.1") << " context: "
-              << (error.empty() ? SDL_GetError() : error.c_str()) << "\n";
+    Terminal::Say(std::string("no ") + (dialect == GlDialect::Es2 ? "OpenGL ES 2" : "OpenGL 2.1") +
+                  " context: " + (error.empty() ? SDL_GetError() : error.c_str()));
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
     context = nullptr;
@@ -92,7 +93,7 @@ bool DesktopHost::OpenWindow() {
     const char* forced = SDL_getenv("MOSSGLADE_GL");
     bool desktopOnly = forced != nullptr && SDL_strcmp(forced, "desktop") == 0;
     if ((desktopOnly || !TryContext(GlDialect::Es2)) && !TryContext(GlDialect::Desktop21)) {
-        std::cerr << "mossglade: cannot open a window with OpenGL ES 2 or OpenGL 2.1\n";
+        Terminal::Say("cannot open a window with OpenGL ES 2 or OpenGL 2.1");
         return false;
     }
     // The game reads keys, never typed text: SDL starts with text input on,
@@ -129,7 +130,7 @@ void DesktopHost::OpenDevices() {
     if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) audioDevice->SetPaused(true);
     // Pads already plugged in arrive as device-added events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        std::cerr << "mossglade: no game controller support (" << SDL_GetError() << "); keyboard, mouse and touch still work\n";
+        Terminal::Say(std::string("no game controller support (") + SDL_GetError() + "); keyboard, mouse and touch still work");
 }
 
 void DesktopHost::UpdateGeometry() {
@@ -224,7 +225,7 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
 void DesktopHost::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        std::cerr << "mossglade: cannot change fullscreen: " << SDL_GetError() << "\n";
+        Terminal::Say(std::string("cannot change fullscreen: ") + SDL_GetError());
     UpdateGeometry();
 }
 

@@ -7,11 +7,12 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/Mixer.h"
+#include "platform/core/Terminal.h"
 
 SdlAudioDevice::SdlAudioDevice() {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            std::fprintf(stderr, "mossglade: no audio (%s); playing silently\n", SDL_GetError());
+            Terminal::Say(std::string("no audio (") + SDL_GetError() + "); playing silently");
             return;
         }
         initialisedAudio = true;
@@ -27,7 +28,7 @@ SdlAudioDevice::SdlAudioDevice() {
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(
         nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (id == 0) {
-        std::fprintf(stderr, "mossglade: no audio device (%s); playing silently\n", SDL_GetError());
+        Terminal::Say(std::string("no audio device (") + SDL_GetError() + "); playing silently");
         return;
     }
     rate = have.freq;
