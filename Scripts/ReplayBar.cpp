@@ -61,7 +61,8 @@ void ReplayBar::Build(UIRoot& root, const std::string& title) {
     SceneObject* layer = GetScene().CreateObject("ReplayBar", &top);
     Place(*layer, {0.0f, 0.0f}, {1.0f, 1.0f});
 
-    Image* head = Panel(*layer, {{0.30f, 0.90f}, {0.70f, 0.985f}}, SF::RoundedRect(HUDShade(), 64, 32, 0.3f));
+    // Below the room's name, which stays where the HUD has it.
+    Image* head = Panel(*layer, {{0.33f, 0.80f}, {0.67f, 0.885f}}, SF::RoundedRect(HUDShade(), 64, 32, 0.3f));
     Text* name = Label(head->Object(), title, 34, SF::SunYellow);
     Place(name->Object(), {0.0f, 0.45f}, {1.0f, 1.0f});
     verdict = Label(head->Object(), "", 20, SF::Cream);

@@ -30,7 +30,7 @@ void RunOffers::Offer(HUD& hud, MainMenu& menu, Actions given) {
         if (actions.watch)
             watchButton = ::Offer(*end, "Watch replay", SF::SkyBlue, actions.watch, {0.06f, 0.315f}, {0.34f, 0.40f});
         if (actions.lastMoments)
-            momentsButton = ::Offer(*end, "See the last moments", SF::Cream, actions.lastMoments, {0.36f, 0.315f},
+            momentsButton = ::Offer(*end, "See the last moments", SF::SkyBlue, actions.lastMoments, {0.36f, 0.315f},
                                     {0.64f, 0.40f});
         if (actions.keep)
             keepButton = ::Offer(*end, actions.keepLabel.c_str(), SF::GrassGreen, actions.keep, {0.66f, 0.315f},

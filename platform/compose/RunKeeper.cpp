@@ -49,6 +49,7 @@ void RunKeeper::Attach(GameSession& session) {
     live = &session;
     recorder = SessionRecorder();
     watch = RunWatch();
+    pending = Pending::None;
     dailyDate = 0;
     lastRun.reset();
     // What moves a press: as it is when the session starts (a change during
@@ -59,21 +60,15 @@ void RunKeeper::Attach(GameSession& session) {
     const ComposedGame& game = session.Game();
     if (game.hud && game.mainMenu) {
         RunOffers* made = session.GetScene().CreateObject("RunOffers")->AddBehaviour<RunOffers>();
+        // A press only notes what was asked: it comes in the middle of the
+        // session's step, and what it asks for (another game beside this one,
+        // or in its place) waits until the step is over (AfterStep).
         RunOffers::Actions offered;
-        offered.watch = [this] { WatchLast(false); };
-        offered.lastMoments = [this] { WatchLast(true); };
+        offered.watch = [this] { pending = Pending::Watch; };
+        offered.lastMoments = [this] { pending = Pending::LastMoments; };
         offered.keepLabel = actions.keepLabel;
-        if (actions.keep)
-            offered.keep = [this] {
-                if (!lastRun) return;
-                const std::string line = actions.keep(*lastRun, lastRun->Encode());
-                if (RunOffers* o = offers.Get()) o->SetNotice(line);
-            };
-        if (actions.daily)
-            offered.daily = [this] {
-                const int today = DailyGarden::Today();
-                actions.daily(DailyGarden::SeedFor(today), today);
-            };
+        if (actions.keep) offered.keep = [this] { pending = Pending::Keep; };
+        if (actions.daily) offered.daily = [this] { pending = Pending::Daily; };
         made->Offer(*game.hud, *game.mainMenu, std::move(offered));
         offers = made;
     }
@@ -90,6 +85,7 @@ void RunKeeper::AttachDaily(GameSession& session, int date) {
     watch.Observe(session, recorder.Feeds());
     if (GameManager* gm = session.Game().gameManager.Get()) gm->StartRun();
     watch.Observe(session, recorder.Feeds());
+    RefreshDaily();
 }
 
 void RunKeeper::Detach() {
@@ -113,6 +109,29 @@ void RunKeeper::RefreshDaily() {
 void RunKeeper::AfterStep() {
     if (live == nullptr) return;
     watch.Observe(*live, recorder.Feeds());
+    KeepEnded();
+    const Pending asked = pending;
+    pending = Pending::None;
+    switch (asked) {
+        case Pending::None: break;
+        case Pending::Watch: WatchLast(false); break;
+        case Pending::LastMoments: WatchLast(true); break;
+        case Pending::Keep:
+            if (lastRun && actions.keep) {
+                const std::string line = actions.keep(*lastRun, lastRun->Encode());
+                if (RunOffers* o = offers.Get()) o->SetNotice(line);
+            }
+            break;
+        case Pending::Daily:
+            if (actions.daily) {
+                const int today = DailyGarden::Today();
+                actions.daily(DailyGarden::SeedFor(today), today);  // the host replaces the session
+            }
+            break;
+    }
+}
+
+void RunKeeper::KeepEnded() {
     const std::optional<RunClaim>& ended = watch.JustEnded();
     if (!ended) return;
     RunRecord record;

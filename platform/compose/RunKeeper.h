@@ -84,7 +84,10 @@ public:
     static constexpr double LastMomentsSeconds = 5.0;
 
 private:
+    enum class Pending { None, Watch, LastMoments, Keep, Daily };
+
     bool Play(LoadedRun run, bool lastMoments, const std::string& verdict);
+    void KeepEnded();
     void ShowBar();
     void RingTheBlow();
 
@@ -104,4 +107,5 @@ private:
     bool lastMoments = false;
     bool halfSpeed = false;
     bool fromOutside = false;
+    Pending pending = Pending::None;
 };

@@ -60,6 +60,7 @@
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopAutomation.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
+#include "platform/hosts/desktop/DesktopRuns.h"
 #include "platform/hosts/desktop/FramePacer.h"
 #include "platform/hosts/desktop/SdlInput.h"
 
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<SdlAudioDevice> audioDevice;
     std::unique_ptr<GlRenderer> pendingRenderer;  // made with the context, handed to the session
     std::unique_ptr<GameSession> session;
+    DesktopRuns runs;  // records the session, saves and plays runs (declared after it: goes first)
     SdlInput input;
     WindowGeometry geometry;
     bool quit = false;

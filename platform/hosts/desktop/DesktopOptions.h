@@ -27,6 +27,7 @@
 //   --seed N                seed the shared random source and default seeds
 //   --dump-scene PATH[@F]   write the scene tree as text at frame F (default:
 //                           the last frame)
+//   --replay FILE           check a kept run and play it again, then the title
 //   --data-dir DIR          keep the saved progress in DIR instead of the
 //                           user's data folder
 //   --assets-dir DIR        read the game's data (its sounds/ folder) from DIR
@@ -85,6 +86,7 @@ struct DesktopOptions {
     std::optional<std::uint64_t> seed;
     std::optional<Shot> dumpScene;
     std::string dataDir;
+    std::string replayPath;  // --replay: a kept run to check and play at the start
     std::string soundsDir;
     std::string assetsDir;
     std::string fontDir;
