@@ -157,15 +157,16 @@ TEST(RunPlayback, AJumpLandsWhereWatchingThereWould) {
 TEST(SideGame, ThePlayersGameGoesOnAsIfNothingHadHappened) {
     // Two copies of seed 3's bot session, one interrupted half-way by a
     // verification and a replay in the same process: they end the same.
-    auto play = [](bool interrupt) {
+    const std::vector<std::uint8_t> record = WonRun().Encode();  // made first: a bot run is a game of its own
+    auto play = [&record](bool interrupt) {
         sim::SimGame game(3, sim::SimGame::DefaultFrameTime);
         sim::Bot bot;
         sim::SimRunner runner(game, bot);
         runner.StartRun();
         for (int i = 0; i < 3000; ++i) runner.StepOnce();
         if (interrupt) {
-            EXPECT_TRUE(VerifyRun(WonRun().Encode()).Verified());
-            RunPlayback replay(*LoadRun(WonRun().Encode()));
+            EXPECT_TRUE(VerifyRun(record).Verified());
+            RunPlayback replay(*LoadRun(record));
             replay.Seek(30.0);
             EXPECT_GE(PlayDailyPar(DailyGarden::SeedFor(20261225)).room, 1);
         }
