@@ -500,11 +500,15 @@ TEST_F(PauseTest, VibrationIsOfferedOnlyWhereTheDeviceCanAndPulsesOnAHurt) {
         ASSERT_TRUE(g.Press("Settings"));
         EXPECT_FALSE(g.Shows("Vibration: On"));
         EXPECT_TRUE(g.Shows("Text: Standard"));
-        // The rows close up: the text switch sits where vibration would.
-        const SceneObject* textRow = g.game.settings->TextLabel()->Object().Parent();
+        // The rows close up: the text switch sits where vibration would, one
+        // row's pitch below the effects level, as the effects are below the music.
+        const auto top = [](Text* label) { return label->Object().Parent()->GetBehaviour<Widget>()->anchorMax.y; };
         const SceneObject* vibRow = g.game.settings->VibrationLabel()->Object().Parent();
         EXPECT_FALSE(vibRow->ActiveSelf());
-        EXPECT_FLOAT_EQ(textRow->GetBehaviour<Widget>()->anchorMax.y, 0.77f - 0.125f);
+        const float pitch = top(g.game.settings->MusicLabel()) - top(g.game.settings->EffectsLabel());
+        EXPECT_GT(pitch, 0.05f);
+        EXPECT_NEAR(top(g.game.settings->EffectsLabel()) - top(g.game.settings->TextLabel()), pitch, 1e-5f);
+        EXPECT_FLOAT_EQ(top(g.game.settings->SoundLabel()), 0.77f);
     }
     auto motor = std::make_shared<RecordingVibration>(true);
     Vibration::SetCurrent(motor);

@@ -129,12 +129,13 @@ protected:
 TEST_F(SettingsLayout, TheDesignedRowsStayAsTheyWereAtTheDesktopsSize) {
     game.settings->Show(false);
     game.uiRoot->Layout(1280, 720);
-    // Six switches (Motion and Outlines beside the first four) no longer fit
+    // Eight switches (Music, Effects, Motion and Outlines beside the first four) no longer fit
     // one column above "Back": each column keeps the designed rows, from 0.77
     // down a pitch of 0.125, each 0.10 tall, the first starting the list.
     int index = 0;
     float columnLeft = -1.0f;
-    for (const char* name : {"SoundSwitch", "VibrationSwitch", "TextSwitch", "StickSwitch", "MotionSwitch", "OutlinesSwitch"}) {
+    for (const char* name : {"SoundSwitch", "MusicSwitch", "EffectsSwitch", "VibrationSwitch", "TextSwitch", "StickSwitch",
+                             "MotionSwitch", "OutlinesSwitch"}) {
         SceneObject& row = *game.settings->SwitchLabel(name)->Object().Parent();
         if (!row.ActiveSelf()) continue;
         const Widget& w = Widget::Of(row);

@@ -386,11 +386,11 @@ TEST_F(LabelFit, TheProgressNoticeFitsOnTheTitleAndTheEndPanel) {
 }
 
 TEST_F(LabelFit, ALongSettingsListKeepsEveryLabelWholeInColumns) {
-    // Twelve switches, with long readings: the game's six (Motion at its
-    // longer "Reduced") and six more.
+    // Twelve switches, with long readings: the game's eight (Motion at its
+    // longer "Reduced", the music at its longer "100 %") and four more.
     GameSettings::SetReducedMotion(true);
-    for (const char* text : {"Music: 100%", "Effects: 100%", "Stick side: Right", "Stick: Floating", "Text: Standard",
-                             "Vibration: Off"}) {
+    GameSettings::SetMusicLevel(100);
+    for (const char* text : {"Stick side: Right", "Stick: Floating", "Text: Standard", "Vibration: Off"}) {
         const std::string reading = text;
         game.settings->MakeSwitch(("Extra " + reading).c_str(), [reading] { return reading; }, [] {});
     }

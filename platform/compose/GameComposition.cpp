@@ -10,6 +10,7 @@
 #include "Scripts/HurtPulse.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
+#include "Scripts/MusicDirector.h"
 #include "Scripts/PauseMenu.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/Projectile.h"
@@ -17,6 +18,8 @@
 #include "Scripts/SettingsMenu.h"
 #include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/core/Scene.h"
 #include "platform/core/InputSnapshot.h"
 #include "platform/render/Camera.h"
@@ -112,6 +115,7 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     gm->pauseMenu = game.pauseMenu;
 
     scene.CreateObject("HurtPulse")->AddBehaviour<HurtPulse>();
+    scene.CreateObject("Music")->AddBehaviour<MusicDirector>();
     return game;
 }
 
@@ -121,5 +125,6 @@ void ResetGameStatics() {
     DamageNumber::ResetForTests();
     PlayerController::ResetForTests();
     SoundManager::ResetForTests();
+    AudioOutput::Music().Reset();
 }
 

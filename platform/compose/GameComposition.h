@@ -19,6 +19,7 @@
 //                   pads work them
 //   "SoundManager"  SoundManager holding the seven clips
 //   "HurtPulse"     the vibration pulse when the hero is hurt
+//   "Music"         MusicDirector: which theme the music plays
 //
 // Creation order is the order above, so creation steps that look for another
 // object find it; start steps run on the first frame, after every creation step.

@@ -15,6 +15,7 @@
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/RoomManager.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
@@ -143,6 +144,8 @@ void GameSession::StepGame(float seconds, const InputSnapshot& input) {
 void GameSession::NotePauseChange() {
     if (Paused() == pausedBefore) return;
     pausedBefore = Paused();
+    // The world is held, and the music with it drops back.
+    AudioOutput::Music().SetHeld(pausedBefore);
     pauseChanged.Invoke();
 }
 
@@ -223,8 +226,10 @@ bool GameSession::Render(int width, int height) {
     if (draw) {
         renderer->Render(frame.List(), width, height);
         ++stats.drawn;
+        stillFrames = 0;
     } else if (renderer != nullptr) {
         ++stats.unchanged;
+        stillFrames = std::min(stillFrames + 1, RestAfterFrames);
     }
     double ms = MillisecondsSince(start);
     if (stats.frames == 0) {

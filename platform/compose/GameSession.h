@@ -32,8 +32,13 @@
 //
 // Drawing: a frame that would put the same picture on the screen as the last
 // one drawn (RepaintCheck: same draw list, camera, textures; no animation
-// moved) is built but not handed to the renderer, and Render says so; the host
-// then presents nothing new. RequestRedraw() makes the next frame draw anyway.
+// moved; what an opaque panel hides is not in the list) is built but not
+// handed to the renderer, and Render says so; the host then presents nothing
+// new. RequestRedraw() makes the next frame draw anyway. Once RestAfterFrames
+// frames in a row were not drawn the screen is still and Resting() says so:
+// the host then steps and builds only every RestIntervalMs, waking at once for
+// the player's input, and goes back to every refresh as soon as a frame
+// differs (anything that moves where it is seen draws every frame).
 //
 // Context: a lost GL context takes the renderer's objects with it
 // (ContextLost); a restored one gets a fresh renderer (ContextRestored), which
@@ -141,6 +146,11 @@ public:
     // A new context and the renderer made on it (null if it could not start).
     void ContextRestored(std::unique_ptr<FrameRenderer> fresh);
 
+    static constexpr int RestAfterFrames = 30;
+    static constexpr int RestIntervalMs = 100;
+    // The last RestAfterFrames frames built showed what the screen already did.
+    bool Resting() const { return stillFrames >= RestAfterFrames; }
+
     // Builds the frame for a width × height pixel target (world and UI) and
     // draws it when there is a renderer and the picture differs from the one
     // on the screen. True when it was drawn.
@@ -201,5 +211,6 @@ private:
     bool away = false;
     bool pausedBefore = false;  // Paused() as last announced
     std::int64_t stepsTaken = 0;
+    int stillFrames = 0;  // frames built in a row that were not drawn
     RenderStats stats;
 };

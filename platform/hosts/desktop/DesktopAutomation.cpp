@@ -14,6 +14,7 @@
 #include "platform/hosts/desktop/DesktopScreenshot.h"
 #include "platform/compose/Inspection.h"
 #include "platform/image/Texture.h"
+#include "platform/storage/OutputPath.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"
@@ -31,7 +32,32 @@ bool DesktopAutomation::ResolveKeys() {
         }
         keyCodes.push_back(code);
     }
+    if (!options.hold.empty()) {
+        if (!ScreenHold::Known(options.hold)) {
+            std::cerr << "mossglade: --hold: no screen named \"" << options.hold << "\" (" << ScreenHold::Names()
+                      << ")\n";
+            return false;
+        }
+        hold.emplace(options.hold);
+    }
     return true;
+}
+
+bool DesktopAutomation::CheckOutputs() const {
+    bool ok = true;
+    auto check = [&ok](const char* flag, const std::string& path) {
+        if (std::string why = OutputPathProblem(path); !why.empty()) {
+            Terminal::Say(std::string(flag) + ": " + why);
+            ok = false;
+        }
+    };
+    for (const DesktopOptions::Shot& shot : options.screenshots) check("--screenshot", shot.path);
+    if (options.dumpScene) check("--dump-scene", options.dumpScene->path);
+    return ok;
+}
+
+void DesktopAutomation::Hold(GameSession& session) {
+    if (hold) hold->Drive(session);
 }
 
 void DesktopAutomation::Note(Mark mark) {
@@ -137,10 +163,15 @@ void DesktopAutomation::AfterRender(std::int64_t f, const GameSession& session, 
 bool DesktopAutomation::AfterPresent(std::int64_t f, const GameSession& session) {
     bool last = LastFrame(f);
     if (options.dumpScene && (options.dumpScene->frame == f || (options.dumpScene->frame < 0 && last))) {
-        std::ofstream out(options.dumpScene->path);
-        DumpScene(session.GetScene(), out, SceneDumpStyle::Text);
-        out.close();  // a full disk shows only when the last bytes go out
-        if (!out) {
+        // Checked at the start, and again now: it may have become a FIFO since.
+        const std::string why = OutputPathProblem(options.dumpScene->path);
+        std::ofstream out;
+        if (why.empty()) {
+            out.open(options.dumpScene->path);
+            DumpScene(session.GetScene(), out, SceneDumpStyle::Text);
+            out.close();  // a full disk shows only when the last bytes go out
+        }
+        if (!why.empty() || !out) {
             Terminal::Say("could not write the scene dump " + options.dumpScene->path);
             outputsWritten = false;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/hosts/desktop/DataPaths.h"
+#include "platform/storage/UnkeptPreferences.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/core/Terminal.h"
 
@@ -56,6 +57,11 @@ std::filesystem::path DataFolder(const DesktopOptions& options) {
     if (!options.dataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.dataDir, ec);
+        if (ec) {
+            Terminal::Say("cannot make the folder " + options.dataDir + " for saved progress (" + ec.message() +
+                          "); this session's progress will not be kept");
+            return {};
+        }
         folder = options.dataDir;
     } else if (char* pref = SDL_GetPrefPath("", "mossglade")) {
         folder = pref;
@@ -67,8 +73,9 @@ std::filesystem::path DataFolder(const DesktopOptions& options) {
     return folder;
 }
 
-std::unique_ptr<FilePreferences> OpenProgress(const std::filesystem::path& folder) {
-    if (folder.empty()) return nullptr;
+std::unique_ptr<PreferencesStore> OpenProgress(const std::filesystem::path& folder) {
+    // Nowhere to keep it: the title and the end panel say so like any failed save.
+    if (folder.empty()) return std::make_unique<UnkeptPreferences>();
     // Every message of the store (what reading found, a failed save) goes to the log.
     return std::make_unique<FilePreferences>(folder / PreferencesFileName,
                                              [](const std::string& m) { Terminal::Say(m); });

@@ -10,6 +10,8 @@
 #include "platform/hosts/desktop/DesktopScreenshot.h"
 #include "platform/hosts/desktop/DisplayCheck.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
+#include "platform/hosts/desktop/SdlRumble.h"
+#include "platform/core/Vibration.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/core/Terminal.h"
 
@@ -32,6 +34,7 @@ DesktopHost::~DesktopHost() {
     session.reset();
     pendingRenderer.reset();
     audioDevice.reset();
+    Vibration::SetCurrent(nullptr);  // the rumble reads the input's controller
     Preferences::SetCurrent(nullptr);
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -115,7 +118,7 @@ void DesktopHost::OpenSession() {
     automation.Note(DesktopAutomation::Mark::FontsReady);
     dataFolder = DesktopFiles::DataFolder(options);
     preferences = DesktopFiles::OpenProgress(dataFolder);
-    if (preferences != nullptr) Preferences::SetCurrent(preferences.get());
+    Preferences::SetCurrent(preferences.get());
     SoundClips clips = DesktopFiles::LoadClips(options);
     automation.Note(DesktopAutomation::Mark::ClipsReady);
     session = std::make_unique<GameSession>(clips, fonts, options.seed);
@@ -130,6 +133,8 @@ void DesktopHost::OpenDevices() {
     audioDevice = std::make_unique<SdlAudioDevice>();
     Uint32 flags = SDL_GetWindowFlags(window);
     if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) audioDevice->SetPaused(true);
+    // A pad that can rumble is the motor for the hurt pulse (under the Vibration setting).
+    Vibration::SetCurrent(std::make_shared<SdlRumble>(input));
     // Pads already plugged in arrive as device-added events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Terminal::Say(std::string("no game controller support (") + SDL_GetError() + "); keyboard, mouse and touch still work");
@@ -161,7 +166,6 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-            if (audioDevice != nullptr) audioDevice->SetPaused(true);
             Suspend();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -169,10 +173,6 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:  // a run in play still waits on its pause panel
             if (session != nullptr) session->Resume(PauseReason::FocusLost);
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-            if (audioDevice != nullptr) audioDevice->SetPaused(false);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -224,6 +224,14 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
     input.HandleEvent(e);
 }
 
+void DesktopHost::FollowAttention() {
+    if (audioDevice == nullptr) return;
+    // Hidden, minimised or left for another window: the game is silent until the player is back.
+    const bool minimised = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    audioDevice->SetPaused(minimised || (session != nullptr && session->PausedFor(PauseReason::FocusLost)));
+    audioDevice->Settle();
+}
+
 void DesktopHost::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -232,6 +240,8 @@ void DesktopHost::ToggleFullscreen() {
 }
 
 void DesktopHost::StepFrame(float realSeconds) {
+    // A save that met another copy's lock goes again here, never waiting.
+    preferences->RetryFailedSave(false);
     if (session->PausedFor(PauseReason::FocusLost)) return;
     InputSnapshot snapshot;
     input.BuildSnapshot(snapshot);
@@ -239,7 +249,7 @@ void DesktopHost::StepFrame(float realSeconds) {
 }
 
 int DesktopHost::Run() {
-    if (!automation.ResolveKeys()) return 2;
+    if (!automation.ResolveKeys() || !automation.CheckOutputs()) return 2;
     if (!OpenWindow()) return 1;
     automation.Note(DesktopAutomation::Mark::WindowReady);
     OpenSession();
@@ -250,6 +260,7 @@ int DesktopHost::Run() {
         if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, MinimisedWaitMs)) HandleEvent(e);
+            FollowAttention();
             last = std::chrono::steady_clock::now();
             continue;
         }
@@ -257,8 +268,10 @@ int DesktopHost::Run() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (quit) break;
+        FollowAttention();
         UpdateGeometry();
 
+        automation.Hold(*session);
         auto now = std::chrono::steady_clock::now();
         StepFrame(std::chrono::duration<float>(now - last).count());
         last = now;
@@ -274,8 +287,10 @@ int DesktopHost::Run() {
             SaveScreenshot(runs.Shown(), geometry.drawableWidth, geometry.drawableHeight, NextScreenshotPath(dataFolder));
         }
         if (drew) SDL_GL_SwapWindow(window);
-        // One frame a refresh of the screen; scripted runs go as fast as they can.
-        if (SDL_Event woke; options.fixedStep <= 0.0f && pacer.Wait(now, woke)) HandleEvent(woke);
+        // One frame a refresh of the screen, fewer on a still one (the player's
+        // input wakes it at once); scripted runs go as fast as they can.
+        const double rest = session->Resting() ? GameSession::RestIntervalMs : 0.0;
+        if (SDL_Event woke; options.fixedStep <= 0.0f && pacer.Wait(now, woke, rest)) HandleEvent(woke);
         if (frame == 0) {
             automation.Note(DesktopAutomation::Mark::FirstFrame);
             // The title screen makes no sound and takes no pad, so the audio
@@ -287,6 +302,8 @@ int DesktopHost::Run() {
         if (automation.AfterPresent(frame, runs.Shown())) quit = true;
         ++frame;
     }
+    // The last chance for a save that failed for a passing reason.
+    preferences->RetryFailedSave(true);
     if (options.stats) automation.PrintStats(gl, *session, fonts.get());
     return automation.OutputsWritten() ? 0 : 1;
 }

@@ -203,6 +203,13 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
                 return false;
             }
             out.replayPath = std::string(v);
+        } else if (flag == "--hold") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--hold wants the name of a screen";
+                return false;
+            }
+            out.hold = std::string(v);
         } else if (flag == "--data-dir" || flag == "--sounds" || flag == "--font-dir" || flag == "--assets-dir") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -249,6 +256,8 @@ const char* DesktopOptions::Usage() {
            "  --blur F                  the window loses focus at frame F; repeatable\n"
            "  --resize-storm N          resize the window every frame for N frames\n"
            "  --seed N                  seed the game's random numbers\n"
+           "  --hold SCREEN             go to a still screen and stay there (title, settings, pause,\n"
+           "                            quit, draft, end, end-petals, end-sprout), for measuring\n"
            "  --dump-scene PATH[@F]     write the scene tree as text at frame F (default: the last)\n"
            "  --replay FILE             check a saved run (.mossglade-run) and play it again\n"
            "  --data-dir DIR            keep the saved progress in DIR\n"

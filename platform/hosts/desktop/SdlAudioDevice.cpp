@@ -7,6 +7,7 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/Mixer.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/core/Terminal.h"
 
 SdlAudioDevice::SdlAudioDevice() {
@@ -34,7 +35,7 @@ SdlAudioDevice::SdlAudioDevice() {
     rate = have.freq;
     channels = have.channels;
     // The mixer exists before the callback can run: the device starts paused.
-    mixer = std::make_shared<Mixer>(rate);
+    mixer = std::make_shared<Mixer>(rate, Mixer::DefaultMaxVoices, AudioOutput::SharedMusic());
     deviceId = id;
     AudioOutput::SetCurrent(mixer);
     SDL_PauseAudioDevice(deviceId, 0);
@@ -50,7 +51,19 @@ SdlAudioDevice::~SdlAudioDevice() {
 }
 
 void SdlAudioDevice::SetPaused(bool paused) {
-    if (deviceId != 0) SDL_PauseAudioDevice(deviceId, paused ? 1 : 0);
+    if (deviceId == 0 || paused == pausedAsked) return;
+    pausedAsked = paused;
+    mixer->SetSilenced(paused);
+    if (!paused && devicePaused) {
+        SDL_PauseAudioDevice(deviceId, 0);
+        devicePaused = false;
+    }
+}
+
+void SdlAudioDevice::Settle() {
+    if (deviceId == 0 || !pausedAsked || devicePaused || !mixer->Faded()) return;
+    SDL_PauseAudioDevice(deviceId, 1);
+    devicePaused = true;
 }
 
 void SdlAudioDevice::Callback(void* user, std::uint8_t* stream, int bytes) {
