@@ -14,7 +14,7 @@
 #include "Scripts/PlayerController.h"
 #include "platform/compose/DailyPar.h"
 #include "platform/compose/GameSession.h"
-#include "platform/compose/RunKeeper.h"
+#include "platform/compose/ReplayKeeper.h"
 #include "platform/compose/RunReplay.h"
 #include "platform/core/Preferences.h"
 #include "Scripts/AbilityDraft.h"
@@ -186,18 +186,18 @@ TEST(DailyGarden, TheBotsParIsTheSameEveryTime) {
     EXPECT_EQ(first.coins, again.coins);
 }
 
-TEST(RunKeeper, ADailyGardensRunIsKeptVerifiesAndCountsForTheDay) {
+TEST(ReplayKeeper, ADailyGardensRunIsKeptVerifiesAndCountsForTheDay) {
     MemoryPreferences store;
     Preferences::SetCurrent(&store);
     ResetGameStatics();
     const int day = DailyGarden::Today();
     std::string kept;
-    RunKeeper::HostActions actions;
+    ReplayKeeper::HostActions actions;
     actions.keep = [&kept](const RunRecord& r, const std::vector<std::uint8_t>&) {
         kept = r.Daily() ? RunText::IsoDate(r.dailyDate) : "not daily";
         return "Saved";
     };
-    RunKeeper keeper(actions, {}, nullptr);
+    ReplayKeeper keeper(actions, {}, nullptr);
     {
         GameSession session({}, nullptr, DailyGarden::SeedFor(day));
         keeper.AttachDaily(session, day);

@@ -1,295 +1,272 @@
 #include "platform/compose/RunKeeper.h"
 
-#include <cmath>
-#include <limits>
+#include <chrono>
 
-#include "Scripts/DailyGarden.h"
+#include "Scripts/ContinueOffer.h"
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
-#include "Scripts/GameSettings.h"
-#include "Scripts/HUD.h"
 #include "Scripts/MainMenu.h"
+#include "Scripts/MetaSave.h"
+#include "Scripts/PauseMenu.h"
 #include "Scripts/PlayerController.h"
-#include "Scripts/Projectile.h"
-#include "Scripts/ReplayBar.h"
-#include "Scripts/RunOffers.h"
+#include "Scripts/PlayerHealth.h"
+#include "Scripts/RoomManager.h"
+#include "Scripts/RunSnapshot.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/compose/DailyPar.h"
 #include "platform/compose/GameSession.h"
 #include "platform/core/Terminal.h"
-#include "platform/render/Camera.h"
+#include "platform/core/Vibration.h"
+#include "platform/storage/RunStore.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
+
+#ifndef MOSSGLADE_BUILD_ID
+#define MOSSGLADE_BUILD_ID "dev"
+#endif
 
 namespace {
 
-// Offers with nothing behind them, so that a side game's screens are laid out
-// as the player's were (the same buttons in the same focus order).
-void OfferNothing(GameSession& session) {
-    const ComposedGame& game = session.Game();
-    if (!game.hud || !game.mainMenu) return;
-    RunOffers* offers = session.GetScene().CreateObject("RunOffers")->AddBehaviour<RunOffers>();
-    auto nothing = [] {};
-    offers->Offer(*game.hud, *game.mainMenu, {nothing, nothing, nothing, "", nothing});
-}
+// Sound and vibration while a record is played back: what the player heard
+// the first time is not heard again in a burst.
+class Mute : public AudioOutput {
+public:
+    void Play(const std::shared_ptr<const AudioClip>&, float, float) override {}
+};
 
-std::string ClockLine(double seconds) { return RunTime(static_cast<std::int64_t>(seconds * 1000.0)); }
+class Quiet {
+public:
+    Quiet() : audio(AudioOutput::CurrentShared()), motor(Vibration::CurrentShared()) {
+        AudioOutput::SetCurrent(std::make_shared<Mute>());
+        Vibration::SetCurrent(std::make_shared<RecordingVibration>(motor->CanVibrate()));
+    }
+    ~Quiet() {
+        AudioOutput::SetCurrent(audio);
+        Vibration::SetCurrent(motor);
+    }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    std::shared_ptr<AudioOutput> audio;
+    std::shared_ptr<Vibration> motor;
+};
+
+// Nothing held: the snapshot a pause lets go with.
+InputSnapshot Released(const InputSnapshot& now) {
+    InputSnapshot in;
+    in.mousePosition = now.mousePosition;
+    in.mousePresent = now.mousePresent;
+    in.screenWidth = now.screenWidth;
+    in.screenHeight = now.screenHeight;
+    return in;
+}
 
 }  // namespace
 
-RunKeeper::RunKeeper(HostActions given, SoundClips playedClips, std::shared_ptr<FontLibrary> fontLibrary)
-    : actions(std::move(given)), clips(playedClips), fonts(std::move(fontLibrary)) {}
+std::string RunKeeper::ThisBuild() {
+    // The compile time of this file tells two builds of one version apart,
+    // and the replay's checks catch a build this does not.
+    return std::string(MOSSGLADE_BUILD_ID) + " " + __DATE__ + " " + __TIME__;
+}
+
+RunKeeper::RunKeeper(GameSession& s, RunStore& st, std::string buildId)
+    : session(s), store(st), build(std::move(buildId)) {
+    session.SetRecorder(&recorder);
+    if (const RoomManager* rooms = session.Game().roomManager.Get()) roomsStarted = rooms->RoomsStarted();
+    pauseToken = session.PauseChanged().Add([this] {
+        // A pause is a moment the player may not come back from.
+        if (session.Paused() && !replaying) WriteNow();
+        PauseMenu* pause = session.Game().pauseMenu.Get();
+        if (session.Paused() || hintText.empty() || !pause || !pause->Hint()) return;
+        pause->Hint()->text = hintText;
+        hintText.clear();
+    });
+    if (ContinueOffer* offer = session.Game().continueOffer.Get()) {
+        offer->ContinueChosen.Add([this] { continueAsked = true; });
+        offer->NewRunChosen.Add([this] { NewRun(); });
+    }
+}
 
 RunKeeper::~RunKeeper() {
-    playback.reset();
-    Detach();
+    session.SetRecorder(nullptr);
+    session.PauseChanged().Remove(pauseToken);
+    if (ContinueOffer* offer = session.Game().continueOffer.Get()) {
+        offer->ContinueChosen.Clear();
+        offer->NewRunChosen.Clear();
+    }
 }
 
-void RunKeeper::Attach(GameSession& session) {
-    Detach();
-    live = &session;
-    recorder = SessionRecorder();
-    watch = RunWatch();
-    pending = Pending::None;
-    dailyDate = 0;
-    lastRun.reset();
-    // What moves a press: as it is when the session starts (a change during
-    // the session is a press on the settings panel, and is in the record).
-    largeText = GameSettings::LargeText();
-    longStick = GameSettings::LongStick();
-    session.SetRecorder(&recorder);
+void RunKeeper::Open() {
+    RunStore::Opened opened = store.Open();
+    offered = std::move(opened.run);
     const ComposedGame& game = session.Game();
-    if (game.hud && game.mainMenu) {
-        RunOffers* made = session.GetScene().CreateObject("RunOffers")->AddBehaviour<RunOffers>();
-        // A press only notes what was asked: it comes in the middle of the
-        // session's step, and what it asks for (another game beside this one,
-        // or in its place) waits until the step is over (AfterStep).
-        RunOffers::Actions offered;
-        offered.watch = [this] { pending = Pending::Watch; };
-        offered.lastMoments = [this] { pending = Pending::LastMoments; };
-        offered.keepLabel = actions.keepLabel;
-        if (actions.keep) offered.keep = [this] { pending = Pending::Keep; };
-        if (actions.daily) offered.daily = [this] { pending = Pending::Daily; };
-        made->Offer(*game.hud, *game.mainMenu, std::move(offered));
-        offers = made;
+    if (ContinueOffer* offer = game.continueOffer.Get()) {
+        if (offered)
+            offer->Offer(offered->room);
+        else
+            offer->Withdraw();
     }
-    RefreshDaily();
+    if (MainMenu* menu = game.mainMenu.Get()) {
+        menu->note = opened.notice;
+        menu->RefreshRecord();
+    }
+    if (!opened.notice.empty()) Terminal::Say(opened.notice);
 }
 
-void RunKeeper::AttachDaily(GameSession& session, int date) {
-    Attach(session);
-    dailyDate = date;
-    // One frame so every start step has run, then the run begins as the
-    // record says a daily garden's does (after the first feed).
-    InputSnapshot first;
-    session.StepExactly(0.0f, first);
-    watch.Observe(session, recorder.Feeds());
-    if (GameManager* gm = session.Game().gameManager.Get()) gm->StartRun();
-    watch.Observe(session, recorder.Feeds());
-    RefreshDaily();
+KeptRunChecks RunKeeper::ChecksNow() const {
+    KeptRunChecks checks;
+    const ComposedGame& game = session.Game();
+    if (const GameManager* gm = game.gameManager.Get()) checks.runCoins = gm->RunCoins();
+    const PlayerController* hero = game.hero.Get();
+    if (const PlayerHealth* health = hero ? hero->Health() : nullptr) checks.heroHp = health->currentHp;
+    for (const Ref<EnemyBase>& e : EnemyBase::All)
+        if (e.Get() && e->IsAlive()) ++checks.enemies;
+    return checks;
 }
 
-void RunKeeper::Detach() {
-    if (live != nullptr) live->SetRecorder(nullptr);
-    live = nullptr;
-    offers.Reset();
-}
-
-void RunKeeper::RefreshDaily() {
-    if (Watching()) return;
-    const int today = DailyGarden::Today();
-    if (DailyGarden::BotRoom(today) == 0) {
-        // Before the day's first look at the title: the bot plays the day's
-        // garden beside the player's game.
-        const DailyPar par = PlayDailyPar(DailyGarden::SeedFor(today));
-        DailyGarden::RecordBot(today, par.won ? DailyGarden::SavedGarden : par.room);
-    }
-    if (RunOffers* o = offers.Get()) o->SetDailyLine(DailyGarden::TitleLine(today));
-}
-
-void RunKeeper::AfterStep() {
-    if (live == nullptr) return;
-    watch.Observe(*live, recorder.Feeds());
-    KeepEnded();
-    const Pending asked = pending;
-    pending = Pending::None;
-    switch (asked) {
-        case Pending::None: break;
-        case Pending::Watch: WatchLast(false); break;
-        case Pending::LastMoments: WatchLast(true); break;
-        case Pending::Keep:
-            if (lastRun && actions.keep) {
-                const std::string line = actions.keep(*lastRun, lastRun->Encode());
-                if (RunOffers* o = offers.Get()) o->SetNotice(line);
-            }
-            break;
-        case Pending::Daily:
-            if (actions.daily) {
-                const int today = DailyGarden::Today();
-                actions.daily(DailyGarden::SeedFor(today), today);  // the host replaces the session
-            }
-            break;
-    }
-}
-
-void RunKeeper::KeepEnded() {
-    const std::optional<RunClaim>& ended = watch.JustEnded();
-    if (!ended) return;
-    RunRecord record;
-    record.buildId = std::string(RunBuildId());
-    record.largeText = largeText;
-    record.longStick = longStick;
-    record.dailyDate = dailyDate;
-    record.claim = *ended;
-    record.feedsBefore = watch.FeedsBeforeRun();
-    record.session = recorder.Bytes();
-    lastRun = std::move(record);
-    if (dailyDate != 0) {
-        DailyGarden::RecordRun(dailyDate, ended->won ? DailyGarden::SavedGarden : ended->room, ended->coins);
-        if (RunOffers* o = offers.Get()) o->SetDailyLine(DailyGarden::TitleLine(dailyDate));
-    }
-    if (RunOffers* o = offers.Get()) {
-        o->SetRunKept(true);
-        o->SetNotice("");
-    }
-}
-
-bool RunKeeper::WatchLast(bool moments) {
-    if (!lastRun || Watching()) return false;
-    std::string why;
-    std::optional<LoadedRun> run = LoadRun(lastRun->Encode(), &why);
-    if (!run) {
-        Terminal::Say("the run just played cannot be replayed: " + why);
-        return false;
-    }
-    fromOutside = false;
-    return Play(std::move(*run), moments, "");
-}
-
-std::string RunKeeper::OpenShared(const std::vector<std::uint8_t>& envelope, bool fromLink) {
-    std::string why;
-    std::optional<LoadedRun> run = LoadRun(envelope, &why);
-    VerifyResult verdict;
-    if (run) verdict = VerifyRun(*run);
-    else verdict.why = why;
-    std::string line = VerdictLine(verdict, fromLink);
-    if (run && run->record.Daily()) line += " \u00b7 daily garden of " + RunText::IsoDate(run->record.dailyDate);
-    Terminal::Say(line + (verdict.why.empty() ? "" : " (" + verdict.why + ")") + "; checked in " +
-                  std::to_string(static_cast<int>(verdict.milliseconds)) + " ms");
-    const bool playable = verdict.verdict == VerifyResult::Verdict::Verified ||
-                          verdict.verdict == VerifyResult::Verdict::DoesNotVerify;
-    if (playable) {
-        fromOutside = true;
-        Play(std::move(*run), false, line);
-    }
-    return line;
-}
-
-bool RunKeeper::Play(LoadedRun run, bool moments, const std::string& verdict) {
-    std::unique_ptr<FrameRenderer> renderer = live ? live->TakeRenderer() : nullptr;
-    playback = std::make_unique<RunPlayback>(std::move(run), AudioOutput::CurrentShared(), clips, fonts);
-    lastMoments = moments;
-    if (moments) {
-        playback->Seek(playback->Length() - LastMomentsSeconds);
-        playback->SetSpeed(0.5);
-    }
-    GameSession& shown = playback->Session();
-    shown.SetRenderer(std::move(renderer));
-    if (UIRoot* root = shown.Game().uiRoot.Get()) {
-        ReplayBar* made = shown.GetScene().CreateObject("Replay")->AddBehaviour<ReplayBar>();
-        made->Build(*root, moments ? "Replay \u00b7 the last moments" : "Replay");
-        made->SetVerdict(verdict);
-        bar = made;
-    }
-    ShowBar();
-    return true;
-}
-
-void RunKeeper::StopWatching() {
-    if (!playback) return;
-    std::unique_ptr<FrameRenderer> renderer = playback->Session().TakeRenderer();
-    bar.Reset();
-    playback.reset();  // the player's game comes back as it was
-    if (live) {
-        live->SetRenderer(std::move(renderer));
-        live->RequestRedraw();
-    }
-    RefreshDaily();
-}
-
-void RunKeeper::Step(float realSeconds, const InputSnapshot& input) {
-    if (!playback) return;
-    const NavigationPresses& keys = input.navigation;
-    if (keys.back) {
-        StopWatching();
+void RunKeeper::AfterFrame(double realSeconds) {
+    if (continueAsked) {
+        continueAsked = false;
+        Continue();
         return;
     }
-    if (keys.pause || keys.confirm) playback->SetPaused(!playback->Paused());
-    if (keys.left) playback->Seek(playback->Position() - 10.0);
-    if (keys.right) playback->Seek(playback->Position() + 10.0);
-    if (keys.up) playback->SetSpeed(playback->Speed() >= 2.0 ? 4.0 : 2.0 * std::max(playback->Speed(), 1.0));
-    if (keys.down) playback->SetSpeed(playback->Speed() >= 4.0 ? 2.0 : 1.0);
-    // A click or a tap on the strip.
-    std::optional<Vec2> press;
-    if (input.mouseDown) press = input.mousePosition;
-    for (const Touch& t : input.touches)
-        if (t.phase == TouchPhase::Began) press = t.position;
-    if (press && input.screenWidth > 0 && input.screenHeight > 0) {
-        float along = 0.0f;
-        const Vec2 at{press->x / static_cast<float>(input.screenWidth), press->y / static_cast<float>(input.screenHeight)};
-        switch (ReplayBar::ZoneAt(at, &along)) {
-            case ReplayBar::Zone::Back: StopWatching(); return;
-            case ReplayBar::Zone::Pause: playback->SetPaused(!playback->Paused()); break;
-            case ReplayBar::Zone::Speed1: playback->SetSpeed(1.0); break;
-            case ReplayBar::Zone::Speed2: playback->SetSpeed(2.0); break;
-            case ReplayBar::Zone::Speed4: playback->SetSpeed(4.0); break;
-            case ReplayBar::Zone::Bar: playback->Seek(along * playback->Length()); break;
-            case ReplayBar::Zone::None: break;
+    const ComposedGame& game = session.Game();
+    const GameManager* gm = game.gameManager.Get();
+    const RoomManager* rooms = game.roomManager.Get();
+    if (!gm || !rooms) return;
+    const GameState state = gm->State();
+    if (keeping && (state == GameState::Menu || state == GameState::GameOver || state == GameState::Win))
+        EndKeeping();
+    if (rooms->RoomsStarted() != roomsStarted) {
+        roomsStarted = rooms->RoomsStarted();
+        Capture();
+    }
+    if (!keeping) return;
+    if (!session.Paused()) sinceWrite += realSeconds;
+    if (sinceWrite >= WriteEvery) Write();
+}
+
+void RunKeeper::Capture() {
+    std::optional<RunSnapshot> snap = RunSnapshot::Capture(session.GetScene());
+    if (!snap) return;
+    snapshot = snap->Encode();
+    room = snap->room;
+    recorder.Restart();
+    keeping = true;
+    // A new run of this copy takes the place of whatever was kept there.
+    offered.reset();
+    Write();
+}
+
+void RunKeeper::EndKeeping() {
+    keeping = false;
+    snapshot.clear();
+    store.Clear();
+}
+
+void RunKeeper::NewRun() {
+    // The kept run ends as a loss would: its coins are banked.
+    if (offered) MetaSave::AddCoins(offered->checks.runCoins);
+    offered.reset();
+    store.Clear();
+}
+
+void RunKeeper::WriteNow() {
+    if (keeping && recorder.Feeds() != feedsAtWrite) Write();
+}
+
+void RunKeeper::Write() {
+    sinceWrite = 0.0;
+    if (!keeping) return;
+    KeptRun run;
+    run.build = build;
+    run.room = room;
+    run.snapshot = snapshot;
+    run.recording = recorder.Bytes();
+    run.checks = ChecksNow();
+    std::vector<std::uint8_t> bytes = run.Encode();
+    if (bytes.size() > KeptRun::MaxBytes) {
+        // A record too long to keep: the room start is kept on its own.
+        run.recording.clear();
+        bytes = run.Encode();
+    }
+    feedsAtWrite = recorder.Feeds();
+    lastBytes = bytes.size();
+    if (store.Write(bytes)) {
+        ++writes;
+        bytesWritten += bytes.size();
+        trouble.clear();
+        return;
+    }
+    const std::string why = store.Trouble();
+    if (why != trouble) Terminal::Say("the run in progress could not be kept: " + why);
+    trouble = why;
+}
+
+bool RunKeeper::Replay(const KeptRun& run) {
+    std::string why;
+    std::optional<SessionRecording> record = SessionRecording::Decode(run.recording, &why);
+    if (!record) return false;
+    Quiet quiet;
+    replaying = true;
+    for (const SessionFeed& feed : record->feeds) session.Feed(feed);
+    replaying = false;
+    replayedSteps = record->Steps();
+    return ChecksNow() == run.checks;
+}
+
+void RunKeeper::Continue() {
+    if (!offered) return;
+    const KeptRun run = std::move(*offered);
+    offered.reset();
+    const ComposedGame& game = session.Game();
+    if (ContinueOffer* offer = game.continueOffer.Get()) offer->Withdraw();
+    std::string why;
+    std::optional<RunSnapshot> snap = RunSnapshot::Decode(run.snapshot, &why);
+    if (!snap) {
+        // The file was whole but its room start is not one this build reads.
+        if (MainMenu* menu = game.mainMenu.Get()) {
+            menu->note = std::string(KeptRun::Explain(KeptRun::Problem::Damaged));
+            menu->RefreshRecord();
+        }
+        Terminal::Say("the kept run's room start cannot be read: " + why);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    UIRoot* root = game.uiRoot.Get();
+    const ScreenInsets insets = root ? root->safeArea : ScreenInsets{};
+    const bool away = session.PausedFor(PauseReason::FocusLost);
+    bool exact = false;
+    snap->Restore(session.GetScene(), &exact);
+    recorder.Restart();
+    replayedSteps = 0;
+    bool replayed = exact && run.build == build && Replay(run);
+    if (!replayed) {
+        // Another build, or a replay that did not arrive where the run was:
+        // the room starts again, from its own snapshot.
+        snap->Restore(session.GetScene());
+        recorder.Restart();
+    }
+    lastContinue = replayed ? Outcome::Replayed : Outcome::RoomStart;
+    snapshot = run.snapshot;
+    room = snap->room;
+    keeping = true;
+    if (const RoomManager* rooms = game.roomManager.Get()) roomsStarted = rooms->RoomsStarted();
+    if (onPutBack) onPutBack();
+    // The record's last screen edges and attention were the old device's.
+    if (root && !(root->safeArea == insets)) session.SetSafeArea(insets);
+    if (session.PausedFor(PauseReason::FocusLost) && !away) session.Resume(PauseReason::FocusLost);
+    GameManager* gm = game.gameManager.Get();
+    if (gm && gm->State() == GameState::Playing && !gm->Paused())
+        session.Pause(PauseReason::Asked, Released(session.GetScene().Input()));
+    if (!replayed) {
+        if (PauseMenu* pause = game.pauseMenu.Get(); pause && pause->Hint()) {
+            // Said on this pause only: the hint's own words come back with play.
+            if (hintText.empty()) hintText = pause->Hint()->text;
+            pause->Hint()->text = UpdatedNote;
+            pause->Hint()->Object().SetActive(true);
         }
     }
-    playback->Advance(realSeconds);
-    if (playback->Finished() && !playback->Paused()) playback->SetPaused(true);  // the end panel waits
-    ShowBar();
+    replayMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    Write();
 }
-
-void RunKeeper::ShowBar() {
-    ReplayBar* b = bar.Get();
-    if (!b || !playback) return;
-    const std::string line = ClockLine(playback->Position()) + " / " + ClockLine(playback->Length());
-    const double speed = playback->Speed();
-    b->Show(static_cast<float>(playback->Length() > 0 ? playback->Position() / playback->Length() : 1.0), line,
-            speed >= 4.0 ? 4 : speed >= 2.0 ? 2 : 1, playback->Paused());
-    if (lastMoments) RingTheBlow();
-}
-
-void RunKeeper::RingTheBlow() {
-    // Who dealt the last blow: the enemy or spit nearest the hero as the
-    // moments play (at the end, the one that struck).
-    ReplayBar* b = bar.Get();
-    const PlayerController* hero = PlayerController::Instance();
-    const Camera* camera = playback->Session().Game().camera.Get();
-    if (!b || !hero || !camera) return;
-    const Vec2 at = hero->Object().Position().XY();
-    float best = std::numeric_limits<float>::max();
-    std::optional<Vec3> found;
-    for (const Ref<EnemyBase>& entry : EnemyBase::All) {
-        const EnemyBase* e = entry.Get();
-        if (!e || !e->IsAlive()) continue;
-        const float d = (e->Object().Position().XY() - at).Magnitude() - e->HitRadius;
-        if (d < best) best = d, found = e->Object().Position();
-    }
-    for (const Ref<Projectile>& entry : Projectile::Pool()) {
-        const Projectile* shot = entry.Get();
-        if (!shot || shot->fromPlayer || !shot->Object().ActiveSelf()) continue;
-        const float d = (shot->Object().Position().XY() - at).Magnitude();
-        if (d < best) best = d, found = shot->Object().Position();
-    }
-    const InputSnapshot& in = playback->Session().GetScene().Input();
-    if (!found || in.screenWidth <= 0 || in.screenHeight <= 0) {
-        b->Ring(false, {});
-        return;
-    }
-    const Vec2 p = camera->WorldToScreen(*found, in.screenWidth, in.screenHeight);
-    b->Ring(true, {p.x / static_cast<float>(in.screenWidth), p.y / static_cast<float>(in.screenHeight)});
-}
-
-GameSession& RunKeeper::Shown(GameSession& session) { return playback ? playback->Session() : session; }

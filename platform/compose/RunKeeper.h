@@ -1,111 +1,113 @@
 #pragma once
-// Everything a host does with runs besides playing them, in one place both
-// hosts share: it records the player's session, keeps the run that just ended,
-// offers it on the end panel (RunOffers), plays it again (RunPlayback with a
-// ReplayBar over it) while the player's game waits untouched, opens a run from
-// a file or a link after checking it, and starts the daily garden.
+// Keeps the run in progress on the device, so that a closed window, a killed
+// app or a discarded tab costs the player nothing: the run's room-start
+// snapshot (RunSnapshot) and the session's record since then (the recorder is
+// attached to the session for the keeper's whole life), written to a RunStore
+// at every room start, at least every WriteEvery seconds of play, and at once
+// whenever the host says the player may be gone (WriteNow).
 //
-// The host keeps driving its own session; each frame it asks Watching(): while
-// a replay plays, the frame's input goes to Step (the player's stick and keys
-// do not steer the replay: they work its controls) and the frame drawn is
-// Shown()'s. The renderer moves to the replay's session and back.
+//   RunKeeper keeper(session, store);
+//   keeper.Open();                         // the title offers a kept run
+//   each frame:  session.Step(...);  keeper.AfterFrame(realSeconds);
+//   focus lost, window closing, page hidden, app to background:  keeper.WriteNow();
 //
-//   keeper.Attach(*session);                        // after every new session
-//   each frame:  if (keeper.Watching()) keeper.Step(seconds, input);
-//                else { session->Step(seconds, input); keeper.AfterStep(); }
-//                keeper.Shown(*session).Render(w, h);
+// Continue (the title's button, or the answer to PLAY's question) puts the run
+// back between two frames: the snapshot is restored and, when this build wrote
+// the run, the record is played into the session to its last feed with sound
+// and vibration off; the hero's hit points, the run's coins and the number of
+// enemies must then be what was kept. When the build differs or they are not,
+// the room starts again and the pause panel says "The game was updated, so
+// this room starts again". Either way the run waits on the pause panel.
+//
+// "New run" banks the kept run's coins as a loss would and forgets it; a
+// death, a win and "Quit run" end the kept run as they end the run.
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/compose/GameComposition.h"
-#include "platform/compose/RunRecord.h"
-#include "platform/compose/RunReplay.h"
 #include "platform/compose/SessionRecord.h"
-#include "platform/core/Ref.h"
+#include "platform/storage/KeptRunFile.h"
 
-class AudioOutput;
-class FontLibrary;
 class GameSession;
-class ReplayBar;
-class RunOffers;
+class RunStore;
 
 class RunKeeper {
 public:
-    struct HostActions {
-        // "Save replay" / "Share run": the host writes or shares the record
-        // and returns the line the end panel shows ("Saved: ~/...").
-        std::function<std::string(const RunRecord& record, const std::vector<std::uint8_t>& bytes)> keep;
-        std::string keepLabel = "Save replay";
-        // "Daily garden": the host makes a fresh session with this seed and
-        // calls AttachDaily on it.
-        std::function<void(std::uint64_t seed, int date)> daily;
-    };
+    static constexpr double WriteEvery = 2.0;
+    static constexpr const char* UpdatedNote = "The game was updated, so this room starts again";
 
-    RunKeeper(HostActions actions, SoundClips clips, std::shared_ptr<FontLibrary> fonts);
+    // The build that writes and replays kept runs: a record plays the same
+    // game only in the build that made it.
+    static std::string ThisBuild();
+
+    RunKeeper(GameSession& session, RunStore& store, std::string build = ThisBuild());
     ~RunKeeper();
+    RunKeeper(const RunKeeper&) = delete;
+    RunKeeper& operator=(const RunKeeper&) = delete;
 
-    // Starts recording `session` (made moments ago, nothing fed yet) and adds
-    // the offers to its screens.
-    void Attach(GameSession& session);
-    // The same for a daily garden's session: its run begins at once.
-    void AttachDaily(GameSession& session, int date);
-    // The session is about to go (the host replaces or ends it).
-    void Detach();
+    // Takes this copy's place in the store and offers what is kept there on
+    // the title (or says in one line why not).
+    void Open();
+    // After every frame the host stepped: room starts, ended runs, a Continue
+    // to carry out, the regular write.
+    void AfterFrame(double realSeconds);
+    // Writes the kept run now, if there is one and anything changed.
+    void WriteNow();
 
-    // After each Step or StepExactly of the player's session.
-    void AfterStep();
-
-    // The kept run: the last one ended in this session.
-    const std::optional<RunRecord>& LastRun() const { return lastRun; }
-
-    // A record from outside (a file, a link): checked first; a run that
-    // verifies (or does not, but is of this build) is played, after the
-    // verdict line, from its start. Returns the verdict line.
-    std::string OpenShared(const std::vector<std::uint8_t>& envelope, bool fromLink);
-    // Plays the kept run again from its start, or its last five seconds at
-    // half speed.
-    bool WatchLast(bool lastMoments);
-    void StopWatching();
-
-    bool Watching() const { return playback != nullptr; }
-    void Step(float realSeconds, const InputSnapshot& input);
-    GameSession& Shown(GameSession& live);
-    RunPlayback* Playback() { return playback.get(); }
-
-    // The daily garden's par for today, played now if it is not kept yet
-    // (a side game: not while watching).
-    void RefreshDaily();
-
-    static constexpr double LastMomentsSeconds = 5.0;
+    // A run of this copy is being kept.
+    bool Keeping() const { return keeping; }
+    // The run the title offers, if any.
+    const std::optional<KeptRun>& Offered() const { return offered; }
+    // What the last Continue did: replayed to the kept moment, or started the
+    // room again.
+    enum class Outcome { None, Replayed, RoomStart };
+    Outcome LastContinue() const { return lastContinue; }
+    // Game steps the last Continue played, and how long it took (ms).
+    std::uint64_t ReplayedSteps() const { return replayedSteps; }
+    double ReplayMs() const { return replayMs; }
+    // Bytes of the last write, every write's bytes summed, and writes made.
+    std::size_t LastBytes() const { return lastBytes; }
+    std::uint64_t BytesWritten() const { return bytesWritten; }
+    int Writes() const { return writes; }
+    // Why the last write failed ("" when it did not).
+    const std::string& Trouble() const { return trouble; }
+    // Called when a Continue has put the run back, before it is paused (a
+    // test compares the world with the kept one here).
+    std::function<void()> onPutBack;
+    // What the game looks like now, as a kept run's checks.
+    KeptRunChecks ChecksNow() const;
 
 private:
-    enum class Pending { None, Watch, LastMoments, Keep, Daily };
+    void Capture();
+    void Continue();
+    void NewRun();
+    void EndKeeping();
+    bool Replay(const KeptRun& run);
+    void Write();
 
-    bool Play(LoadedRun run, bool lastMoments, const std::string& verdict);
-    void KeepEnded();
-    void ShowBar();
-    void RingTheBlow();
-
-    HostActions actions;
-    SoundClips clips;
-    std::shared_ptr<FontLibrary> fonts;
-    GameSession* live = nullptr;
+    GameSession& session;
+    RunStore& store;
+    std::string build;
     SessionRecorder recorder;
-    RunWatch watch;
-    bool largeText = false;
-    bool longStick = false;
-    int dailyDate = 0;
-    std::optional<RunRecord> lastRun;
-    Ref<RunOffers> offers;
-    std::unique_ptr<RunPlayback> playback;
-    Ref<ReplayBar> bar;
-    bool lastMoments = false;
-    bool halfSpeed = false;
-    bool fromOutside = false;
-    Pending pending = Pending::None;
+    std::optional<KeptRun> offered;
+    std::vector<std::uint8_t> snapshot;  // this copy's room start
+    std::int32_t room = 0;
+    bool keeping = false;
+    bool continueAsked = false;
+    bool replaying = false;
+    int roomsStarted = 0;
+    double sinceWrite = 0.0;
+    std::size_t feedsAtWrite = 0;
+    Outcome lastContinue = Outcome::None;
+    std::uint64_t replayedSteps = 0;
+    double replayMs = 0.0;
+    std::size_t lastBytes = 0;
+    std::uint64_t bytesWritten = 0;
+    int writes = 0;
+    std::string trouble;
+    std::string hintText;  // the pause hint's own words while it says the room starts again
+    std::uint32_t pauseToken = 0;
 };

@@ -112,3 +112,7 @@ int Random::Range(int min, int maxExclusive) { return Source().Next(min, maxExcl
 float Random::Value() { return Source().NextFloatInclusive(); }
 
 void Random::InitState(std::uint64_t seed) { Source() = Rng(seed); }
+
+Rng::State Random::SaveState() { return Source().Save(); }
+
+void Random::LoadState(Rng::State state) { Source().Load(state); }

@@ -35,6 +35,18 @@ public:
     static std::uint64_t DefaultsState();
     static void RestoreDefaults(std::uint64_t state);
 
+    // The generator's whole state, to keep a run and carry it on exactly.
+    struct State {
+        std::uint64_t state = 0;
+        std::uint64_t inc = 1;
+    };
+    State Save() const { return {state, inc}; }
+    // An even increment is made odd, as every seeded generator's is.
+    void Load(State s) {
+        state = s.state;
+        inc = s.inc | 1u;
+    }
+
 private:
     std::uint64_t state;
     std::uint64_t inc;
@@ -47,6 +59,9 @@ public:
     // Uniform in [0, 1].
     static float Value();
     static void InitState(std::uint64_t seed);
+    // The shared source's whole state (see Rng::Save), to keep a run.
+    static Rng::State SaveState();
+    static void LoadState(Rng::State state);
     // The shared source as it is now, and back (see Rng::DefaultsState).
     static Rng SavedState() { return Source(); }
     static void RestoreState(const Rng& saved) { Source() = saved; }

@@ -1,32 +1,44 @@
-// libFuzzer target for kept and shared runs: the bytes of a .mossglade-run
-// file, the text of a link, the packed bytes inside a link, and the session
-// record inside an envelope. Any input must be read or refused, never crash,
-// hang or allocate past the caps; whatever reads must encode back to itself.
+// libFuzzer target for a run kept on the device: any bytes are read as a kept
+// run's file or refused with a reason, never crash or hang; a file that reads
+// writes back to the same bytes, and so does the room start inside it. The
+// room start's reader is also fed the bytes bare, as a file that passed its
+// checksum could still hold anything.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-#include <string_view>
+#include <string>
 
-#include "platform/compose/RunPacking.h"
-#include "platform/compose/RunRecord.h"
-#include "platform/compose/SessionRecord.h"
+#include "Scripts/RunSnapshot.h"
+#include "platform/storage/KeptRunFile.h"
+
+namespace {
+
+void CheckSnapshot(std::span<const std::uint8_t> bytes) {
+    std::string why;
+    std::optional<RunSnapshot> snap = RunSnapshot::Decode(bytes, &why);
+    if (!snap) {
+        if (why.empty()) std::abort();
+        return;
+    }
+    const std::vector<std::uint8_t> again = snap->Encode();
+    if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    if (std::optional<RunRecord> record = RunRecord::Decode(bytes)) {
-        // One record, one encoding.
-        if (record->Encode() != std::vector<std::uint8_t>(bytes.begin(), bytes.end())) {
-            // Varints may be written longer than needed; the encoding is then
-            // shorter, and must read back to the same record.
-            std::optional<RunRecord> again = RunRecord::Decode(record->Encode());
-            if (!again || again->Encode() != record->Encode()) std::abort();
-        }
-        (void)SessionRecording::Decode(record->session);
+    CheckSnapshot(bytes);
+    KeptRun::Problem problem = KeptRun::Problem::None;
+    std::string why;
+    std::optional<KeptRun> run = KeptRun::Decode(bytes, &problem, &why);
+    if (!run) {
+        if (problem == KeptRun::Problem::None || why.empty() || KeptRun::Explain(problem).empty()) std::abort();
+        return 0;
     }
-    (void)SessionRecording::Decode(bytes);
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    (void)RunPacking::RecordFromLink(text);
-    (void)RunPacking::Unpack(bytes, 1 << 16);
+    const std::vector<std::uint8_t> again = run->Encode();
+    if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) std::abort();
+    CheckSnapshot(run->snapshot);
     return 0;
 }

@@ -124,6 +124,7 @@ void DesktopHost::OpenSession() {
     session = std::make_unique<GameSession>(clips, fonts, options.seed);
     session->SetRenderer(std::move(pendingRenderer));
     runs.Open(session, clips, fonts, dataFolder, options.replayPath);
+    keeping.Open(*session, dataFolder);
     automation.Note(DesktopAutomation::Mark::Composed);
 }
 
@@ -192,6 +193,7 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& e) {
+    if (!runs.Watching()) keeping.Notice(e);  // written before the window goes, or the focus
     if (e.type == SDL_QUIT) {
         quit = true;
         return;
@@ -246,6 +248,7 @@ void DesktopHost::StepFrame(float realSeconds) {
     InputSnapshot snapshot;
     input.BuildSnapshot(snapshot);
     runs.Step(realSeconds, snapshot, options.fixedStep);  // the player's session, or a replay
+    if (!runs.Watching()) keeping.AfterFrame(realSeconds);  // a replay's game holds the registries
 }
 
 int DesktopHost::Run() {
@@ -302,6 +305,7 @@ int DesktopHost::Run() {
         if (automation.AfterPresent(frame, runs.Shown())) quit = true;
         ++frame;
     }
+    keeping.Close();
     // The last chance for a save that failed for a passing reason.
     preferences->RetryFailedSave(true);
     if (options.stats) automation.PrintStats(gl, *session, fonts.get());

@@ -31,11 +31,11 @@ void DesktopRuns::Open(std::unique_ptr<GameSession>& hostSession, const SoundCli
     clips = playedClips;
     fonts = std::move(fontLibrary);
     folder = dataFolder;
-    RunKeeper::HostActions actions;
+    ReplayKeeper::HostActions actions;
     actions.keepLabel = "Save replay";
     actions.keep = [this](const RunRecord&, const std::vector<std::uint8_t>& bytes) { return Save(bytes); };
     actions.daily = [this](std::uint64_t seed, int date) { StartDaily(seed, date); };
-    keeper = std::make_unique<RunKeeper>(std::move(actions), clips, fonts);
+    keeper = std::make_unique<ReplayKeeper>(std::move(actions), clips, fonts);
     keeper->Attach(**session);
     if (replayPath.empty()) return;
     const FileRead file = ReadRegularFile(replayPath, RunRecord::MaxBytes * 2);

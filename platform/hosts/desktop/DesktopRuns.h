@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's side of kept runs (RunKeeper does the rest, as on the web):
+// The desktop's side of kept runs (ReplayKeeper does the rest, as on the web):
 // every frame of the player's session goes through Step, so the session is
 // recorded and a replay can take the screen; "Save replay" writes the run as
 // a .mossglade-run file beside the progress and prints its path; `--replay
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/compose/GameComposition.h"
-#include "platform/compose/RunKeeper.h"
+#include "platform/compose/ReplayKeeper.h"
 
 class FontLibrary;
 class GameSession;
@@ -44,5 +44,5 @@ private:
     SoundClips clips;
     std::shared_ptr<FontLibrary> fonts;
     std::filesystem::path folder;
-    std::unique_ptr<RunKeeper> keeper;
+    std::unique_ptr<ReplayKeeper> keeper;
 };
