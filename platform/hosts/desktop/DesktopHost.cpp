@@ -123,8 +123,9 @@ void DesktopHost::OpenSession() {
     automation.Note(DesktopAutomation::Mark::ClipsReady);
     session = std::make_unique<GameSession>(clips, fonts, options.seed);
     session->SetRenderer(std::move(pendingRenderer));
-    runs.Open(session, clips, fonts, dataFolder, options.replayPath);
     keeping.Open(*session, dataFolder);
+    runs.Open(session, clips, fonts, dataFolder, options.replayPath,
+              [this](bool before) { before ? keeping.Close() : keeping.Open(*session, dataFolder); });
     automation.Note(DesktopAutomation::Mark::Composed);
 }
 

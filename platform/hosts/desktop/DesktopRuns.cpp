@@ -26,8 +26,9 @@ fs::path DesktopRuns::NextRunPath(const fs::path& dir, std::int64_t unixSeconds)
 
 void DesktopRuns::Open(std::unique_ptr<GameSession>& hostSession, const SoundClips& playedClips,
                        std::shared_ptr<FontLibrary> fontLibrary, const fs::path& dataFolder,
-                       const std::string& replayPath) {
+                       const std::string& replayPath, std::function<void(bool)> replacing) {
     session = &hostSession;
+    onReplace = std::move(replacing);
     clips = playedClips;
     fonts = std::move(fontLibrary);
     folder = dataFolder;
@@ -92,9 +93,11 @@ void DesktopRuns::StartDaily(std::uint64_t seed, int date) {
     GameSession& old = **session;
     std::unique_ptr<FrameRenderer> renderer = old.TakeRenderer();
     keeper->Detach();
+    if (onReplace) onReplace(true);  // whoever holds the session lets go of it
     session->reset();
     ResetGameStatics();  // a fresh session starts as a fresh launch would
     *session = std::make_unique<GameSession>(clips, fonts, seed);
     (*session)->SetRenderer(std::move(renderer));
+    if (onReplace) onReplace(false);
     keeper->AttachDaily(**session, date);
 }

@@ -7,6 +7,7 @@
 // session seeded from the date.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,9 +20,12 @@ struct InputSnapshot;
 
 class DesktopRuns {
 public:
-    // `session` is the host's: a daily garden replaces it in place.
+    // `session` is the host's: a daily garden replaces it in place, calling
+    // `replacing(true)` just before the old one goes and `replacing(false)`
+    // once the new one is made.
     void Open(std::unique_ptr<GameSession>& session, const SoundClips& clips, std::shared_ptr<FontLibrary> fonts,
-              const std::filesystem::path& dataFolder, const std::string& replayPath);
+              const std::filesystem::path& dataFolder, const std::string& replayPath,
+              std::function<void(bool before)> replacing);
 
     // Before the session goes: a replay being watched ends, recording stops.
     void Close() { keeper.reset(); }
@@ -45,4 +49,5 @@ private:
     std::shared_ptr<FontLibrary> fonts;
     std::filesystem::path folder;
     std::unique_ptr<ReplayKeeper> keeper;
+    std::function<void(bool)> onReplace;
 };
