@@ -95,7 +95,7 @@ void ReplayKeeper::Detach() {
 }
 
 void ReplayKeeper::RefreshDaily() {
-    if (Watching()) return;
+    if (Watching() || !actions.daily) return;
     const int today = DailyGarden::Today();
     if (DailyGarden::BotRoom(today) == 0) {
         // Before the day's first look at the title: the bot plays the day's
@@ -186,11 +186,14 @@ std::string ReplayKeeper::OpenShared(const std::vector<std::uint8_t>& envelope, 
     if (run && run->record.Daily()) line += " \u00b7 daily garden of " + RunText::IsoDate(run->record.dailyDate);
     Terminal::Say(line + (verdict.why.empty() ? "" : " (" + verdict.why + ")") + "; checked in " +
                   std::to_string(static_cast<int>(verdict.milliseconds)) + " ms");
+    lastVerdict = line;
     const bool playable = verdict.verdict == VerifyResult::Verdict::Verified ||
                           verdict.verdict == VerifyResult::Verdict::DoesNotVerify;
     if (playable) {
         fromOutside = true;
         Play(std::move(*run), false, line);
+    } else if (RunOffers* o = offers.Get()) {
+        o->SetDailyLine(line);  // the title says why nothing plays
     }
     return line;
 }
@@ -301,6 +304,10 @@ void ReplayKeeper::RingTheBlow() {
     }
     const Vec2 p = camera->WorldToScreen(*found, in.screenWidth, in.screenHeight);
     b->Ring(true, {p.x / static_cast<float>(in.screenWidth), p.y / static_cast<float>(in.screenHeight)});
+}
+
+void ReplayKeeper::Notice(const std::string& line) {
+    if (RunOffers* o = offers.Get()) o->SetNotice(line);
 }
 
 GameSession& ReplayKeeper::Shown(GameSession& session) { return playback ? playback->Session() : session; }

@@ -77,6 +77,12 @@ public:
     GameSession& Shown(GameSession& live);
     RunPlayback* Playback() { return playback.get(); }
 
+    // The end panel's line under the offers (what came of a share, say), or
+    // the title's when no run has ended yet.
+    void Notice(const std::string& line);
+    // The last verdict on a run from outside ("" before any).
+    const std::string& LastVerdict() const { return lastVerdict; }
+
     // The daily garden's par for today, played now if it is not kept yet
     // (a side game: not while watching).
     void RefreshDaily();
@@ -108,6 +114,7 @@ private:
     bool halfSpeed = false;
     bool fromOutside = false;
     Pending pending = Pending::None;
+    std::string lastVerdict;
     bool checked = false;     // lastRun was re-simulated
     bool replayable = false;  // and came out as it claims
 };
