@@ -14,7 +14,6 @@
 #include "Scripts/ReplayBar.h"
 #include "Scripts/RunOffers.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/compose/DailyPar.h"
 #include "platform/compose/GameSession.h"
 #include "platform/core/Terminal.h"
 #include "platform/render/Camera.h"
@@ -95,12 +94,12 @@ void ReplayKeeper::Detach() {
 }
 
 void ReplayKeeper::RefreshDaily() {
-    if (Watching() || !actions.daily) return;
+    if (Watching() || !actions.daily || !actions.par) return;
     const int today = DailyGarden::Today();
     if (DailyGarden::BotRoom(today) == 0) {
         // Before the day's first look at the title: the bot plays the day's
         // garden beside the player's game.
-        const DailyPar par = PlayDailyPar(DailyGarden::SeedFor(today));
+        const DailyPar par = actions.par(DailyGarden::SeedFor(today));
         DailyGarden::RecordBot(today, par.won ? DailyGarden::SavedGarden : par.room);
     }
     if (RunOffers* o = offers.Get()) o->SetDailyLine(DailyGarden::TitleLine(today));

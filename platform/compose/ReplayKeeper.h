@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/compose/DailyPar.h"
 #include "platform/compose/GameComposition.h"
 #include "platform/compose/RunRecord.h"
 #include "platform/compose/RunReplay.h"
@@ -44,6 +45,9 @@ public:
         // "Daily garden": the host makes a fresh session with this seed and
         // calls AttachDaily on it.
         std::function<void(std::uint64_t seed, int date)> daily;
+        // The bot's par on a day's seed (PlayDailyPar); a host that offers
+        // no daily garden leaves it, and the bot, out of its build.
+        std::function<DailyPar(std::uint64_t seed)> par;
     };
 
     ReplayKeeper(HostActions actions, SoundClips clips, std::shared_ptr<FontLibrary> fonts);
