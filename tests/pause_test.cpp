@@ -72,6 +72,8 @@ public:
         in.navigation = keys;
         StepGame(scene, game, 1.0f / 60.0f, in);
     }
+    // Frames a new screen may take to settle, and a little more.
+    static constexpr int Settle = 30;
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) Step();
     }
@@ -79,7 +81,12 @@ public:
     bool Press(const std::string& label) {
         scene.MutableInput().screenWidth = base.screenWidth;
         scene.MutableInput().screenHeight = base.screenHeight;
+        // A screen that has just come up takes no press: wait for it, as a player does.
         std::optional<Vec2> at = screens::FindButtonCenter(scene, label);
+        for (int i = 0; i < Settle && !at; ++i) {
+            Step();
+            at = screens::FindButtonCenter(scene, label);
+        }
         if (!at) return false;
         tap.Queue(*at);
         Step();
@@ -88,6 +95,10 @@ public:
     }
     bool PressNamed(const std::string& name) {
         std::optional<Vec2> at = screens::FindNamedButtonCenter(scene, name);
+        for (int i = 0; i < Settle && !at; ++i) {
+            Step();
+            at = screens::FindNamedButtonCenter(scene, name);
+        }
         if (!at) return false;
         tap.Queue(*at);
         Step();

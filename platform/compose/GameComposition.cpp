@@ -134,7 +134,7 @@ void StepGame(Scene& scene, const ComposedGame& game, float seconds, const Input
         scene.Step(seconds);
         return;
     }
-    if (UIRoot* root = game.uiRoot.Get()) root->ProcessInput(input);
+    if (UIRoot* root = game.uiRoot.Get()) root->ProcessInput(input, seconds);
 }
 
 void PauseForAway(const ComposedGame& game) {

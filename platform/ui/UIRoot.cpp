@@ -23,7 +23,7 @@ UIRoot* UIRoot::Above(SceneObject& object) {
 }
 
 void UIRoot::Update() {
-    if (handleInput) ProcessInput(Input());
+    if (handleInput) ProcessInput(Input(), DeltaTime());
 }
 
 void UIRoot::Layout(int screenWidth, int screenHeight) {
@@ -155,7 +155,46 @@ UIRoot::Pointer* UIRoot::FindPointer(int id) {
 void UIRoot::Press(int id, Vec2 p) {
     // A second "began" for a finger we still track means we missed its end.
     std::erase_if(pointers, [id](const Pointer& ptr) { return ptr.id == id; });
-    pointers.push_back({id, Ref<Button>(ButtonAt(p)), p});
+    Button* button = ButtonAt(p);
+    if (button && !Settled(*button)) button = nullptr;
+    pointers.push_back({id, Ref<Button>(button), p});
+}
+
+namespace {
+
+void CollectGroups(SceneObject& node, std::vector<FocusGroup*>& out) {
+    for (SceneObject* child : node.Children()) {
+        if (!child->ActiveInHierarchy()) continue;
+        if (auto* g = child->GetBehaviour<FocusGroup>(); g && g->enabled && !g->IsDestroyPending()) out.push_back(g);
+        CollectGroups(*child, out);
+    }
+}
+
+}  // namespace
+
+void UIRoot::NoteScreens() {
+    std::vector<FocusGroup*>& up = groupScratch;
+    up.clear();
+    CollectGroups(Object(), up);
+    shownScratch.clear();
+    for (FocusGroup* g : up) {
+        double since = lookedOnce ? inputTime : -1.0e9;
+        for (const ShownScreen& s : shown)
+            if (s.group.Get() == g) since = s.since;
+        shownScratch.push_back({Ref<FocusGroup>(g), since});
+    }
+    shown.swap(shownScratch);
+    lookedOnce = true;
+}
+
+bool UIRoot::Settled(const Button& button) const {
+    const FocusGroup* group = nullptr;
+    for (const SceneObject* o = &button.Object(); o && !group; o = o->Parent()) group = o->GetBehaviour<FocusGroup>();
+    if (!group) return true;
+    for (const ShownScreen& s : shown)
+        if (s.group.Get() == group) return inputTime - s.since >= SettleSeconds - 1e-6;
+    // Not seen up yet: it came up after the last look, this very frame.
+    return !lookedOnce;
 }
 
 void UIRoot::Move(int id, Vec2 p) {
@@ -172,8 +211,10 @@ void UIRoot::Release(int id, Vec2 p, bool canClick) {
     if (ButtonAt(p) == button) button->Click();
 }
 
-void UIRoot::ProcessInput(const InputSnapshot& input) {
+void UIRoot::ProcessInput(const InputSnapshot& input, float seconds) {
+    if (std::isfinite(seconds) && seconds > 0.0f) inputTime += seconds;
     Layout(input.screenWidth, input.screenHeight);
+    NoteScreens();
     for (const Touch& t : input.touches) {
         switch (t.phase) {
             case TouchPhase::Began: Press(t.fingerId, t.position); break;
@@ -195,6 +236,8 @@ void UIRoot::ProcessInput(const InputSnapshot& input) {
     for (const Touch& t : input.touches) pointerPressed = pointerPressed || t.phase == TouchPhase::Began;
     if (pointerPressed) focusShows = false;
     if (input.navigation.Any()) Navigate(input.navigation);
+    // A screen a click or a key just opened is up from this frame on.
+    NoteScreens();
     RefreshLooks(input);
 }
 

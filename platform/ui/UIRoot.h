@@ -31,6 +31,12 @@
 //   it and coming back before release still clicks, releasing elsewhere does
 //   not, nor does a cancelled touch. A button deactivated or destroyed in
 //   between does not click.
+// - No tap falls through: a press that begins within SettleSeconds of the
+//   button's screen (its nearest FocusGroup) appearing is taken and presses
+//   nothing, so the second tap of a double tap that changed the screen never
+//   presses what came up under it. A press that began on another screen never
+//   clicks a button of the new one (it was not pressed there). Screens shown
+//   before the root's first frame of input are settled from the start.
 // The root does this in its frame step with the scene's input (handleInput),
 // or when ProcessInput is called.
 //
@@ -98,8 +104,15 @@ public:
     void Relayout() {
         if (screen.Width() > 0.0f) Layout(static_cast<int>(screen.Width()), static_cast<int>(screen.Height()));
     }
-    // Layout, then the pointer rules above for one frame of input.
-    void ProcessInput(const InputSnapshot& input);
+    // Seconds a screen that appears takes no new press.
+    static constexpr float SettleSeconds = 0.3f;
+
+    // Layout, then the pointer rules above for one frame of input, `seconds`
+    // after the last one (the time that lets a new screen settle).
+    void ProcessInput(const InputSnapshot& input, float seconds = 0.0f);
+    // Whether a press beginning now would reach `button`'s screen: it has been
+    // up for SettleSeconds (as of the last frame of input).
+    bool Settled(const Button& button) const;
     // Layout, then every visible graphic in drawing order.
     void BuildDrawList(int screenWidth, int screenHeight, UIDrawList& out);
     UIDrawList BuildDrawList(int screenWidth, int screenHeight);
@@ -150,6 +163,18 @@ private:
     void RefreshLooks(const InputSnapshot& input);
     void Navigate(const NavigationPresses& presses);
     void AppendFocusRing(UIDrawList& out);
+    // Notes the screens (focus groups) that have come up since the last look.
+    void NoteScreens();
+
+    struct ShownScreen {
+        Ref<FocusGroup> group;
+        double since;  // input time it was first seen up
+    };
+    std::vector<ShownScreen> shown;
+    std::vector<ShownScreen> shownScratch;
+    std::vector<FocusGroup*> groupScratch;
+    double inputTime = 0.0;  // seconds of input handled so far
+    bool lookedOnce = false;
 
     float scale = 1.0f;
     bool large = false;  // sizeFactor above 1 at the last layout
