@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+enum class TextSize { Auto, Standard, Large };
+
 class GameSettings {
 public:
     GameSettings() = delete;
@@ -15,10 +17,15 @@ public:
     static constexpr std::string_view VibrationKey = "mossglade_vibration";
     static constexpr std::string_view TextKey = "mossglade_text";
     static constexpr std::string_view StickKey = "mossglade_stick";
+    static constexpr int TextAutoValue = 2;
 
     // "Text: Large" makes the whole interface this much bigger: the smallest
     // label (21 units) is then over 12 CSS px on an 844 x 390 phone.
     static constexpr float LargeInterface = 1.6f;
+    // "Text: Auto" is Large where the smallest label (SmallestText units)
+    // would be under AutoLeastPoints points at Standard.
+    static constexpr float SmallestText = 21.0f;
+    static constexpr float AutoLeastPoints = 12.0f;
     // "Stick: Long": the knob's travel for full speed (Short is the designed 70).
     static constexpr float LongStickTravel = 120.0f;
     // One pulse when the hero is hurt.
@@ -26,11 +33,17 @@ public:
 
     static bool SoundOn();
     static bool VibrationOn();
+    static TextSize Text();
+    // The player chose Large (Auto is not a choice of Large).
     static bool LargeText();
     static bool LongStick();
 
     static void SetSoundOn(bool on);
     static void SetVibrationOn(bool on);
+    static void SetText(TextSize size);
+    // Standard or Large, chosen.
     static void SetLargeText(bool large);
+    // Auto, Standard, Large, Auto, ...
+    static TextSize NextText(TextSize size);
     static void SetLongStick(bool longStick);
 };

@@ -63,8 +63,8 @@ void SettingsMenu::Build() {
     vibrationLabel = MakeSwitch("VibrationSwitch", [] { return VibrationText(GameSettings::VibrationOn()); },
                                 [] { GameSettings::SetVibrationOn(!GameSettings::VibrationOn()); },
                                 [] { return Vibration::Current().CanVibrate(); });
-    textLabel = MakeSwitch("TextSwitch", [] { return TextSizeText(GameSettings::LargeText()); },
-                           [] { GameSettings::SetLargeText(!GameSettings::LargeText()); });
+    textLabel = MakeSwitch("TextSwitch", [] { return TextSizeText(GameSettings::Text()); },
+                           [] { GameSettings::SetText(GameSettings::NextText(GameSettings::Text())); });
     stickLabel = MakeSwitch("StickSwitch", [] { return StickText(GameSettings::LongStick()); },
                             [] { GameSettings::SetLongStick(!GameSettings::LongStick()); });
 
@@ -110,8 +110,12 @@ Text* SettingsMenu::SwitchLabel(std::string_view name) const {
 
 void SettingsMenu::Apply() {
     AudioOutput::SetMasterGain(GameSettings::SoundOn() ? 1.0f : 0.0f);
-    const bool large = GameSettings::LargeText();
-    if (UIRoot* root = uiRoot.Get()) root->sizeFactor = large ? GameSettings::LargeInterface : 1.0f;
+    if (UIRoot* root = uiRoot.Get()) {
+        const TextSize text = GameSettings::Text();
+        root->sizeFactor = text == TextSize::Large ? GameSettings::LargeInterface : 1.0f;
+        root->autoSize = {text == TextSize::Auto, GameSettings::SmallestText, GameSettings::AutoLeastPoints,
+                          GameSettings::LargeInterface};
+    }
 
     if (Joystick* stick = joystick.Get()) stick->travel = GameSettings::LongStick() ? GameSettings::LongStickTravel : Joystick::Radius;
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Scripts/GameSettings.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -59,6 +60,9 @@ public:
     static std::string SoundText(bool on) { return on ? "Sound: On" : "Sound: Off"; }
     static std::string VibrationText(bool on) { return on ? "Vibration: On" : "Vibration: Off"; }
     static std::string TextSizeText(bool large) { return large ? "Text: Large" : "Text: Standard"; }
+    static std::string TextSizeText(TextSize size) {
+        return size == TextSize::Auto ? "Text: Auto" : TextSizeText(size == TextSize::Large);
+    }
     static std::string StickText(bool longStick) { return longStick ? "Stick: Long" : "Stick: Short"; }
 
     // The label of the switch named `name` ("SoundSwitch"), or null.

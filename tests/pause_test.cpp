@@ -439,14 +439,17 @@ TEST_F(PauseTest, EachSettingIsSavedUnderItsKeyAndComesBackAtTheNextLaunch) {
         EXPECT_TRUE(store.Entries().empty()) << "defaults are not written";
 
         ASSERT_TRUE(g.Press("Settings"));
-        for (const char* text : {"Settings", "Sound: On", "Vibration: On", "Text: Standard", "Stick: Short", "Back"})
+        for (const char* text : {"Settings", "Sound: On", "Vibration: On", "Text: Auto", "Stick: Short", "Back"})
             EXPECT_TRUE(g.Shows(text)) << text;
         const int saves = store.SaveCount();
         ASSERT_TRUE(g.Press("Sound: On"));
         ASSERT_TRUE(g.Press("Vibration: On"));
+        // Auto, then Standard, then Large.
+        ASSERT_TRUE(g.Press("Text: Auto"));
+        EXPECT_EQ(store.GetInt(GameSettings::TextKey, -1), 0);
         ASSERT_TRUE(g.Press("Text: Standard"));
         ASSERT_TRUE(g.Press("Stick: Short"));
-        EXPECT_EQ(store.SaveCount(), saves + 4) << "saved as each changes";
+        EXPECT_EQ(store.SaveCount(), saves + 5) << "saved as each changes";
         for (const char* text : {"Sound: Off", "Vibration: Off", "Text: Large", "Stick: Long"})
             EXPECT_TRUE(g.Shows(text)) << text;
         EXPECT_EQ(store.GetInt(GameSettings::SoundKey, -1), 0);
@@ -494,7 +497,7 @@ TEST_F(PauseTest, VibrationIsOfferedOnlyWhereTheDeviceCanAndPulsesOnAHurt) {
         Launch g(store);  // the default motor: none
         ASSERT_TRUE(g.Press("Settings"));
         EXPECT_FALSE(g.Shows("Vibration: On"));
-        EXPECT_TRUE(g.Shows("Text: Standard"));
+        EXPECT_TRUE(g.Shows("Text: Auto"));
         // The rows close up: the text switch sits where vibration would.
         const SceneObject* textRow = g.game.settings->TextLabel()->Object().Parent();
         const SceneObject* vibRow = g.game.settings->VibrationLabel()->Object().Parent();

@@ -166,6 +166,10 @@ void GameSession::SetSafeArea(const ScreenInsets& insets) {
     if (UIRoot* root = game.uiRoot.Get()) root->safeArea = insets;
 }
 
+void GameSession::SetPixelRatio(float pixelsPerPoint) {
+    if (UIRoot* root = game.uiRoot.Get()) root->pixelsPerPoint = pixelsPerPoint;
+}
+
 bool GameSession::RunInPlay() const {
     const GameManager* manager = game.gameManager.Get();
     if (manager == nullptr || Paused()) return false;

@@ -35,8 +35,14 @@ void UIRoot::Layout(int screenWidth, int screenHeight) {
     if (in.top + in.bottom > h - 1.0f) in.top = in.bottom = 0.0f;
     bounds = {in.left, in.bottom, w - in.right, h - in.top};
     screen = {0.0f, 0.0f, w, h};
-    const float factor = SizeFactor();
-    scale = ScaleFor(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height())) * factor;
+    const float designed = ScaleFor(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height()));
+    float factor = SizeFactor();
+    if (autoSize.on) {
+        const bool small = designed * autoSize.smallestUnits < autoSize.leastPoints * PixelsPerPoint();
+        factor = small && autoSize.factor > 0.0f && autoSize.factor < 8.0f ? autoSize.factor : 1.0f;
+    }
+    layoutFactor = factor;
+    scale = designed * factor;
     large = factor > 1.0f;
     LayoutBelow(Object(), bounds);
 }

@@ -96,6 +96,17 @@ public:
     // would leave less than a pixel between them count as none.
     ScreenInsets safeArea;
     float sizeFactor = 1.0f;
+    // Chosen by the screen instead ("Text: Auto"): the interface is `factor`
+    // times bigger where its smallest text (`smallestUnits` UI units) would
+    // come out under `leastPoints` points at the designed size, designed
+    // elsewhere; sizeFactor is not used while this is on.
+    struct AutoSize {
+        bool on = false;
+        float smallestUnits = 21.0f;
+        float leastPoints = 12.0f;
+        float factor = 1.6f;
+    };
+    AutoSize autoSize;
 
     // Places every widget below the root on a screen of this size.
     void Layout(int screenWidth, int screenHeight);
@@ -138,6 +149,9 @@ public:
     // size) and the scale a screen of this size is laid out at with it.
     float SizeFactor() const { return sizeFactor > 0.0f && sizeFactor < 8.0f ? sizeFactor : 1.0f; }
     float ScaleAt(int screenWidth, int screenHeight) const { return ScaleFor(screenWidth, screenHeight) * SizeFactor(); }
+    // The interface size the last layout used (sizeFactor, or what
+    // autoSize chose for that screen).
+    float LayoutFactor() const { return layoutFactor; }
     // The UI root above `object`, if any.
     static UIRoot* Above(SceneObject& object);
     ScreenRect Bounds() const { return bounds; }
@@ -177,7 +191,8 @@ private:
     bool lookedOnce = false;
 
     float scale = 1.0f;
-    bool large = false;  // sizeFactor above 1 at the last layout
+    bool large = false;  // the interface bigger than designed at the last layout
+    float layoutFactor = 1.0f;
     ScreenRect bounds;
     ScreenRect screen;
     std::vector<Pointer> pointers;

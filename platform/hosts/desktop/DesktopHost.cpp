@@ -122,6 +122,7 @@ void DesktopHost::OpenSession() {
         Rng::SeedDefaults(*options.seed);
     }
     session = std::make_unique<GameSession>(clips, fonts);
+    UpdateGeometry();
     session->SetRenderer(std::move(pendingRenderer));
     automation.Note(DesktopAutomation::Mark::Composed);
 }
@@ -147,6 +148,8 @@ void DesktopHost::UpdateGeometry() {
     g.drawableWidth = std::max(g.drawableWidth, 1);
     g.drawableHeight = std::max(g.drawableHeight, 1);
     input.SetGeometry(g.windowWidth, g.windowHeight, g.drawableWidth, g.drawableHeight);
+    // A high-DPI window draws more pixels per point: targets and text sizes keep their size to the eye.
+    if (session) session->SetPixelRatio(static_cast<float>(g.drawableWidth) / static_cast<float>(g.windowWidth));
 }
 
 void DesktopHost::Suspend() {
