@@ -27,6 +27,8 @@ TextSize GameSettings::Text() {
 }
 bool GameSettings::LargeText() { return Text() == TextSize::Large; }
 bool GameSettings::LongStick() { return Read(StickKey, false); }
+bool GameSettings::StickOnRight() { return Read(StickSideKey, false); }
+bool GameSettings::FixedStick() { return Read(StickBaseKey, false); }
 
 void GameSettings::SetSoundOn(bool on) { Write(SoundKey, on); }
 void GameSettings::SetVibrationOn(bool on) { Write(VibrationKey, on); }
@@ -51,3 +53,5 @@ TextSize GameSettings::NextText(TextSize size) {
     return TextSize::Auto;
 }
 void GameSettings::SetLongStick(bool longStick) { Write(StickKey, longStick); }
+void GameSettings::SetStickOnRight(bool right) { Write(StickSideKey, right); }
+void GameSettings::SetFixedStick(bool fixed) { Write(StickBaseKey, fixed); }

@@ -1,9 +1,14 @@
 #pragma once
 // The player's settings, kept in the preferences store beside the progress,
-// one key each: sound, vibration, text size and stick length. No state of its
-// own: every read goes to the store, every change is written and saved at
-// once. A key never written (or holding a value no setting has) reads as the
-// default: sound on, vibration on, standard text, short stick.
+// one key each: sound, vibration, text size, the stick's length, side and
+// base. No state of its own: every read goes to the store, every change is
+// written and saved at once. A key never written (or holding a value no
+// setting has) reads as the default: sound on, vibration on, automatic text
+// size, a short floating stick on the left.
+//
+// Text size: 0 is Standard and 1 Large, as they have always been stored; Auto
+// (the default) is the key's absence, or TextAutoValue once chosen, so a
+// player who chose Standard keeps it.
 
 #include <string_view>
 
@@ -17,6 +22,8 @@ public:
     static constexpr std::string_view VibrationKey = "mossglade_vibration";
     static constexpr std::string_view TextKey = "mossglade_text";
     static constexpr std::string_view StickKey = "mossglade_stick";
+    static constexpr std::string_view StickSideKey = "mossglade_stick_side";
+    static constexpr std::string_view StickBaseKey = "mossglade_stick_base";
     static constexpr int TextAutoValue = 2;
 
     // "Text: Large" makes the whole interface this much bigger: the smallest
@@ -37,6 +44,10 @@ public:
     // The player chose Large (Auto is not a choice of Large).
     static bool LargeText();
     static bool LongStick();
+    // "Stick side: Right": the stick's zone is mirrored for left-handed play.
+    static bool StickOnRight();
+    // "Stick: Fixed": the base sits at a set place in the zone.
+    static bool FixedStick();
 
     static void SetSoundOn(bool on);
     static void SetVibrationOn(bool on);
@@ -46,4 +57,6 @@ public:
     // Auto, Standard, Large, Auto, ...
     static TextSize NextText(TextSize size);
     static void SetLongStick(bool longStick);
+    static void SetStickOnRight(bool right);
+    static void SetFixedStick(bool fixed);
 };

@@ -2,7 +2,8 @@
 // The settings screen, reached from the title screen and from the pause
 // panel: "Settings" over a list of switches, each a button that reads its
 // state and changes it when pressed ("Sound: On", "Vibration: On" where the
-// device can vibrate, "Text: Standard", "Stick: Short"), and "Back", which
+// device can vibrate, "Text: Auto", "Stick: Short", "Stick side: Left",
+// "Stick: Floating"), and "Back", which
 // (like Escape or B) returns to the screen it was opened from.
 //
 // The switches are laid out afresh at every layout: one column in the
@@ -12,7 +13,7 @@
 //
 // Every change is saved at once (GameSettings) and applied at once: the
 // master gain of the sound output, the interface size of the UI root, the
-// on-screen stick's travel. The start step applies what was saved, so a
+// on-screen stick's travel, side and base. The start step applies what was saved, so a
 // restart comes back as the player left it.
 
 #include <functional>
@@ -64,6 +65,8 @@ public:
         return size == TextSize::Auto ? "Text: Auto" : TextSizeText(size == TextSize::Large);
     }
     static std::string StickText(bool longStick) { return longStick ? "Stick: Long" : "Stick: Short"; }
+    static std::string StickSideText(bool right) { return right ? "Stick side: Right" : "Stick side: Left"; }
+    static std::string StickBaseText(bool fixed) { return fixed ? "Stick: Fixed" : "Stick: Floating"; }
 
     // The label of the switch named `name` ("SoundSwitch"), or null.
     Text* SwitchLabel(std::string_view name) const;

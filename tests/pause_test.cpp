@@ -5,6 +5,7 @@
 // the world held while paused).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -218,7 +219,8 @@ TEST_F(PauseTest, PStartTheButtonAndResumeEachPauseOrPlayOn) {
     // The pause button by a tap, at the top right under the coin counter.
     const ScreenRect button = Widget::Of(g.game.pauseMenu->PauseButton()->Object()).Rect();
     const ScreenRect coins = g.game.hud->CoinsText()->GetWidget()->Rect();
-    EXPECT_NEAR(button.Width(), 64.0f * g.game.uiRoot->Scale(), 0.5f);
+    // 64 UI units, or a thumb's 44 points where those are smaller.
+    EXPECT_NEAR(button.Width(), std::max(64.0f * g.game.uiRoot->Scale(), 44.0f), 0.5f);
     EXPECT_LE(button.y1, coins.y0) << "clear of the top strip's texts";
     EXPECT_GT(button.x0, 0.6f * 1280.0f) << "out of the stick's half of the screen";
     ASSERT_TRUE(g.PressNamed("PauseButton"));
@@ -397,7 +399,7 @@ TEST_F(PauseTest, TheTitlesButtonsByKeysAndEscapeBackOutOfSettings) {
     Launch g(store);
     g.Step(Down);  // shows the focus on PLAY
     EXPECT_EQ(g.game.uiRoot->FocusedButton(), g.game.mainMenu->PlayButton());
-    g.Step(Down);  // to "Settings" below the record line
+    g.Step(Up);  // to "Settings" in the top right corner
     g.Step(Enter);
     ASSERT_TRUE(g.game.settings->IsShown());
     EXPECT_FALSE(g.game.settings->OpenedFromPause());
@@ -410,7 +412,7 @@ TEST_F(PauseTest, TheTitlesButtonsByKeysAndEscapeBackOutOfSettings) {
     EXPECT_FALSE(g.game.settings->IsShown());
     EXPECT_EQ(g.game.uiRoot->FocusedButton()->Object().Children()[0]->GetBehaviour<Text>()->text, "Settings")
         << "back where it was";
-    g.Step(Up);
+    g.Step(Down);
     g.Step(Enter);
     EXPECT_EQ(g.Gm().State(), GameState::Playing);
 
@@ -552,8 +554,14 @@ TEST_F(PauseTest, ALongStickNeedsMoreTravelForFullSpeedAndItsDeadZoneGrows) {
     GameSettings::SetLongStick(false);
     g.game.settings->Apply();
     EXPECT_NEAR(drag(9.0f).x, 9.0f / (70.0f * 2.0f / 3.0f), 1e-4f);
-    // "Text: Large" makes the discs bigger, and the travel with them.
+    // "Text: Large" makes the interface bigger, never the stick's travel, and
+    // its discs still match the travel.
     GameSettings::SetLargeText(true);
     g.game.settings->Apply();
-    EXPECT_NEAR(drag(40.0f).x, 40.0f / (70.0f * 2.0f / 3.0f * GameSettings::LargeInterface), 1e-4f);
+    EXPECT_NEAR(drag(40.0f).x, 40.0f / (70.0f * 2.0f / 3.0f), 1e-4f);
+    InputSnapshot in = g.base;
+    in.touches = {{3, TouchPhase::Began, {200.0f, 200.0f}}};
+    StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+    g.game.uiRoot->Layout(g.base.screenWidth, g.base.screenHeight);
+    EXPECT_NEAR(stick.BaseRect()->Rect().Width(), 2.0f * 70.0f * 2.0f / 3.0f, 0.5f);
 }

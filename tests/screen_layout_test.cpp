@@ -132,10 +132,11 @@ protected:
 };
 
 TEST_F(SettingsLayout, TheDesignedRowsStayAsTheyWereAtTheDesktopsSize) {
+    Vibration::SetCurrent(nullptr);  // no motor: five switches
     game.settings->Show(false);
     game.uiRoot->Layout(1280, 720);
     float top = 0.77f;
-    for (const char* name : {"SoundSwitch", "VibrationSwitch", "TextSwitch", "StickSwitch"}) {
+    for (const char* name : {"SoundSwitch", "TextSwitch", "StickSwitch", "StickSideSwitch", "StickBaseSwitch"}) {
         const Widget& w = Widget::Of(*game.settings->SwitchLabel(name)->Object().Parent());
         EXPECT_NEAR(w.anchorMax.y, top, 1e-5f) << name;
         EXPECT_NEAR(w.anchorMax.y - w.anchorMin.y, 0.10f, 1e-5f) << name;
@@ -144,6 +145,14 @@ TEST_F(SettingsLayout, TheDesignedRowsStayAsTheyWereAtTheDesktopsSize) {
         top -= 0.125f;
     }
     EXPECT_EQ(game.settings->SwitchLabel("NoSuchSwitch"), nullptr);
+    // With a sixth (vibration) they close up in one column, still a thumb high.
+    Vibration::SetCurrent(std::make_shared<RecordingVibration>(true));
+    game.settings->Show(false);
+    const Widget& sound = Widget::Of(*game.settings->SwitchLabel("SoundSwitch")->Object().Parent());
+    const Widget& last = Widget::Of(*game.settings->SwitchLabel("StickBaseSwitch")->Object().Parent());
+    EXPECT_NEAR(sound.anchorMin.x, last.anchorMin.x, 1e-5f);
+    EXPECT_LT(last.anchorMax.y, sound.anchorMin.y);
+    EXPECT_GE(last.Rect().Height(), 44.0f);
 }
 
 TEST_F(SettingsLayout, FourSwitchesFitEveryScreen) { CheckEverywhere("four switches"); }
