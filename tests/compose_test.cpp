@@ -59,7 +59,7 @@ TEST_F(Composed, EveryPieceIsPresentAndWired) {
     EXPECT_EQ(game.gameManager->mainMenu.Get(), game.mainMenu.Get());
     std::vector<std::string> screens;
     for (SceneObject* c : game.uiRoot->Object().Children()) screens.push_back(c->Name());
-    EXPECT_EQ(screens, (std::vector<std::string>{"Joystick", "HUD", "MainMenu", "AbilityDraft", "PauseMenu",
+    EXPECT_EQ(screens, (std::vector<std::string>{"Joystick", "HUD", "FirstRunHint", "MainMenu", "AbilityDraft", "PauseMenu",
                                                  "SettingsMenu"}));
     ASSERT_TRUE(game.pauseMenu && game.settings);
     EXPECT_EQ(game.gameManager->pauseMenu.Get(), game.pauseMenu.Get());

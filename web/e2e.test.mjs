@@ -212,7 +212,12 @@ function button(st, label, by = 'label') {
 }
 
 async function tapButton(cdp, page, label, by = 'label') {
-  const st = await state(page);
+  // A screen that has just come up takes no tap for a moment: wait for it, as a player does.
+  let st = await state(page);
+  for (let i = 0; i < 20 && !button(st, label, by); ++i) {
+    await page.waitForTimeout(50);
+    st = await state(page);
+  }
   const b = button(st, label, by);
   if (!b) throw new Error(`no pressable "${label}" on screen: ${JSON.stringify(st.game.buttons.map((x) => x.label || x.name))}`);
   await tap(cdp, page, toCss(st, b.x, b.y));

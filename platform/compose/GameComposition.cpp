@@ -5,6 +5,7 @@
 #include "Scripts/CameraFollow.h"
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
+#include "Scripts/FirstRunHint.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
 #include "Scripts/HurtPulse.h"
@@ -81,6 +82,8 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     SceneObject* stickObj = ScreenWidget(scene, uiObj, "Joystick");
     game.joystick = stickObj->AddBehaviour<Joystick>();
     game.hud = ScreenWidget(scene, uiObj, "HUD")->AddBehaviour<HUD>();
+    // Over the HUD and the stick, under every screen that covers the arena.
+    game.hint = ScreenWidget(scene, uiObj, "FirstRunHint")->AddBehaviour<FirstRunHint>();
     game.mainMenu = ScreenWidget(scene, uiObj, "MainMenu")->AddBehaviour<MainMenu>();
     game.draft = ScreenWidget(scene, uiObj, "AbilityDraft")->AddBehaviour<AbilityDraft>();
     // Beside the designed screens: the pause panel (with the pause button

@@ -12,8 +12,8 @@
 //   "Arena"         ArenaView at the origin, unrotated, unit scale
 //   "Main Camera"   Camera + CameraFollow, target = the hero
 //   "UIRoot"        the screen-space UI root drawn over the world, with one
-//                   child widget each for "Joystick", "HUD", "MainMenu",
-//                   "AbilityDraft", "PauseMenu" and "SettingsMenu" (later
+//                   child widget each for "Joystick", "HUD", "FirstRunHint",
+//                   "MainMenu", "AbilityDraft", "PauseMenu" and "SettingsMenu" (later
 //                   siblings are drawn over earlier ones); the title panel,
 //                   the draft and the end panel are FocusGroups, so keys and
 //                   pads work them
@@ -28,6 +28,7 @@
 
 class AbilityDraft;
 class Camera;
+class FirstRunHint;
 class GameManager;
 class HUD;
 class Joystick;
@@ -55,6 +56,7 @@ struct ComposedGame {
     Ref<SoundManager> sound;
     Ref<PauseMenu> pauseMenu;
     Ref<SettingsMenu> settings;
+    Ref<FirstRunHint> hint;
 };
 
 ComposedGame ComposeGame(Scene& scene, const SoundClips& clips = {});

@@ -193,6 +193,11 @@ void UIRoot::NoteScreens() {
     lookedOnce = true;
 }
 
+void UIRoot::SettleScreens() {
+    NoteScreens();
+    for (ShownScreen& s : shown) s.since = -1.0e9;
+}
+
 bool UIRoot::Settled(const Button& button) const {
     const FocusGroup* group = nullptr;
     for (const SceneObject* o = &button.Object(); o && !group; o = o->Parent()) group = o->GetBehaviour<FocusGroup>();

@@ -124,6 +124,8 @@ public:
     // Whether a press beginning now would reach `button`'s screen: it has been
     // up for SettleSeconds (as of the last frame of input).
     bool Settled(const Button& button) const;
+    // Every screen up now counts as settled (the player was away a while).
+    void SettleScreens();
     // Layout, then every visible graphic in drawing order.
     void BuildDrawList(int screenWidth, int screenHeight, UIDrawList& out);
     UIDrawList BuildDrawList(int screenWidth, int screenHeight);

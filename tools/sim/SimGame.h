@@ -16,6 +16,7 @@
 
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
+#include "Scripts/FirstRunHint.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
@@ -57,6 +58,9 @@ public:
         Rng::SeedDefaults(seed);
         ResetGameStatics();  // every simulated game starts as a fresh launch
         Preferences::SetCurrent(prefs.get());
+        // The bot plays as a player who has seen the first-run hint, so its
+        // finishing is no store write in the trace of the designed game.
+        prefs->MemoryPreferences::SetInt(FirstRunHint::DoneKey, 1);
         AudioOutput::SetCurrent(audio);
         session = std::make_unique<GameSession>(SilentClips());
         log.scene = &session->GetScene();
