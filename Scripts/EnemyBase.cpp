@@ -5,6 +5,9 @@
 
 #include "Scripts/DamageNumber.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/KingMushroom.h"
+#include "Scripts/SpitterFlower.h"
+#include "Scripts/ThornBeetle.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/SoundManager.h"
@@ -92,7 +95,26 @@ void EnemyBase::ApplyRawDamage(float amount, Rgba popupColor, bool showPopup) {
     if (currentHp <= 0.0f) Die();
 }
 
+void EnemyBase::TellFeedback(GameFeedback::Kind kind, Vec2 at, bool burn, bool slow) const {
+    if (!GameFeedback::Listening()) return;
+    GameFeedback::Event e;
+    e.kind = kind;
+    e.enemy = dynamic_cast<const KingMushroom*>(this)    ? GameFeedback::Enemy::Boss
+              : dynamic_cast<const SpitterFlower*>(this) ? GameFeedback::Enemy::Spitter
+              : dynamic_cast<const ThornBeetle*>(this)   ? GameFeedback::Enemy::Beetle
+                                                         : GameFeedback::Enemy::Weed;
+    e.at = at;
+    const Vec3 p = Object().Position();
+    e.center = {p.x, p.y};
+    e.radius = HitRadius;
+    e.coins = coinValue;
+    e.burn = burn;
+    e.slow = slow;
+    GameFeedback::Tell(e);
+}
+
 void EnemyBase::Die() {
+    TellFeedback(GameFeedback::Kind::EnemyKilled, Object().Position().XY());
     if (SoundManager* sound = SoundManager::Instance()) sound->EnemyDown();
     if (GameManager* gm = GameManager::Instance()) gm->OnEnemyKilled(*this);
     // Stays in All, not alive, until the end of the frame.

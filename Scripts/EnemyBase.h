@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Scripts/GameFeedback.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -84,6 +85,10 @@ public:
     float BurnTimeLeft() const { return burnTimer; }
     float BurnDps() const { return burnDps; }
     bool IsRegistered() const { return registered; }
+
+    // Tells the effects (GameFeedback) about this enemy: a hit at `at`, its
+    // death or its arrival. Nothing when no one listens.
+    void TellFeedback(GameFeedback::Kind kind, Vec2 at, bool burn = false, bool slow = false) const;
 
 protected:
     void Awake() final;

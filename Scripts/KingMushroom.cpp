@@ -27,6 +27,7 @@ void KingMushroom::Start() {
     summonTimer = summonInterval;
     savedContact = contactDamage;
     EnemyBase::Start();
+    TellFeedback(GameFeedback::Kind::BossEntered, Object().Position().XY());
 }
 
 void KingMushroom::Behave() {

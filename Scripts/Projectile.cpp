@@ -128,6 +128,7 @@ void Projectile::CheckEnemyHits() {
 
         alreadyHit.push_back(id);
         e.TakeDamage(damage, applyBurn, applySlow, dir);
+        e.TellFeedback(GameFeedback::Kind::EnemyHit, pos.XY(), applyBurn, applySlow);
         if (SoundManager* sound = SoundManager::Instance()) sound->Hit();
 
         // A ricochet is tried before a pierce and, when it redirects the shot,

@@ -9,6 +9,7 @@
 #include "Scripts/SpriteFactory.h"
 #include "Scripts/UIHelper.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Vibration.h"
 #include "platform/ui/Button.h"
@@ -61,6 +62,10 @@ void SettingsMenu::Build() {
     // One line a switch, in the order they are listed.
     soundLabel = MakeSwitch("SoundSwitch", [] { return SoundText(GameSettings::SoundOn()); },
                             [] { GameSettings::SetSoundOn(!GameSettings::SoundOn()); });
+    musicLabel = MakeSwitch("MusicSwitch", [] { return LevelText("Music", GameSettings::MusicLevel()); },
+                            [] { GameSettings::SetMusicLevel(GameSettings::NextLevel(GameSettings::MusicLevel())); });
+    effectsLabel = MakeSwitch("EffectsSwitch", [] { return LevelText("Effects", GameSettings::EffectsLevel()); },
+                              [] { GameSettings::SetEffectsLevel(GameSettings::NextLevel(GameSettings::EffectsLevel())); });
     vibrationLabel = MakeSwitch("VibrationSwitch", [] { return VibrationText(GameSettings::VibrationOn()); },
                                 [] { GameSettings::SetVibrationOn(!GameSettings::VibrationOn()); },
                                 [] { return Vibration::Current().CanVibrate(); });
@@ -72,6 +77,10 @@ void SettingsMenu::Build() {
                [] { GameSettings::SetStickOnRight(!GameSettings::StickOnRight()); });
     MakeSwitch("StickBaseSwitch", [] { return StickBaseText(GameSettings::FixedStick()); },
                [] { GameSettings::SetFixedStick(!GameSettings::FixedStick()); });
+    motionLabel = MakeSwitch("MotionSwitch", [] { return MotionText(GameSettings::ReducedMotion()); },
+                             [] { GameSettings::SetReducedMotion(!GameSettings::ReducedMotion()); });
+    outlinesLabel = MakeSwitch("OutlinesSwitch", [] { return OutlinesText(GameSettings::OutlinesOn()); },
+                               [] { GameSettings::SetOutlinesOn(!GameSettings::OutlinesOn()); });
 
     Button* back = UIHelper::MakeButton(*p, "Back", SwitchSize, SF::PetalPink, [this] { Back(); });
     back->Object().SetName("BackButton");
@@ -115,6 +124,8 @@ Text* SettingsMenu::SwitchLabel(std::string_view name) const {
 
 void SettingsMenu::Apply() {
     AudioOutput::SetMasterGain(GameSettings::SoundOn() ? 1.0f : 0.0f);
+    AudioOutput::Music().SetLevel(GameSettings::LevelGain(GameSettings::MusicLevel()));
+    AudioOutput::SetEffectsLevel(GameSettings::LevelGain(GameSettings::EffectsLevel()));
     if (UIRoot* root = uiRoot.Get()) {
         const TextSize text = GameSettings::Text();
         root->sizeFactor = text == TextSize::Large ? GameSettings::LargeInterface : 1.0f;

@@ -20,7 +20,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
-#include "platform/hosts/headless/HeadlessHost.h"
+#include "tests/support/SceneStepper.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
 
 struct CombatWorld {
     Scene scene;
-    HeadlessHost host{scene, 1.0f / 60.0f};
+    SceneStepper host{scene, 1.0f / 60.0f};
     PlayerController* hero = nullptr;
     std::size_t targetShots = 0;
 

@@ -32,14 +32,16 @@ constexpr int ShotsInFlight = 100;
 constexpr int DamageNumbers = 24;
 
 struct BusyGame {
-    Scene scene;
-    ComposedGame game;
-    HeadlessHost host{scene};
+    // The game's font, before the game is composed with it.
+    struct Fonts {
+        Fonts() { FontLibrary::SetDefault(FontLibrary::FromSystem(std::cerr)); }
+    } fonts;
+    GameSession session{SoundClips{}, nullptr, 9};
+    Scene& scene = session.GetScene();
+    const ComposedGame& game = session.Game();
+    HeadlessHost host{session};
 
     BusyGame() {
-        Random::InitState(9);
-        FontLibrary::SetDefault(FontLibrary::FromSystem(std::cerr));
-        game = ComposeGame(scene);
         host.Run(5);
         if (GameManager* gm = game.gameManager.Get()) gm->StartRun();
         if (RoomManager* rooms = game.roomManager.Get()) rooms->StartRoom(9);

@@ -24,7 +24,7 @@ const std::vector<Spelling> ValueFlags = {
     {"--blur", "7"},                {"--resize-storm", "4"},
     {"--seed", "7"},                {"--data-dir", "/tmp/progress"},
     {"--assets-dir", "/opt/mg/share"}, {"--sounds", "/tmp/clips"},
-    {"--font-dir", "/tmp/fonts"},
+    {"--font-dir", "/tmp/fonts"},   {"--hold", "end-petals"},
 };
 
 // What Parse made of the arguments, as text, so two parses can be compared whole.
@@ -33,7 +33,7 @@ std::string Describe(const DesktopOptions& o) {
     s << o.width << "x" << o.height << " fs" << o.fullscreen << " frames" << o.frames << " step" << o.fixedStep
       << " storm" << o.resizeStorm << " seed" << (o.seed ? static_cast<long long>(*o.seed) : -1) << " data" << o.dataDir
       << " assets" << o.assetsDir << " sounds" << o.soundsDir << " font" << o.fontDir << " stats" << o.stats
-      << " help" << o.help << " version" << o.version;
+      << " help" << o.help << " version" << o.version << " hold" << o.hold;
     for (const auto& shot : o.screenshots) s << " shot" << shot.path << "@" << shot.frame;
     if (o.dumpScene) s << " dump" << o.dumpScene->path << "@" << o.dumpScene->frame;
     for (const auto& c : o.clicks) s << " click" << c.x << "," << c.y << c.percent << c.label << c.frame << "-" << c.release;

@@ -22,6 +22,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Scene.h"
 #include "platform/hosts/headless/HeadlessHost.h"
+#include "support/TestGame.h"
 #include "platform/render/Camera.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/ui/FocusGroup.h"
@@ -30,18 +31,13 @@
 namespace {
 class Composed : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetGameStatics();
-        Preferences::SetCurrent(&store);
-        game = ComposeGame(scene);
-        host.Step();
-    }
-    void TearDown() override { Preferences::SetCurrent(nullptr); }
+    void SetUp() override { host.Step(); }
 
     MemoryPreferences store;
-    Scene scene;
-    HeadlessHost host{scene};
-    ComposedGame game;
+    TestGame t{&store};
+    HeadlessHost& host = t.host;
+    Scene& scene = t.scene;
+    const ComposedGame& game = t.game;
 };
 }  // namespace
 

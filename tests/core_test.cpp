@@ -10,7 +10,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
-#include "platform/hosts/headless/HeadlessHost.h"
+#include "support/SceneStepper.h"
 
 namespace {
 
@@ -212,7 +212,7 @@ private:
 
 TEST(Routine, ResumesAfterFrameStepsWhenWaitElapses) {
     Scene scene;
-    HeadlessHost host(scene, 1.0f / 60.0f);
+    SceneStepper host(scene, 1.0f / 60.0f);
     auto* seq = scene.CreateObject("seq")->AddBehaviour<Sequencer>();
     host.Step();  // frame 1: started
     seq->Begin();  // between frames 1 and 2: body runs at once
@@ -253,7 +253,7 @@ TEST(Routine, RunsBetweenFrameStepsAndLateSteps) {
 
 TEST(Routine, StopAndOwnerDestructionEndIt) {
     Scene scene;
-    HeadlessHost host(scene);
+    SceneStepper host(scene);
     auto* seq = scene.CreateObject("a")->AddBehaviour<Sequencer>();
     RoutineId id = seq->Begin();
     EXPECT_TRUE(seq->IsRoutineRunning(id));
@@ -271,7 +271,7 @@ TEST(Routine, StopAndOwnerDestructionEndIt) {
 
 TEST(Routine, InactiveOwnerNeitherCountsDownNorResumes) {
     Scene scene;
-    HeadlessHost host(scene);
+    SceneStepper host(scene);
     auto* seq = scene.CreateObject("a")->AddBehaviour<Sequencer>();
     host.Step();
     seq->Begin();

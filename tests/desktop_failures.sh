@@ -5,6 +5,8 @@
 #   - no display at all: says so, exit 1 (SDL would otherwise run it unseen on
 #     its offscreen driver), unless SDL_VIDEODRIVER=offscreen is asked for;
 #   - a screenshot or scene dump that cannot be written (/dev/full): exit 1;
+#   - a FIFO or a folder as a screenshot or scene dump: refused at once, exit 2;
+#   - no folder for saved progress: the title says progress is not saved;
 #   - a folder of damaged fonts, and a FIFO named like the font: the built-in
 #     face draws and the message says why.
 # usage: desktop_failures.sh PATH/TO/mossglade OUTPUT_FOLDER  (needs Xvfb)
@@ -58,6 +60,31 @@ expect dump-full 1 "could not write the scene dump /dev/full" "${xvfb[@]}" "$gam
   --dump-scene /dev/full --data-dir "$out/data"
 expect outputs-fine 0 "Screenshot saved" "${xvfb[@]}" "$game" --size 640x360 --frames 5 \
   --screenshot "$out/fine.png@2" --dump-scene "$out/fine.txt" --data-dir "$out/data"
+
+# Output paths that could only hang or fail are refused before the window
+# opens: a FIFO nobody reads, a folder. (A character device such as /dev/full
+# is written as asked, above.)
+mkfifo "$out/shot.fifo" "$out/dump.fifo"
+mkdir -p "$out/a-folder.png"
+expect screenshot-fifo 2 "--screenshot: .*shot.fifo is a FIFO" "${xvfb[@]}" "$game" --size 640x360 --frames 5 \
+  --screenshot "$out/shot.fifo" --data-dir "$out/data"
+expect dump-fifo 2 "--dump-scene: .*dump.fifo is a FIFO" "${xvfb[@]}" "$game" --size 640x360 --frames 5 \
+  --dump-scene "$out/dump.fifo" --data-dir "$out/data"
+expect screenshot-folder 2 "--screenshot: .*a-folder.png is a folder" "${xvfb[@]}" "$game" --size 640x360 --frames 5 \
+  --screenshot "$out/a-folder.png" --data-dir "$out/data"
+expect screenshot-no-folder 2 "--screenshot: .*no folder" "${xvfb[@]}" "$game" --size 640x360 --frames 5 \
+  --screenshot "$out/absent/shot.png" --data-dir "$out/data"
+
+# No folder to keep progress in (no HOME, a --data-dir under a file): the game
+# plays, and the title says from the start that progress is not saved.
+: >"$out/a-file"
+for case in no-home data-dir-under-a-file; do
+  if [[ $case == no-home ]]; then run=(env -u HOME -u XDG_DATA_HOME "${xvfb[@]}" "$game")
+  else run=("${xvfb[@]}" "$game" --data-dir "$out/a-file/sub"); fi
+  expect "$case" 0 "progress will not be kept" "${run[@]}" --size 640x360 --frames 5 --dump-scene "$out/$case.txt"
+  grep -q "Progress not saved: no folder to save in" "$out/$case.txt" 2>/dev/null ||
+    fail "$case: the title does not say progress is not saved"
+done
 
 # Damaged fonts: each in a folder of its own, as DejaVuSans.ttf.
 regular=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf

@@ -65,6 +65,11 @@ if(TARGET simulate)
            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate>
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/simulate_replay.cmake)
   set_tests_properties(simulate_replay PROPERTIES LABELS "e2e" TIMEOUT 300)
+  # What a session was fed, played back into a fresh one, tells the same story.
+  add_test(NAME simulate_record_replay
+           COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate> -DWORK=${CMAKE_BINARY_DIR}/simulate_record_replay
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/simulate_record_replay.cmake)
+  set_tests_properties(simulate_record_replay PROPERTIES LABELS "e2e" TIMEOUT 600)
   add_test(NAME simulate_frames_plays_on
            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate>
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/simulate_frames.cmake)

@@ -13,6 +13,7 @@
 #include "Scripts/RoomManager.h"
 #include "platform/compose/GameComposition.h"
 #include "platform/hosts/headless/HeadlessHost.h"
+#include "support/TestGame.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/core/Preferences.h"
@@ -101,13 +102,9 @@ namespace {
 class ComposedRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGameStatics();
-        Preferences::SetCurrent(&store);
-        game = ComposeGame(scene);
         host.Step();
         gm = game.gameManager.Get();
     }
-    void TearDown() override { Preferences::SetCurrent(nullptr); }
 
     PlayerHealth& Health() { return *game.hero->Health(); }
     // Press the first draft card's button, as a tap would once the cards
@@ -125,9 +122,9 @@ protected:
     }
 
     MemoryPreferences store;
-    Scene scene;
-    HeadlessHost host{scene};
-    ComposedGame game;
+    TestGame t{&store};
+    HeadlessHost& host = t.host;
+    const ComposedGame& game = t.game;
     GameManager* gm = nullptr;
 };
 

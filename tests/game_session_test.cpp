@@ -16,7 +16,9 @@
 #include "Scripts/MainMenu.h"
 #include "Scripts/MetaSave.h"
 #include "platform/compose/GameSession.h"
+#include "platform/compose/ScreenHold.h"
 #include "platform/core/Json.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Preferences.h"
 #include "platform/storage/SharedPreferences.h"
 #include "platform/text/FontLibrary.h"
@@ -464,6 +466,68 @@ TEST_F(Session, AStillScreenIsDrawnOnceAndAChangedOneDrawnAgain) {
     for (int i = 0; i < 30; ++i) {
         session->Step(1.0f / 60.0f, in);
         EXPECT_FALSE(session->Render(1920, 1080)) << "paused, frame " << i;
+    }
+}
+
+// Every still screen, once it has settled, puts nothing new on the screen:
+// no frame is drawn again and the session says it rests. That holds on the
+// end panel too while petals orbit the fallen hero or the second sprout
+// stands beside him, hidden under the opaque panel.
+TEST_F(Session, EveryStillScreenSettlesAndRests) {
+    for (const char* screen : {"title", "settings", "pause", "quit", "draft", "end", "end-petals", "end-sprout"}) {
+        SCOPED_TRACE(screen);
+        TearDown();
+        SetUp();
+        CountingRenderer::Tally tally;
+        session->SetRenderer(std::make_unique<CountingRenderer>(tally, 3));
+        ASSERT_TRUE(ScreenHold::Known(screen));
+        ScreenHold hold(screen);
+        InputSnapshot in;
+        in.screenWidth = 1280;
+        in.screenHeight = 720;
+        for (int i = 0; i < 60 * 30 && !hold.Reached(); ++i) {
+            hold.Drive(*session);
+            session->Step(1.0f / 60.0f, in);
+            session->Render(1280, 720);
+        }
+        ASSERT_TRUE(hold.Reached());
+        // The camera eases in for about three seconds, the cards rise, the
+        // damage numbers fade.
+        for (int i = 0; i < 60 * 5; ++i) {
+            session->Step(1.0f / 60.0f, in);
+            session->Render(1280, 720);
+        }
+        const int drawn = tally.renders;
+        for (int i = 0; i < 120; ++i) {
+            session->Step(1.0f / 60.0f, in);
+            EXPECT_FALSE(session->Render(1280, 720)) << "frame " << i;
+        }
+        EXPECT_EQ(tally.renders, drawn);
+        EXPECT_TRUE(session->Resting());
+        if (std::string_view(screen) == "end-petals") {
+            int petals = 0;
+            for (const SceneObject* o : session->GetScene().Objects()) petals += o->Name() == "OrbitPetal";
+            EXPECT_EQ(petals, 3) << "the petals are there, turning under the panel";
+        }
+        // A frame that differs ends the rest at once.
+        session->RequestRedraw();
+        EXPECT_TRUE(session->Render(1280, 720));
+        EXPECT_FALSE(session->Resting());
+    }
+    EXPECT_FALSE(ScreenHold::Known("nowhere"));
+}
+
+// While a room is played every frame differs, so the session never rests.
+TEST_F(Session, ARoomInPlayNeverRests) {
+    CountingRenderer::Tally tally;
+    session->SetRenderer(std::make_unique<CountingRenderer>(tally, 3));
+    InputSnapshot in;
+    session->Step(1.0f / 60.0f, in);
+    session->Game().gameManager->StartRun();
+    for (int i = 0; i < 60 * 6; ++i) {
+        session->Step(1.0f / 60.0f, in);
+        session->Render(1280, 720);
+        if (i > 60) ASSERT_FALSE(session->Resting()) << "frame " << i;
     }
 }
 

@@ -11,7 +11,7 @@
 #include "Scripts/Joystick.h"
 #include "Scripts/SpriteFactory.h"
 #include "platform/core/Scene.h"
-#include "platform/hosts/headless/HeadlessHost.h"
+#include "support/SceneStepper.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
@@ -50,7 +50,7 @@ protected:
     Vec2 KnobCenter() const { return *stick->KnobRect()->ScreenCenter(); }
 
     Scene scene;
-    HeadlessHost host{scene, 1.0f / 60.0f};
+    SceneStepper host{scene, 1.0f / 60.0f};
     UIRoot* root = nullptr;
     Joystick* stick = nullptr;
 };

@@ -13,11 +13,16 @@
 //   hosts/headless, hosts/desktop, hosts/web
 //
 // Hosts sit above the game but never include it: they drive compose.
+//
+// And one way into a running game: outside platform/compose nothing composes
+// the game but the composition's own test, and nothing steps a composed
+// game's scene but its GameSession (the headless host included).
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -140,6 +145,70 @@ TEST(Layers, EveryIncludeInTheTreeKeepsToTheLayers) {
     }
     EXPECT_GT(filesRead, 100) << "the sources were not found under " << root;
     for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
+// Why a line outside platform/compose reaches into a running game other than
+// through its session, or "" when it does not.
+std::string SessionFault(const std::string& file, const std::string& line) {
+    static const std::regex compose(R"(\bComposeGame\s*\()");
+    static const std::regex freeSteps(R"(\b(StepGame|PauseForAway|WorldHeld)\s*\()");
+    static const std::regex behindItsBack(R"(GetScene\(\)\s*\.\s*(Step|SetInput)\s*\()");
+    if (file.starts_with("platform/compose/")) return "";
+    if (std::regex_search(line, compose) && file != "tests/compose_test.cpp")
+        return "composes the game itself; make a GameSession";
+    if (std::regex_search(line, freeSteps)) return "steps the game by hand; the GameSession does";
+    if (std::regex_search(line, behindItsBack)) return "steps a session's scene behind its back";
+    return "";
+}
+
+TEST(Layers, TheSessionRuleCatchesEveryWayAround) {
+    struct Case {
+        const char* file;
+        const char* line;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"tools/sim/SimGame.h", "game = ComposeGame(scene);", false},
+        {"tests/compose_test.cpp", "ComposedGame game = ComposeGame(scene, clips);", true},
+        {"platform/compose/GameSession.cpp", "game = ComposeGame(scene, clips);", true},
+        {"tests/pause_test.cpp", "StepGame(scene, game, 1.0f / 60.0f, in);", false},
+        {"platform/hosts/web/WebHost.cpp", "PauseForAway(game);", false},
+        {"bench/render_bench.cpp", "session.GetScene().Step(1.0f / 60.0f);", false},
+        {"tests/support/TestGame.h", "session.GetScene().SetInput(in);", false},
+        {"tests/core_test.cpp", "scene.Step(1.0f / 60.0f);", true},  // a bare scene of its own
+        {"platform/hosts/headless/HeadlessHost.cpp", "session.StepExactly(fixedDelta, input);", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SessionFault(c.file, c.line).empty(), c.allowed) << c.file << ": " << c.line;
+}
+
+TEST(Layers, OnlyTheSessionStepsARunningGame) {
+    const fs::path root = MG_SOURCE_DIR;
+    std::vector<std::string> faults;
+    int filesRead = 0;
+    for (const char* top : {"platform", "Scripts", "tools", "tests", "bench"}) {
+        if (!fs::exists(root / top)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string ext = entry.path().extension().string();
+            const std::string file = fs::relative(entry.path(), root).generic_string();
+            if ((ext != ".h" && ext != ".cpp") || file == "tests/layers_test.cpp") continue;
+            std::ifstream in(entry.path());
+            ASSERT_TRUE(in) << file;
+            ++filesRead;
+            std::string line;
+            for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+                const std::string fault = SessionFault(file, line);
+                if (!fault.empty()) faults.push_back(file + ":" + std::to_string(lineNo) + ": " + fault);
+            }
+        }
+    }
+    EXPECT_GT(filesRead, 150) << "the sources were not found under " << root;
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+
+    std::ifstream host(root / "platform/hosts/headless/HeadlessHost.h");
+    const std::string text((std::istreambuf_iterator<char>(host)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("#include \"platform/compose/GameSession.h\""), std::string::npos)
+        << "the headless host drives a GameSession";
 }
 
 }  // namespace

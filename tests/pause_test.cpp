@@ -1,8 +1,8 @@
 // Pausing a run, leaving one, the settings screen and every screen worked by
 // keys and a pad, through the composed game: presses go in as a player's do
 // (the pointer at a widget's laid-out position, or the snapshot's navigation
-// presses), and frames are stepped the way every host steps them (StepGame:
-// the world held while paused).
+// presses), and frames go through the game session as every host's do (the
+// world held while paused).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/Mixer.h"
 #include "platform/compose/GameComposition.h"
+#include "platform/compose/GameSession.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -58,11 +59,7 @@ const NavigationPresses Up = Key(&NavigationPresses::up);
 // launch on the same store).
 class Launch {
 public:
-    explicit Launch(MemoryPreferences& store) {
-        ResetGameStatics();
-        AudioOutput::SetCurrent(nullptr);
-        Preferences::SetCurrent(&store);
-        game = ComposeGame(scene);
+    explicit Launch(MemoryPreferences& store) : fresh(store), session(std::make_unique<GameSession>(SoundClips{}, nullptr, 1)) {
         Step();
     }
     ~Launch() { Preferences::SetCurrent(nullptr); }
@@ -71,7 +68,14 @@ public:
         InputSnapshot in = base;
         tap.Fill(in);
         in.navigation = keys;
-        StepGame(scene, game, 1.0f / 60.0f, in);
+        StepWith(in);
+    }
+    // One frame of exactly this input.
+    void StepWith(InputSnapshot in) { session->StepExactly(1.0f / 60.0f, in); }
+    // The player leaves the window (or the tab) and comes back to it.
+    void LeaveAndComeBack() {
+        session->Pause(PauseReason::FocusLost, base);
+        session->Resume(PauseReason::FocusLost);
     }
     // Frames a new screen may take to settle, and a little more.
     static constexpr int Settle = 30;
@@ -134,8 +138,20 @@ public:
 
     GameManager& Gm() { return *game.gameManager; }
 
-    Scene scene;
-    ComposedGame game;
+private:
+    // Before the game is composed: a launch starts from nothing.
+    struct Fresh {
+        explicit Fresh(MemoryPreferences& store) {
+            ResetGameStatics();
+            AudioOutput::SetCurrent(nullptr);
+            Preferences::SetCurrent(&store);
+        }
+    } fresh;
+
+public:
+    std::unique_ptr<GameSession> session;
+    Scene& scene = session->GetScene();
+    const ComposedGame& game = session->Game();
     InputSnapshot base;
     screens::Tapper tap;
 };
@@ -233,7 +249,7 @@ TEST_F(PauseTest, NothingPausesOutsidePlayAndThePanelNeverCoversTheDraftOrTheEnd
     Launch g(store);
     g.Step(Escape);
     g.Step(PKey);
-    PauseForAway(g.game);
+    g.LeaveAndComeBack();
     EXPECT_FALSE(g.Gm().Paused()) << "title";
     EXPECT_FALSE(g.game.pauseMenu->PauseButtonRoot()->ActiveInHierarchy());
 
@@ -242,7 +258,7 @@ TEST_F(PauseTest, NothingPausesOutsidePlayAndThePanelNeverCoversTheDraftOrTheEnd
     g.Step();
     EXPECT_FALSE(g.game.pauseMenu->PauseButtonRoot()->ActiveInHierarchy()) << "draft";
     g.Step(PKey);
-    PauseForAway(g.game);
+    g.LeaveAndComeBack();
     EXPECT_FALSE(g.Gm().Paused());
     EXPECT_FALSE(g.game.pauseMenu->IsShown());
 
@@ -264,7 +280,7 @@ TEST_F(PauseTest, NothingPausesOutsidePlayAndThePanelNeverCoversTheDraftOrTheEnd
 TEST_F(PauseTest, LeavingTheWindowDuringARunShowsTheSamePanelWithThePlayOnHint) {
     Launch g(store);
     IntoRoomOne(g);
-    PauseForAway(g.game);
+    g.LeaveAndComeBack();
     ASSERT_TRUE(g.Gm().Paused());
     EXPECT_TRUE(g.Gm().PausedAway());
     for (const char* text : {"Paused", "Tap Resume to play on", "Resume", "Settings", "Quit run"})
@@ -278,7 +294,7 @@ TEST_F(PauseTest, LeavingTheWindowDuringARunShowsTheSamePanelWithThePlayOnHint) 
 
     // Paused on purpose first, then away: still the player's own pause.
     g.Step(PKey);
-    PauseForAway(g.game);
+    g.LeaveAndComeBack();
     EXPECT_TRUE(g.Gm().Paused());
     EXPECT_FALSE(g.Gm().PausedAway());
     EXPECT_FALSE(g.Shows("Tap Resume to play on"));
@@ -291,16 +307,16 @@ TEST_F(PauseTest, PausingLetsGoOfTheStick) {
     // A thumb on the stick, dragged right.
     InputSnapshot in = g.base;
     in.touches = {{7, TouchPhase::Began, {200.0f, 200.0f}}};
-    StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+    g.StepWith(in);
     in.touches = {{7, TouchPhase::Moved, {260.0f, 200.0f}}};
-    StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+    g.StepWith(in);
     ASSERT_TRUE(g.game.joystick->IsActive());
     g.Gm().Pause();
     EXPECT_FALSE(g.game.joystick->IsActive());
     EXPECT_EQ(g.game.joystick->Direction(), Vec2{});
     // The thumb lifts during the pause; after it the hero stands still.
     in.touches = {{7, TouchPhase::Ended, {260.0f, 200.0f}}};
-    StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+    g.StepWith(in);
     g.Gm().Resume();
     const Vec3 at = g.game.hero->Object().Position();
     g.Run(10);
@@ -500,11 +516,15 @@ TEST_F(PauseTest, VibrationIsOfferedOnlyWhereTheDeviceCanAndPulsesOnAHurt) {
         ASSERT_TRUE(g.Press("Settings"));
         EXPECT_FALSE(g.Shows("Vibration: On"));
         EXPECT_TRUE(g.Shows("Text: Auto"));
-        // The rows close up: the text switch sits where vibration would.
-        const SceneObject* textRow = g.game.settings->TextLabel()->Object().Parent();
+        // The rows close up: the text switch sits where vibration would, one
+        // row's pitch below the effects level, as the effects are below the music.
+        const auto top = [](Text* label) { return label->Object().Parent()->GetBehaviour<Widget>()->anchorMax.y; };
         const SceneObject* vibRow = g.game.settings->VibrationLabel()->Object().Parent();
         EXPECT_FALSE(vibRow->ActiveSelf());
-        EXPECT_FLOAT_EQ(textRow->GetBehaviour<Widget>()->anchorMax.y, 0.77f - 0.125f);
+        const float pitch = top(g.game.settings->MusicLabel()) - top(g.game.settings->EffectsLabel());
+        EXPECT_GT(pitch, 0.05f);
+        EXPECT_NEAR(top(g.game.settings->EffectsLabel()) - top(g.game.settings->TextLabel()), pitch, 1e-5f);
+        EXPECT_FLOAT_EQ(top(g.game.settings->SoundLabel()), 0.77f);
     }
     auto motor = std::make_shared<RecordingVibration>(true);
     Vibration::SetCurrent(motor);
@@ -539,12 +559,12 @@ TEST_F(PauseTest, ALongStickNeedsMoreTravelForFullSpeedAndItsDeadZoneGrows) {
     auto drag = [&](float dx) {
         InputSnapshot in = g.base;
         in.touches = {{3, TouchPhase::Began, {200.0f, 200.0f}}};
-        StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+        g.StepWith(in);
         in.touches = {{3, TouchPhase::Moved, {200.0f + dx, 200.0f}}};
-        StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+        g.StepWith(in);
         const Vec2 d = stick.Direction();
         in.touches = {{3, TouchPhase::Ended, {200.0f + dx, 200.0f}}};
-        StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+        g.StepWith(in);
         return d;
     };
     EXPECT_NEAR(drag(40.0f).x, 0.5f, 1e-4f);
@@ -561,7 +581,7 @@ TEST_F(PauseTest, ALongStickNeedsMoreTravelForFullSpeedAndItsDeadZoneGrows) {
     EXPECT_NEAR(drag(40.0f).x, 40.0f / (70.0f * 2.0f / 3.0f), 1e-4f);
     InputSnapshot in = g.base;
     in.touches = {{3, TouchPhase::Began, {200.0f, 200.0f}}};
-    StepGame(g.scene, g.game, 1.0f / 60.0f, in);
+    g.StepWith(in);
     g.game.uiRoot->Layout(g.base.screenWidth, g.base.screenHeight);
     EXPECT_NEAR(stick.BaseRect()->Rect().Width(), 2.0f * 70.0f * 2.0f / 3.0f, 0.5f);
 }

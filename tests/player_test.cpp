@@ -24,7 +24,8 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/RecordingAudioOutput.h"
 #include "platform/core/Scene.h"
-#include "platform/hosts/headless/HeadlessHost.h"
+#include "support/SceneStepper.h"
+#include "support/TestGame.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UIRoot.h"
 
@@ -74,7 +75,7 @@ protected:
         host.BaseInput().axisVertical = v;
     }
 
-    HeadlessHost host{scene, Dt};
+    SceneStepper host{scene, Dt};
     GameManager* game = nullptr;
     SoundManager* sound = nullptr;
     Joystick* stick = nullptr;
@@ -558,8 +559,11 @@ INSTANTIATE_TEST_SUITE_P(EitherCompositionOrder, PlayerDragTest, ::testing::Bool
                          });
 
 // The game as every host composes it: the stick's object comes after the hero's.
-TEST_F(PlayerTest, InTheComposedGameADragMovesTheHeroInTheSameFrame) {
-    ComposedGame composed = ComposeGame(scene);
+TEST(PlayerComposed, InTheComposedGameADragMovesTheHeroInTheSameFrame) {
+    MemoryPreferences store;
+    TestGame t(&store);
+    HeadlessHost& host = t.host;
+    const ComposedGame& composed = t.game;
     host.Step();
     composed.gameManager->StartRun();
     host.Step();
@@ -577,6 +581,5 @@ TEST_F(PlayerTest, InTheComposedGameADragMovesTheHeroInTheSameFrame) {
     finger = {200 + 70.0f * s, 200};  // the whole travel, 70 units
     host.Step();
     EXPECT_NEAR(composed.joystick->Direction().x, 1.0f, 1e-5f);
-    EXPECT_NEAR(heroObject.Position().x - before.x, 5.2f * Dt, 1e-5f) << "full speed in the frame of the drag";
-    host.SetScript(nullptr);
+    EXPECT_NEAR(heroObject.Position().x - before.x, 5.2f * host.FixedDelta(), 1e-5f) << "full speed in the frame of the drag";
 }

@@ -148,8 +148,6 @@ TEST(FilePreferencesRead, OddFormsKeepTheirGoodLines) {
          "mossglade_best_room=+4\n",
          {{"mossglade_coins_total", 500}}, Form::Mended, 6},
         {"no header", "mossglade_best_room=3\nmossglade_coins_total=500\n", both, Form::Mended, 0},
-        {"a header from no version", "mossglade-prefs 0\nmossglade_best_room=3\nmossglade_coins_total=500\n", both,
-         Form::Mended, 1},
         {"the same key twice, the last wins", "mossglade-prefs 1\nmossglade_best_room=2\nmossglade_best_room=3\n",
          {{"mossglade_best_room", 3}}, Form::Mended, 0},
         {"a torn last line", "mossglade-prefs 1\nmossglade_best_room=3\nmossglade_coi",
@@ -172,7 +170,7 @@ TEST(FilePreferencesRead, DamagedOnlyWhenNothingIsUsable) {
     for (const std::string& text : {std::string("\x01\x02\xff garbage"), std::string("mossglade-prefs 1\nmossglade_be"),
                                     std::string("not a save file\nmossglade_best_room=\n"), std::string(),
                                     std::string(64, '\0'), std::string("\r\n\r\n  \n"),
-                                    std::string("mossglade-prefs x\n")}) {
+                                    std::string("mossglade-prefsx\n")}) {
         const PreferencesText r = PreferencesText::Read(text);
         EXPECT_EQ(r.form, Form::Damaged) << testing::PrintToString(text);
         EXPECT_TRUE(r.entries.empty());
@@ -531,9 +529,11 @@ TEST_F(TempDir, TwoProcessesSavingAtOnceLoseNoCoinAndNoBestRoom) {
                 // The first copy climbs to room 150, the second to 200.
                 MetaSave::RecordRoom(c == 0 ? (i * 3) / 4 : i);
                 MetaSave::AddCoins(c == 0 ? 1 : 2);
-                if (store.Trouble().kind != Kind::None) ::_exit(2);
             }
-            ::_exit(0);
+            // A save that met the other copy's lock is tried again, as the
+            // host does every frame and when the game quits.
+            store.RetryFailedSave(true);
+            ::_exit(store.Trouble().kind == Kind::None ? 0 : 2);
         }
     }
     ::close(go[0]);

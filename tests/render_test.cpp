@@ -209,8 +209,19 @@ TEST(DrawList, RegroupingKeepsTheOrderOfEveryOverlappingPair) {
         ASSERT_EQ(list.QuadCount(), quads.size());
         std::vector<int> drawn(quads.size());
         for (std::size_t i = 0; i < quads.size(); ++i) drawn[i] = DrawIndexOf(list, quads[i].x0, quads[i].y0);
+        // The quads are opaque: one left out must lie under a later one.
+        auto hiddenUnderALaterOne = [&](std::size_t i) {
+            for (std::size_t j = i + 1; j < quads.size(); ++j)
+                if (quads[i].x0 >= quads[j].x0 + 1 && quads[i].y0 >= quads[j].y0 + 1 &&
+                    quads[i].x1 <= quads[j].x1 - 1 && quads[i].y1 <= quads[j].y1 - 1)
+                    return true;
+            return false;
+        };
+        for (std::size_t i = 0; i < quads.size(); ++i)
+            if (drawn[i] < 0) ASSERT_TRUE(hiddenUnderALaterOne(i)) << "round " << round << ": quad " << i << " lost";
         for (std::size_t i = 0; i < quads.size(); ++i)
             for (std::size_t j = i + 1; j < quads.size(); ++j) {
+                if (drawn[i] < 0 || drawn[j] < 0) continue;
                 const Added &p = quads[i], &q = quads[j];
                 bool overlap = p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1;
                 if (overlap) {
@@ -219,6 +230,75 @@ TEST(DrawList, RegroupingKeepsTheOrderOfEveryOverlappingPair) {
             }
         EXPECT_LT(list.Batches().size(), quads.size() / 2) << "regrouping merged almost nothing";
     }
+}
+
+// What an opaque panel hides is not drawn, so a change under it changes nothing
+// on the screen; anything not wholly under it, or under something see-through,
+// is drawn as before.
+TEST(DrawList, QuadsWhollyUnderALaterOpaqueQuadAreLeftOut) {
+    auto sprite = Solid(4, 4, Rgba::White());
+    auto panel = Solid(8, 8, {1.0f, 0.9f, 0.8f, 1.0f});
+    auto glass = Solid(8, 8, {1.0f, 1.0f, 1.0f, 0.5f});
+    // A rounded panel: its corners see-through, the middle opaque.
+    auto rounded = Solid(8, 8, {1.0f, 1.0f, 1.0f, 1.0f});
+    rounded->SetPixel(0, 0, {});
+    rounded->SetPixel(7, 7, {});
+    rounded->Commit();
+    struct Case {
+        const char* what;
+        Texture* over;
+        UvRect uv;
+        float alpha;
+        float x0, y0, x1, y1;  // the sprite beneath, the panel is 100..300 both ways
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"wholly under an opaque panel", panel.get(), {}, 1.0f, 150, 150, 170, 170, true},
+        {"reaching past its edge", panel.get(), {}, 1.0f, 290, 150, 310, 170, false},
+        {"on its rim pixel", panel.get(), {}, 1.0f, 100, 150, 120, 170, false},
+        {"under a faded panel", panel.get(), {}, 0.99f, 150, 150, 170, 170, false},
+        {"under see-through texels", glass.get(), {}, 1.0f, 150, 150, 170, 170, false},
+        {"near a rounded panel's see-through corner", rounded.get(), {}, 1.0f, 102, 102, 122, 122, false},
+        {"under a rounded panel's opaque middle", rounded.get(), {}, 1.0f, 160, 160, 180, 180, true},
+        {"under the opaque middle of that panel", rounded.get(), {0.3f, 0.3f, 0.7f, 0.7f}, 1.0f, 150, 150, 170,
+         170, true},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        list.Reset(400, 400, {});
+        list.AddRect(sprite.get(), c.x0, c.y0, c.x1, c.y1, {}, Rgba::White());
+        list.AddRect(c.over, 100, 100, 300, 300, c.uv, {1, 1, 1, c.alpha});
+        list.Finish();
+        EXPECT_EQ(DrawIndexOf(list, c.x0, c.y0) < 0, c.hidden) << c.what;
+        EXPECT_EQ(list.HiddenCount(), c.hidden ? 1u : 0u) << c.what;
+        EXPECT_GE(DrawIndexOf(list, 100, 100), 0) << c.what << ": the panel itself is drawn";
+    }
+}
+
+TEST(DrawList, OnlyWhatCameBeforeAPanelIsHiddenAndSmallQuadsHideNothing) {
+    auto sprite = Solid(4, 4, Rgba::White());
+    auto panel = Solid(8, 8, Rgba::White());
+    DrawList list;
+    list.Reset(1000, 1000, {});
+    list.AddRect(sprite.get(), 10, 10, 12, 12, {}, Rgba::White());   // under the small square
+    list.AddRect(panel.get(), 5, 5, 50, 50, {}, Rgba::White());      // 0.2 % of the target
+    list.AddRect(sprite.get(), 150, 150, 160, 160, {}, Rgba::White());
+    list.AddRect(panel.get(), 100, 100, 400, 400, {}, Rgba::White());
+    list.AddRect(sprite.get(), 200, 200, 210, 210, {}, Rgba::White());  // drawn over the panel
+    list.Finish();
+    EXPECT_GE(DrawIndexOf(list, 10, 10), 0) << "a small opaque quad hides nothing";
+    EXPECT_LT(DrawIndexOf(list, 150, 150), 0) << "under the panel";
+    EXPECT_GE(DrawIndexOf(list, 200, 200), 0) << "over the panel";
+    EXPECT_EQ(list.HiddenCount(), 1u);
+
+    // A repainted panel that is no longer opaque hides nothing the next frame.
+    panel->SetPixel(3, 3, {1, 1, 1, 0.5f});
+    panel->Commit();
+    list.Reset(1000, 1000, {});
+    list.AddRect(sprite.get(), 150, 150, 160, 160, {}, Rgba::White());
+    list.AddRect(panel.get(), 100, 100, 400, 400, {}, Rgba::White());
+    list.Finish();
+    EXPECT_GE(DrawIndexOf(list, 150, 150), 0);
 }
 
 // --- TexturePacker --------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/storage/OutputPath.h"
 #include "platform/storage/SafeFile.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +101,44 @@ TEST_F(SafeFileTest, AnUnreadableFileIsToldApartFromAMissingOne) {
     FileRead r = ReadRegularFile(p, 100);
     EXPECT_EQ(r.status, FileStatus::Unreadable);
     EXPECT_NE(r.message.find("locked"), std::string::npos);
+}
+
+// What the game and its tools are asked to write: a FIFO (which would hang the
+// writer until someone reads it), a folder or a path with no folder is refused
+// with a message before anything runs.
+TEST_F(SafeFileTest, OutputPathsThatCouldOnlyHangOrFailAreRefused) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_directory(dir / "sub");
+    Write("existing.png", "old");
+    fs::create_symlink(dir / "existing.png", dir / "link.png");
+    fs::create_symlink(dir / "fifo", dir / "fifo-link");
+    fs::create_symlink(dir / "nowhere" / "x.png", dir / "dangling.png");
+    const struct {
+        fs::path path;
+        const char* problem;  // "" when the path may be written
+    } cases[] = {
+        {dir / "new.png", ""},
+        {dir / "existing.png", ""},
+        {dir / "link.png", ""},
+        {"/dev/null", ""},
+        {"relative-in-the-working-folder.txt", ""},
+        {dir / "fifo", "is a FIFO, not a regular file"},
+        {dir / "fifo-link", "is a FIFO, not a regular file"},
+        {dir / "sub", "is a folder, not a regular file"},
+        {dir / "absent" / "shot.png", "no folder"},
+        {dir / "existing.png" / "shot.png", "is not a folder"},
+        {dir / "dangling.png", "a link to nothing"},
+        {"", "an empty path"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = OutputPathProblem(c.path);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "") << c.path;
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.path << ": " << problem;
+            if (!c.path.empty()) EXPECT_NE(problem.find(c.path.string()), std::string::npos) << "names the path";
+        }
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Vibration.h"
 #include "platform/hosts/headless/HeadlessHost.h"
+#include "support/TestGame.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -52,18 +53,8 @@ bool Overlap(const ScreenRect& a, const ScreenRect& b) {
 
 class SettingsLayout : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetGameStatics();
-        Preferences::SetCurrent(&store);
-        Vibration::SetCurrent(std::make_shared<RecordingVibration>(true));
-        FontLibrary::SetDefault(FontLibrary::BuiltIn());
-        game = ComposeGame(scene);
-        host.Step();
-    }
-    void TearDown() override {
-        Preferences::SetCurrent(nullptr);
-        Vibration::SetCurrent(nullptr);
-    }
+    void SetUp() override { host.Step(); }
+    void TearDown() override { Vibration::SetCurrent(nullptr); }
 
     // `extra` more switches, each reading a label as long as the longest.
     void AddSwitches(int extra) {
@@ -126,33 +117,38 @@ protected:
     }
 
     MemoryPreferences store;
-    Scene scene;
-    HeadlessHost host{scene};
-    ComposedGame game;
+    TestGame t{&store, [] {
+                   Vibration::SetCurrent(std::make_shared<RecordingVibration>(true));
+                   FontLibrary::SetDefault(FontLibrary::BuiltIn());
+               }};
+    HeadlessHost& host = t.host;
+    Scene& scene = t.scene;
+    const ComposedGame& game = t.game;
 };
 
 TEST_F(SettingsLayout, TheDesignedRowsStayAsTheyWereAtTheDesktopsSize) {
-    Vibration::SetCurrent(nullptr);  // no motor: five switches
     game.settings->Show(false);
     game.uiRoot->Layout(1280, 720);
-    float top = 0.77f;
-    for (const char* name : {"SoundSwitch", "TextSwitch", "StickSwitch", "StickSideSwitch", "StickBaseSwitch"}) {
-        const Widget& w = Widget::Of(*game.settings->SwitchLabel(name)->Object().Parent());
-        EXPECT_NEAR(w.anchorMax.y, top, 1e-5f) << name;
+    // Ten switches (Music, Effects, Motion, Outlines and the stick's side and base beside the first four) no longer fit
+    // one column above "Back": each column keeps the designed rows, from 0.77
+    // down a pitch of 0.125, each 0.10 tall, the first starting the list.
+    int index = 0;
+    float columnLeft = -1.0f;
+    for (const char* name : {"SoundSwitch", "MusicSwitch", "EffectsSwitch", "VibrationSwitch", "TextSwitch", "StickSwitch",
+                             "StickSideSwitch", "StickBaseSwitch", "MotionSwitch", "OutlinesSwitch"}) {
+        SceneObject& row = *game.settings->SwitchLabel(name)->Object().Parent();
+        if (!row.ActiveSelf()) continue;
+        const Widget& w = Widget::Of(row);
+        if (w.anchorMin.x != columnLeft) {
+            columnLeft = w.anchorMin.x;
+            index = 0;
+        }
+        EXPECT_NEAR(w.anchorMax.y, 0.77f - 0.125f * static_cast<float>(index), 1e-5f) << name;
         EXPECT_NEAR(w.anchorMax.y - w.anchorMin.y, 0.10f, 1e-5f) << name;
-        EXPECT_NEAR(w.anchorMin.x, 0.32f, 1e-5f) << name;
-        EXPECT_NEAR(w.anchorMax.x, 0.68f, 1e-5f) << name;
-        top -= 0.125f;
+        ++index;
     }
+    EXPECT_NEAR(Widget::Of(*game.settings->SwitchLabel("SoundSwitch")->Object().Parent()).anchorMax.y, 0.77f, 1e-5f);
     EXPECT_EQ(game.settings->SwitchLabel("NoSuchSwitch"), nullptr);
-    // With a sixth (vibration) they close up in one column, still a thumb high.
-    Vibration::SetCurrent(std::make_shared<RecordingVibration>(true));
-    game.settings->Show(false);
-    const Widget& sound = Widget::Of(*game.settings->SwitchLabel("SoundSwitch")->Object().Parent());
-    const Widget& last = Widget::Of(*game.settings->SwitchLabel("StickBaseSwitch")->Object().Parent());
-    EXPECT_NEAR(sound.anchorMin.x, last.anchorMin.x, 1e-5f);
-    EXPECT_LT(last.anchorMax.y, sound.anchorMin.y);
-    EXPECT_GE(last.Rect().Height(), 44.0f);
 }
 
 TEST_F(SettingsLayout, FourSwitchesFitEveryScreen) { CheckEverywhere("four switches"); }

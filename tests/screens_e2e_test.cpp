@@ -34,6 +34,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Vibration.h"
 #include "platform/hosts/headless/HeadlessHost.h"
+#include "support/TestGame.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
@@ -47,16 +48,9 @@ namespace {
 class ScreensSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGameStatics();
-        Random::InitState(77);
-        Rng::SeedDefaults(77);
-        Preferences::SetCurrent(&store);
-        FontLibrary::SetDefault(FontLibrary::BuiltIn());
-        game = ComposeGame(scene);
         host.SetScript([this](std::uint64_t, InputSnapshot& in) { tap.Fill(in); });
         host.Step();
     }
-    void TearDown() override { Preferences::SetCurrent(nullptr); }
 
     GameManager& Gm() { return *game.gameManager; }
     HUD& Hud() { return *game.hud; }
@@ -95,9 +89,10 @@ protected:
     }
 
     MemoryPreferences store;
-    Scene scene;
-    HeadlessHost host{scene};
-    ComposedGame game;
+    TestGame t{&store, [] { FontLibrary::SetDefault(FontLibrary::BuiltIn()); }, 77};
+    HeadlessHost& host = t.host;
+    Scene& scene = t.scene;
+    const ComposedGame& game = t.game;
     screens::Tapper tap;
 };
 
@@ -230,19 +225,10 @@ protected:
     static constexpr int MinPhoneCssPx = 12;
 
     void SetUp() override {
-        ResetGameStatics();
-        Preferences::SetCurrent(&store);
-        // Where the device can vibrate, settings has one row more.
-        Vibration::SetCurrent(std::make_shared<RecordingVibration>(true));
-        std::ostringstream messages;
-        std::shared_ptr<FontLibrary> fonts = FontLibrary::FromSystem(messages);
-        if (fonts->UsingFallback()) GTEST_SKIP() << "the game font (DejaVu) is not installed: " << messages.str();
-        FontLibrary::SetDefault(fonts);
-        game = ComposeGame(scene);
+        if (fonts->UsingFallback()) GTEST_SKIP() << "the game font (DejaVu) is not installed: " << fontMessages;
         host.Step();
     }
     void TearDown() override {
-        Preferences::SetCurrent(nullptr);
         Vibration::SetCurrent(nullptr);
         FontLibrary::SetDefault(FontLibrary::BuiltIn());
     }
@@ -308,9 +294,19 @@ protected:
     }
 
     MemoryPreferences store;
-    Scene scene;
-    HeadlessHost host{scene};
-    ComposedGame game;
+    std::shared_ptr<FontLibrary> fonts;
+    std::string fontMessages;
+    TestGame launch{&store, [this] {
+                   // Where the device can vibrate, settings has one row more.
+                   Vibration::SetCurrent(std::make_shared<RecordingVibration>(true));
+                   std::ostringstream messages;
+                   fonts = FontLibrary::FromSystem(messages);
+                   fontMessages = messages.str();
+                   FontLibrary::SetDefault(fonts);
+               }};
+    HeadlessHost& host = launch.host;
+    Scene& scene = launch.scene;
+    const ComposedGame& game = launch.game;
     int checked = 0;
 };
 
@@ -395,9 +391,11 @@ TEST_F(LabelFit, TheProgressNoticeFitsOnTheTitleAndTheEndPanel) {
 }
 
 TEST_F(LabelFit, ALongSettingsListKeepsEveryLabelWholeInColumns) {
-    // Eight more switches than the game has today, with long readings.
-    for (const char* text : {"Music: 100%", "Effects: 100%", "Motion: Reduced", "Outlines: On", "Stick side: Right",
-                             "Stick: Floating", "Text: Standard", "Vibration: Off"}) {
+    // Twelve switches, with long readings: the game's eight (Motion at its
+    // longer "Reduced", the music at its longer "100 %") and four more.
+    GameSettings::SetReducedMotion(true);
+    GameSettings::SetMusicLevel(100);
+    for (const char* text : {"Stick side: Right", "Stick: Floating", "Text: Standard", "Vibration: Off"}) {
         const std::string reading = text;
         game.settings->MakeSwitch(("Extra " + reading).c_str(), [reading] { return reading; }, [] {});
     }

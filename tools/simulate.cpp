@@ -26,13 +26,18 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Scripts/MetaSave.h"
+#include "platform/compose/SessionRecord.h"
+#include "platform/core/CommandLine.h"
+#include "platform/core/Terminal.h"
 #include "platform/storage/SafeFile.h"
-#include "tools/sim/SceneDump.h"
+#include "platform/compose/Inspection.h"
 #include "tools/sim/SimBot.h"
 #include "tools/sim/SimGame.h"
 #include "tools/sim/SimRunner.h"
@@ -100,6 +105,8 @@ struct Options {
     std::string tracePath;
     std::string dumpPath;
     std::string scriptPath;
+    std::string recordPath;
+    std::string replayPath;
     bool still = false;
     bool checkMemory = false;
     bool quiet = false;
@@ -122,6 +129,9 @@ void Usage(std::ostream& out) {
            "  --trace PATH    write the trace as JSON lines ('-' for standard output)\n"
            "  --dump PATH     write the scene dump at the end ('-' for standard output)\n"
            "  --script PATH   keys from a script (\"<frame> <h> <v>\" lines) instead of the bot\n"
+           "  --record PATH   write everything the session was fed, to play it again\n"
+           "  --replay PATH   play a recorded session again instead of the bot (no --runs\n"
+           "                  or --frames); with --trace, the same trace as when recorded\n"
            "  --still         never press a key (the hero only stands and shoots)\n"
            "  --check-memory  fail unless memory stays flat across runs\n"
            "  --max-run-seconds S  give up on a run after S game seconds (default 900)\n"
@@ -131,44 +141,31 @@ void Usage(std::ostream& out) {
            "Every --flag VALUE may also be written --flag=VALUE.\n";
 }
 
-bool ParseInt(const char* text, long long min, long long max, long long& out) {
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < min || v > max) return false;
+// A whole number in [min, max], or a number in [min, max].
+bool ParseInt(std::string_view text, long long min, long long max, long long& out) {
+    std::int64_t v = 0;
+    if (!CommandLine::Int(text, v) || v < min || v > max) return false;
     out = v;
     return true;
 }
 
-bool ParseDouble(const char* text, double min, double max, double& out) {
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v) || v < min || v > max) return false;
+bool ParseDouble(std::string_view text, double min, double max, double& out) {
+    double v = 0.0;
+    if (!CommandLine::Double(text, v) || v < min || v > max) return false;
     out = v;
     return true;
 }
 
 // Returns 0 when the options are good, else the exit code to use.
 int ParseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        // "--flag=value" is "--flag value".
-        std::string a = argv[i];
-        std::optional<std::string> attached;
-        if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-            attached = a.substr(eq + 1);
-            a.resize(eq);
-        }
-        bool tookAttached = false;
-        auto value = [&](const char* what) -> const char* {
-            if (attached) {
-                tookAttached = true;
-                return attached->c_str();
-            }
-            if (i + 1 >= argc) {
-                std::cerr << "simulate: " << a << " needs " << what << "\n";
-                return nullptr;
-            }
-            return argv[++i];
+    CommandLine line(std::vector<std::string>(argv + 1, argv + argc));
+    while (line.Next()) {
+        const std::string& a = line.Flag();
+        auto value = [&](const char* what) -> std::optional<std::string_view> {
+            std::string_view v;
+            if (line.Value(v, what)) return v;
+            Terminal::Say(line.error);
+            return std::nullopt;
         };
         long long n = 0;
         double d = 0.0;
@@ -179,53 +176,61 @@ int ParseOptions(int argc, char** argv, Options& o) {
             std::cout << "mossglade-simulate " << MOSSGLADE_VERSION << "\n";
             return -1;
         } else if (a == "--seed") {
-            const char* v = value("a number");
-            if (!v || !ParseInt(v, 0, 0x7FFFFFFFFFFFFFFFll, n)) {
-                std::cerr << "simulate: --seed takes a whole number from 0 up\n";
+            const auto v = value("a number");
+            if (!v || !ParseInt(*v, 0, 0x7FFFFFFFFFFFFFFFll, n)) {
+                Terminal::Say("--seed takes a whole number from 0 up");
                 return 2;
             }
             o.seed = static_cast<std::uint64_t>(n);
         } else if (a == "--runs") {
-            const char* v = value("a count");
-            if (!v || !ParseInt(v, 1, 1000000, n)) {
-                std::cerr << "simulate: --runs takes a count from 1 to 1000000\n";
+            const auto v = value("a count");
+            if (!v || !ParseInt(*v, 1, 1000000, n)) {
+                Terminal::Say("--runs takes a count from 1 to 1000000");
                 return 2;
             }
             o.runs = static_cast<int>(n);
         } else if (a == "--frames") {
-            const char* v = value("a count");
-            if (!v || !ParseInt(v, 1, 1000000000ll, n)) {
-                std::cerr << "simulate: --frames takes a count from 1 to 1000000000\n";
+            const auto v = value("a count");
+            if (!v || !ParseInt(*v, 1, 1000000000ll, n)) {
+                Terminal::Say("--frames takes a count from 1 to 1000000000");
                 return 2;
             }
             o.frames = n;
         } else if (a == "--dt") {
-            const char* v = value("seconds");
+            const auto v = value("seconds");
             // Above the clock's cap the game would not run at the asked-for rate.
-            if (!v || !ParseDouble(v, 1e-4, Clock::MaxHostDelta, d)) {
-                std::cerr << "simulate: --dt takes seconds from 0.0001 to " << Clock::MaxHostDelta << "\n";
+            if (!v || !ParseDouble(*v, 1e-4, Clock::MaxHostDelta, d)) {
+                Terminal::Say(std::string("--dt takes seconds from 0.0001 to ") + std::to_string(Clock::MaxHostDelta));
                 return 2;
             }
             o.frameTime = static_cast<float>(d);
         } else if (a == "--max-run-seconds") {
-            const char* v = value("seconds");
-            if (!v || !ParseDouble(v, 1.0, 1e7, d)) {
-                std::cerr << "simulate: --max-run-seconds takes seconds from 1 up\n";
+            const auto v = value("seconds");
+            if (!v || !ParseDouble(*v, 1.0, 1e7, d)) {
+                Terminal::Say("--max-run-seconds takes seconds from 1 up");
                 return 2;
             }
             o.maxRunSeconds = d;
         } else if (a == "--trace") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.tracePath = v;
+            o.tracePath = std::string(*v);
         } else if (a == "--dump") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.dumpPath = v;
+            o.dumpPath = std::string(*v);
         } else if (a == "--script") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.scriptPath = v;
+            o.scriptPath = std::string(*v);
+        } else if (a == "--record") {
+            const auto v = value("a path");
+            if (!v) return 2;
+            o.recordPath = std::string(*v);
+        } else if (a == "--replay") {
+            const auto v = value("a path");
+            if (!v) return 2;
+            o.replayPath = std::string(*v);
         } else if (a == "--still") {
             o.still = true;
         } else if (a == "--check-memory") {
@@ -233,22 +238,30 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (a == "--quiet") {
             o.quiet = true;
         } else {
-            std::cerr << "simulate: unknown option " << a << "\n";
+            Terminal::Say(std::string("unknown option ") + a);
             Usage(std::cerr);
             return 2;
         }
-        if (attached && !tookAttached) {
-            std::cerr << "simulate: " << a << " takes no value\n";
+        if (!line.Done()) {
+            Terminal::Say(line.error);
             return 2;
         }
     }
+    if (!o.replayPath.empty()) {
+        if (o.runs > 0 || o.frames > 0 || o.still || !o.scriptPath.empty() || !o.recordPath.empty() || o.checkMemory) {
+            Terminal::Say("--replay plays what was recorded: it takes no --runs, --frames, --still, --script, "
+                          "--record or --check-memory");
+            return 2;
+        }
+        return 0;
+    }
     if ((o.runs > 0) == (o.frames > 0)) {
-        std::cerr << "simulate: give exactly one of --runs and --frames\n";
+        Terminal::Say("give exactly one of --runs and --frames");
         Usage(std::cerr);
         return 2;
     }
     if (o.still && !o.scriptPath.empty()) {
-        std::cerr << "simulate: --still and --script exclude each other\n";
+        Terminal::Say("--still and --script exclude each other");
         return 2;
     }
     return 0;
@@ -313,6 +326,7 @@ void PrintRun(const sim::RunResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Terminal::SetProgram("simulate");
     if (argc > 0 && argv[0][0] != '\0') ProgramName = std::filesystem::path(argv[0]).filename().string();
     Options opt;
     if (int rc = ParseOptions(argc, argv, opt); rc != 0) return rc < 0 ? 0 : rc;
@@ -321,7 +335,7 @@ int main(int argc, char** argv) {
     if (!opt.scriptPath.empty()) {
         std::string error;
         if (!LoadScript(opt.scriptPath, script, error)) {
-            std::cerr << "simulate: " << error << "\n";
+            Terminal::Say(error);
             return 2;
         }
     }
@@ -333,13 +347,47 @@ int main(int argc, char** argv) {
     } else if (!opt.tracePath.empty()) {
         traceFile.open(opt.tracePath);
         if (!traceFile) {
-            std::cerr << "simulate: cannot write the trace to " << opt.tracePath << "\n";
+            Terminal::Say(std::string("cannot write the trace to ") + opt.tracePath);
             return 2;
         }
         traceOut = &traceFile;
     }
 
-    sim::SimGame game(opt.seed, opt.frameTime);
+    // A person at the table: the summary goes to standard output unless the
+    // trace does.
+    FILE* report = traceOut == &std::cout ? stderr : stdout;
+
+    if (!opt.replayPath.empty()) {
+        const FileRead file = ReadRegularFile(opt.replayPath, SessionRecording::MaxBytes);
+        if (file.status != FileStatus::Ok) {
+            Terminal::Say(std::string("cannot read the recorded session ") + file.message);
+            return 2;
+        }
+        std::string why;
+        const auto bytes = std::as_bytes(std::span(file.bytes));
+        const std::optional<SessionRecording> record = SessionRecording::Decode(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &why);
+        if (!record) {
+            Terminal::Say(opt.replayPath + " cannot be played: " + why);
+            return 2;
+        }
+        sim::SimGame game(record->seed, opt.frameTime);
+        game.Log().out = traceOut;
+        game.Replay(*record);
+        const GameManager* gm = game.Game();
+        std::fprintf(report, "seed %llu: replayed %llu frames, %.1f s of game time; %s, room %d, %d coins this run\n",
+                     static_cast<unsigned long long>(record->seed), static_cast<unsigned long long>(record->Steps()),
+                     game.Time(), gm ? ToString(gm->State()) : "no game",
+                     game.Rooms() ? game.Rooms()->CurrentRoom() : 0, gm ? gm->RunCoins() : 0);
+        if (traceOut && !traceOut->flush()) {
+            Terminal::Say("could not write the trace (disk full?)");
+            return 1;
+        }
+        return 0;
+    }
+
+    SessionRecorder recorder;
+    sim::SimGame game(opt.seed, opt.frameTime, opt.recordPath.empty() ? nullptr : &recorder);
     game.Log().out = traceOut;
     sim::Bot bot;
     sim::SimRunner runner(game, bot);
@@ -357,10 +405,6 @@ int main(int argc, char** argv) {
             return k;
         };
     }
-    // A person at the table: the summary goes to standard output unless the
-    // trace does.
-    FILE* report = traceOut == &std::cout ? stderr : stdout;
-
     std::vector<sim::RunResult> results;
     if (opt.runs > 0) {
         for (int i = 1; i <= opt.runs; ++i) {
@@ -407,27 +451,37 @@ int main(int argc, char** argv) {
     // pipe) fails the run: a tool that reads it must not get half of it.
     int status = 0;
     if (traceOut && !traceOut->flush()) {
-        std::cerr << "simulate: could not write the trace to " << (opt.tracePath == "-" ? "standard output" : opt.tracePath)
-                  << " (disk full?)\n";
+        Terminal::Say("could not write the trace to " + (opt.tracePath == "-" ? "standard output" : opt.tracePath) +
+                      " (disk full?)");
         status = 1;
+    }
+    if (!opt.recordPath.empty()) {
+        const std::vector<std::uint8_t> bytes = recorder.Bytes();
+        std::ofstream out(opt.recordPath, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            Terminal::Say(std::string("could not write the recorded session to ") + opt.recordPath);
+            status = 1;
+        }
     }
     if (!opt.dumpPath.empty()) {
         if (opt.dumpPath == "-") {
-            sim::DumpScene(std::cout, game.GetScene());
+            DumpScene(game.GetScene(), std::cout, SceneDumpStyle::JsonLines);
             if (!std::cout.flush()) {
-                std::cerr << "simulate: could not write the scene dump to standard output\n";
+                Terminal::Say("could not write the scene dump to standard output");
                 status = 1;
             }
         } else {
             std::ofstream dump(opt.dumpPath);
             if (!dump) {
-                std::cerr << "simulate: cannot write the scene dump to " << opt.dumpPath << "\n";
+                Terminal::Say(std::string("cannot write the scene dump to ") + opt.dumpPath);
                 return 2;
             }
-            sim::DumpScene(dump, game.GetScene());
+            DumpScene(game.GetScene(), dump, SceneDumpStyle::JsonLines);
             dump.close();
             if (!dump) {
-                std::cerr << "simulate: could not write the scene dump to " << opt.dumpPath << " (disk full?)\n";
+                Terminal::Say(std::string("could not write the scene dump to ") + opt.dumpPath + " (disk full?)");
                 status = 1;
             }
         }

@@ -11,6 +11,7 @@
 #include "Scripts/HurtPulse.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
+#include "Scripts/MusicDirector.h"
 #include "Scripts/PauseMenu.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/Projectile.h"
@@ -18,6 +19,8 @@
 #include "Scripts/SettingsMenu.h"
 #include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/core/Scene.h"
 #include "platform/core/InputSnapshot.h"
 #include "platform/render/Camera.h"
@@ -115,6 +118,7 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     gm->pauseMenu = game.pauseMenu;
 
     scene.CreateObject("HurtPulse")->AddBehaviour<HurtPulse>();
+    scene.CreateObject("Music")->AddBehaviour<MusicDirector>();
     return game;
 }
 
@@ -124,22 +128,6 @@ void ResetGameStatics() {
     DamageNumber::ResetForTests();
     PlayerController::ResetForTests();
     SoundManager::ResetForTests();
+    AudioOutput::Music().Reset();
 }
 
-bool WorldHeld(const ComposedGame& game) {
-    const GameManager* gm = game.gameManager.Get();
-    return gm && gm->Paused();
-}
-
-void StepGame(Scene& scene, const ComposedGame& game, float seconds, const InputSnapshot& input) {
-    scene.SetInput(input);
-    if (!WorldHeld(game)) {
-        scene.Step(seconds);
-        return;
-    }
-    if (UIRoot* root = game.uiRoot.Get()) root->ProcessInput(input, seconds);
-}
-
-void PauseForAway(const ComposedGame& game) {
-    if (GameManager* gm = game.gameManager.Get()) gm->Pause(true);
-}

@@ -19,6 +19,7 @@
 //                   pads work them
 //   "SoundManager"  SoundManager holding the seven clips
 //   "HurtPulse"     the vibration pulse when the hero is hurt
+//   "Music"         MusicDirector: which theme the music plays
 //
 // Creation order is the order above, so creation steps that look for another
 // object find it; start steps run on the first frame, after every creation step.
@@ -61,16 +62,6 @@ struct ComposedGame {
 
 ComposedGame ComposeGame(Scene& scene, const SoundClips& clips = {});
 
-// Pausing, as every host drives it. While the game is paused (GameManager:
-// the player asked, or left during a run) the world is held: the scene is not
-// stepped, and only the UI root works the pause and settings screens with the
-// frame's input. StepGame is one step of either kind.
-bool WorldHeld(const ComposedGame& game);
-void StepGame(Scene& scene, const ComposedGame& game, float seconds, const InputSnapshot& input);
-// The player left the window or the tab: a run in play pauses, its panel
-// saying how to play on. Elsewhere (title, draft, end panel) nothing runs, so
-// nothing is paused.
-void PauseForAway(const ComposedGame& game);
 
 // Forget the game's process-wide registries, pools and singletons (the enemy
 // registry, the shot and popup pools, the hero and sound manager instances),

@@ -32,8 +32,13 @@
 //
 // Drawing: a frame that would put the same picture on the screen as the last
 // one drawn (RepaintCheck: same draw list, camera, textures; no animation
-// moved) is built but not handed to the renderer, and Render says so; the host
-// then presents nothing new. RequestRedraw() makes the next frame draw anyway.
+// moved; what an opaque panel hides is not in the list) is built but not
+// handed to the renderer, and Render says so; the host then presents nothing
+// new. RequestRedraw() makes the next frame draw anyway. Once RestAfterFrames
+// frames in a row were not drawn the screen is still and Resting() says so:
+// the host then steps and builds only every RestIntervalMs, waking at once for
+// the player's input, and goes back to every refresh as soon as a frame
+// differs (anything that moves where it is seen draws every frame).
 //
 // Context: a lost GL context takes the renderer's objects with it
 // (ContextLost); a restored one gets a fresh renderer (ContextRestored), which
@@ -41,9 +46,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/compose/GameComposition.h"
+#include "platform/compose/SessionRecord.h"
 #include "platform/core/Event.h"
 #include "platform/core/Scene.h"
 #include "platform/render/SceneFrame.h"
@@ -54,11 +61,7 @@
 #include "platform/ui/ScreenRect.h"
 
 class FontLibrary;
-
-enum class PauseReason : std::uint8_t {
-    FocusLost = 1,  // the window or page lost the player's attention
-    Asked = 2,      // the player paused the game
-};
+class GameEffects;
 
 class GameSession {
 public:
@@ -75,8 +78,11 @@ public:
     };
 
     // Composes the game into a fresh scene. `fonts` draws world text
-    // (FontLibrary::Default() when null).
-    explicit GameSession(const SoundClips& clips = {}, std::shared_ptr<FontLibrary> fonts = nullptr);
+    // (FontLibrary::Default() when null). Every random source is seeded from
+    // `seed` first (from entropy when none is given), so a session made with
+    // the same seed and fed the same feeds plays the same game.
+    explicit GameSession(const SoundClips& clips = {}, std::shared_ptr<FontLibrary> fonts = nullptr,
+                         std::optional<std::uint64_t> seed = std::nullopt);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
@@ -98,6 +104,13 @@ public:
     Scene& GetScene() { return scene; }
     const Scene& GetScene() const { return scene; }
     const ComposedGame& Game() const { return game; }
+
+    std::uint64_t Seed() const { return seed; }
+    // Every feed from now on goes to `recorder` too (null: to none); it is
+    // told the seed first. The recorder must outlive its attachment.
+    void SetRecorder(SessionRecorder* recorder);
+    // Does what a recorded feed says: the call it stands for, `repeat` times.
+    void Feed(const SessionFeed& feed);
 
     // Real seconds since the last frame, cut into steps (see the top). Returns
     // the steps taken: 0 while paused.
@@ -131,6 +144,11 @@ public:
     // A new context and the renderer made on it (null if it could not start).
     void ContextRestored(std::unique_ptr<FrameRenderer> fresh);
 
+    static constexpr int RestAfterFrames = 30;
+    static constexpr int RestIntervalMs = 100;
+    // The last RestAfterFrames frames built showed what the screen already did.
+    bool Resting() const { return stillFrames >= RestAfterFrames; }
+
     // Builds the frame for a width × height pixel target (world and UI) and
     // draws it when there is a renderer and the picture differs from the one
     // on the screen. True when it was drawn.
@@ -139,6 +157,9 @@ public:
     // the back buffer about to be read): the next Render draws whatever it holds.
     void RequestRedraw() { repaint.Invalidate(); }
     const SceneFrame& Frame() const { return frame; }
+    // The effects drawn over the scene (kill puffs, hurts, the boss's banner):
+    // stepped with the world, kept outside the scene.
+    GameEffects& Effects() { return *effects; }
     const RenderStats& Stats() const { return stats; }
     FontLibrary* Fonts() const { return fonts.get(); }
 
@@ -162,8 +183,16 @@ public:
 
 private:
     int Play(FrameSteps::Plan plan, InputSnapshot& input);
-    bool GamePaused() const;
+    // One scene step, or, while the game is paused, the UI root alone working
+    // the pause and settings screens with the step's input.
+    void StepGame(float seconds, const InputSnapshot& input);
+    // The world is held while the game is paused (the player asked, or left
+    // during a run).
+    bool WorldHeld() const;
+    bool GamePaused() const { return WorldHeld(); }
     void NotePauseChange();
+    // LetGo without being recorded (a part of Pause).
+    bool ReleaseAll(const InputSnapshot& released);
 
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<FrameRenderer> renderer;
@@ -173,9 +202,13 @@ private:
     // hold textures the renderer made names for.
     Scene scene;
     ComposedGame game;
+    std::unique_ptr<GameEffects> effects;
     Event pauseChanged;
+    std::uint64_t seed = 0;
+    SessionRecorder* recorder = nullptr;
     bool away = false;
     bool pausedBefore = false;  // Paused() as last announced
     std::int64_t stepsTaken = 0;
+    int stillFrames = 0;  // frames built in a row that were not drawn
     RenderStats stats;
 };

@@ -11,8 +11,10 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/TexturePacker.h"
 #include "platform/render/UiPass.h"
+#include "platform/render/WorldPass.h"
 
 class Camera;
+class EffectsLayer;
 class FontLibrary;
 class Scene;
 class UIRoot;
@@ -23,6 +25,12 @@ public:
     // the library for world text (FontLibrary::Default() when null).
     void Build(const Scene& scene, const Camera* camera, UIRoot* uiRoot, int width, int height,
                FontLibrary* fonts = nullptr);
+
+    // The same with the effects over it (null: none): the world drawn with
+    // `world`'s shake and outlines, the layer's world part over the world,
+    // its edge glows and banner over that, and its coins over the UI.
+    void Build(const Scene& scene, const Camera* camera, UIRoot* uiRoot, int width, int height, FontLibrary* fonts,
+               const EffectsLayer* effects, const WorldPass::Options* world);
 
     DrawList& List() { return list; }
     const DrawList& List() const { return list; }

@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/OutlineCache.h"
 #include "platform/render/RenderQueries.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/WorldText.h"
@@ -71,17 +72,24 @@ WorldPass::View WorldPass::ViewOf(const Camera& camera, int width, int height) {
     return v;
 }
 
-void WorldPass::Build(const Scene& scene, const Camera& camera, DrawList& list, FontLibrary& fonts) {
+void WorldPass::Build(const Scene& scene, const Camera& camera, DrawList& list, FontLibrary& fonts,
+                      const Options* options) {
     View view = ViewOf(camera, list.TargetWidth(), list.TargetHeight());
+    const Outline* outline = nullptr;
+    if (options != nullptr) {
+        // Moving the view's centre the other way moves everything drawn.
+        view.center = view.center - options->offsetPx / view.pixelsPerUnit;
+        if (options->outline.cache != nullptr && options->outline.ordersMask != 0) outline = &options->outline;
+    }
     for (const WorldDrawItem& item : CollectWorldDrawItems(scene)) {
         if (item.sprite != nullptr)
-            AddSprite(*item.sprite, view, list);
+            AddSprite(*item.sprite, view, list, outline);
         else if (item.text != nullptr)
             AddText(*item.text, view, list, fonts);
     }
 }
 
-void WorldPass::AddSprite(const SpriteRenderer& renderer, const View& view, DrawList& list) {
+void WorldPass::AddSprite(const SpriteRenderer& renderer, const View& view, DrawList& list, const Outline* outline) {
     const Sprite* sprite = renderer.sprite.get();
     if (sprite == nullptr || sprite->IsDestroyed() || sprite->TexturePtr() == nullptr) return;
     Texture* tex = sprite->TexturePtr();
@@ -99,6 +107,15 @@ void WorldPass::AddSprite(const SpriteRenderer& renderer, const View& view, Draw
 
     if (renderer.drawMode != SpriteDrawMode::Tiled) {
         float x0 = -pivot.x * tile.x, y0 = -pivot.y * tile.y;
+        if (outline != nullptr && outline->Wants(renderer.sortingOrder) && renderer.color.a > 0.0f) {
+            const OutlineCache::Silhouette s = outline->cache->For(renderer.sprite, outline->thickness);
+            if (s.texture != nullptr) {
+                // Behind the sprite, its own fade; the sprite's tint (a hit flash) stays its own.
+                const float g = s.margin;
+                AddLocalRect(m, x0 - g, y0 - g, x0 + tile.x + g, y0 + tile.y + g, {}, mirror, s.texture,
+                             outline->color.WithAlpha(outline->color.a * renderer.color.a), view, list);
+            }
+        }
         AddLocalRect(m, x0, y0, x0 + tile.x, y0 + tile.y, uv, mirror, tex, renderer.color, view, list);
         return;
     }

@@ -21,11 +21,16 @@
 //   (font size 48 at character size 0.22 is about half a unit), times the scale.
 //
 // Items wholly outside the view are skipped.
+//
+// Options (the effects layer's, none by default): the whole picture moved by
+// a whole number of pixels (a shake of what is drawn; the camera stays), and
+// dark outlines behind the sprites of chosen sorting orders (OutlineCache).
 
 #include "platform/core/Math.h"
 
 class Camera;
 class DrawList;
+class OutlineCache;
 class FontLibrary;
 class Scene;
 class SpriteRenderer;
@@ -46,9 +51,23 @@ public:
     };
     static View ViewOf(const Camera& camera, int width, int height);
 
-    // Appends the scene's world items to `list` (sized by its target).
-    static void Build(const Scene& scene, const Camera& camera, DrawList& list, FontLibrary& fonts);
+    struct Outline {
+        OutlineCache* cache = nullptr;
+        Rgba color{};
+        float thickness = 0.05f;       // world units
+        unsigned ordersMask = 0;       // bit n: sprites of sortingOrder n (0..31)
+        bool Wants(int order) const { return cache != nullptr && order >= 0 && order < 32 && ((ordersMask >> order) & 1u); }
+    };
+    struct Options {
+        Vec2 offsetPx{};
+        Outline outline{};
+    };
 
-    static void AddSprite(const SpriteRenderer& renderer, const View& view, DrawList& list);
+    // Appends the scene's world items to `list` (sized by its target).
+    static void Build(const Scene& scene, const Camera& camera, DrawList& list, FontLibrary& fonts,
+                      const Options* options = nullptr);
+
+    static void AddSprite(const SpriteRenderer& renderer, const View& view, DrawList& list,
+                          const Outline* outline = nullptr);
     static void AddText(const WorldText& text, const View& view, DrawList& list, FontLibrary& fonts);
 };

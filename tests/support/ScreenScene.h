@@ -9,7 +9,7 @@
 #include "platform/compose/GameComposition.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scene.h"
-#include "platform/hosts/headless/HeadlessHost.h"
+#include "support/SceneStepper.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
@@ -85,7 +85,7 @@ public:
 
     MemoryPreferences store;
     Scene scene;
-    HeadlessHost host{scene};
+    SceneStepper host{scene};
     SceneObject* uiObject = nullptr;
     UIRoot* root = nullptr;
 };

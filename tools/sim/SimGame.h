@@ -27,7 +27,6 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Preferences.h"
-#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/compose/GameSession.h"
 #include "platform/hosts/headless/HeadlessHost.h"
@@ -50,24 +49,26 @@ class SimGame {
 public:
     static constexpr float DefaultFrameTime = 1.0f / 60.0f;
 
-    explicit SimGame(std::uint64_t seed, float frameTime = DefaultFrameTime)
+    // `recorder`, when given, sees everything the session is fed from its
+    // first frame on.
+    explicit SimGame(std::uint64_t seed, float frameTime = DefaultFrameTime, SessionRecorder* recorder = nullptr)
         : prefs(std::make_unique<TracingPreferences>(log)),
           audio(std::make_shared<TracingAudioOutput>(log)) {
-        // Seeded before anything is made, so the same seed is the same game.
-        Random::InitState(seed);
-        Rng::SeedDefaults(seed);
         ResetGameStatics();  // every simulated game starts as a fresh launch
         Preferences::SetCurrent(prefs.get());
         // The bot plays as a player who has seen the first-run hint, so its
         // finishing is no store write in the trace of the designed game.
         prefs->MemoryPreferences::SetInt(FirstRunHint::DoneKey, 1);
         AudioOutput::SetCurrent(audio);
-        session = std::make_unique<GameSession>(SilentClips());
+        // The session seeds every random source before it makes anything, so
+        // the same seed is the same game.
+        session = std::make_unique<GameSession>(SilentClips(), nullptr, seed);
+        if (recorder) session->SetRecorder(recorder);
         log.scene = &session->GetScene();
         // Made last, so its late step sees everything the frame did.
         probe = session->GetScene().CreateObject("SimProbe")->AddBehaviour<TraceProbe>();
         probe->log = &log;
-        host = std::make_unique<HeadlessHost>(session->GetScene(), frameTime);
+        host = std::make_unique<HeadlessHost>(*session, frameTime);
     }
 
     ~SimGame() {
@@ -106,6 +107,15 @@ public:
     }
 
     void Step() { host->Step(); }
+
+    // Plays a recorded session back into this one (made with its seed); the
+    // trace tells the same story as when it was recorded.
+    void Replay(const SessionRecording& record) {
+        host->Play(record, [this](const SessionFeed& feed) {
+            if (feed.kind == SessionFeed::Kind::Step || feed.kind == SessionFeed::Kind::StepExactly)
+                TraceDraftPick(log, feed.input);
+        });
+    }
 
 private:
     TraceLog log;

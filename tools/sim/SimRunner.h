@@ -67,7 +67,10 @@ using KeySource = std::function<Vec2(std::uint64_t frame)>;
 class SimRunner {
 public:
     SimRunner(SimGame& simGame, Bot& simBot) : game(simGame), bot(simBot) {
-        game.Host().SetScript([this](std::uint64_t, InputSnapshot& input) { tapper.Fill(input); });
+        game.Host().SetScript([this](std::uint64_t, InputSnapshot& input) {
+            tapper.Fill(input);
+            TraceDraftPick(game.Log(), input);
+        });
     }
 
     // Keys from somewhere other than the bot (a scripted input), or nothing.
@@ -160,13 +163,8 @@ public:
         if (ids.empty()) return std::nullopt;
         int pick = bot.PickCard ? bot.PickCard(ids) : 0;
         if (pick < 0 || pick >= static_cast<int>(ids.size())) pick = 0;
-        TraceLog& log = game.Log();
-        if (log.Enabled()) {
-            std::string offered;
-            for (const std::string& id : ids) offered += (offered.empty() ? "" : ",") + id;
-            log.Begin("draft_pick").Set("picked", ids[static_cast<std::size_t>(pick)]).Set("offered", offered);
-            log.Commit();
-        }
+        // The trace notes the pick when the press goes in (TraceDraftPick), so
+        // a replay of the session, which has no bot, tells it the same way.
         const std::string card = "DraftCard" + std::to_string(pick);
         const std::optional<Vec2> at = screens::FindNamedButtonCenter(game.GetScene(), card);
         if (at) tapper.Queue(*at);

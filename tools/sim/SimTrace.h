@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -28,6 +29,7 @@
 #include <variant>
 #include <vector>
 
+#include "Scripts/AbilityDraft.h"
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
@@ -41,6 +43,8 @@
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UIRoot.h"
 
 namespace sim {
 
@@ -353,5 +357,33 @@ private:
     int roomsCleared = 0;
     float heroHp = PlayerHealth::StartingMaxHp;
 };
+
+// A press going in on a draft card that takes presses: the trace notes the
+// pick ("draft_pick", the card taken and the three offered) just before the
+// frame that presses it, whether a bot or a recording is at the controls.
+inline void TraceDraftPick(TraceLog& log, const InputSnapshot& input) {
+    if (!log.Enabled() || !log.scene) return;
+    std::optional<Vec2> at;
+    if (input.mouseDown) at = input.mousePosition;
+    for (const Touch& t : input.touches)
+        if (!at && t.phase == TouchPhase::Began) at = t.position;
+    const GameManager* gm = GameManager::Instance();
+    if (!at || !gm || gm->State() != GameState::Draft) return;
+    const AbilityDraft* draft = log.scene->FindBehaviour<AbilityDraft>();
+    UIRoot* root = log.scene->FindBehaviour<UIRoot>();
+    if (!draft || !draft->CardsReady() || !root) return;
+    root->Layout(input.screenWidth, input.screenHeight);
+    const Button* button = root->ButtonAt(*at);
+    constexpr std::string_view Card = "DraftCard";
+    const std::string& name = button ? button->Object().Name() : std::string();
+    if (name.size() != Card.size() + 1 || name.compare(0, Card.size(), Card) != 0) return;
+    const std::size_t pick = static_cast<std::size_t>(name.back() - '0');
+    const std::vector<AbilityDef>& choices = draft->CurrentChoices();
+    if (pick >= choices.size()) return;
+    std::string offered;
+    for (const AbilityDef& a : choices) offered += (offered.empty() ? "" : ",") + a.id;
+    log.Begin("draft_pick").Set("picked", choices[pick].id).Set("offered", offered);
+    log.Commit();
+}
 
 }  // namespace sim

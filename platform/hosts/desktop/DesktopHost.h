@@ -25,8 +25,8 @@
 // (world, UI) -> submit -> present. Scripted runs and --stats
 // are DesktopAutomation's, beside the host.
 //
-// Attention and pause: losing focus, being minimised or hidden pauses the
-// session (PauseReason::FocusLost: the scene is not stepped) and releases held
+// Attention and pause: losing focus, being minimised or hidden silences the
+// sound (faded out, then the device stops) and pauses the session (PauseReason::FocusLost: the scene is not stepped) and releases held
 // input, delivered in one zero-length step so the joystick sees its finger or
 // mouse end; a run in play pauses itself on its pause panel. The window comes
 // back with the focus-gained event or the first click, tap or key (which then
@@ -89,6 +89,7 @@ private:
     void HandleEvent(const SDL_Event& e);
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void Suspend();
+    void FollowAttention();
     void UpdateGeometry();
     void StepFrame(float realSeconds);
     void ToggleFullscreen();
@@ -101,7 +102,7 @@ private:
     bool sdlReady = false;
     GlApi gl;
     std::shared_ptr<FontLibrary> fonts;
-    std::unique_ptr<FilePreferences> preferences;
+    std::unique_ptr<PreferencesStore> preferences;
     std::filesystem::path dataFolder;
     std::unique_ptr<SdlAudioDevice> audioDevice;
     std::unique_ptr<GlRenderer> pendingRenderer;  // made with the context, handed to the session

@@ -2,17 +2,21 @@
 
 #include <cmath>
 
-HeadlessHost::HeadlessHost(Scene& s, float dt) : scene(s), fixedDelta(dt) {}
+HeadlessHost::HeadlessHost(GameSession& s, float dt) : session(s), fixedDelta(dt) {}
 
-void HeadlessHost::Step() {
+InputSnapshot HeadlessHost::FrameStart(const InputSnapshot& base) {
     InputSnapshot input = base;
     input.mouseDown = false;
     input.mouseUp = false;
     input.navigation = {};
     input.touches.clear();
+    return input;
+}
+
+void HeadlessHost::Step() {
+    InputSnapshot input = FrameStart(base);
     if (script) script(frames, input);
-    scene.SetInput(input);
-    scene.Step(fixedDelta);
+    session.StepExactly(fixedDelta, input);
     ++frames;
 }
 
@@ -30,4 +34,16 @@ bool HeadlessHost::RunUntil(const std::function<bool()>& done, int maxFrames) {
 
 void HeadlessHost::RunSeconds(float seconds) {
     Run(static_cast<int>(std::ceil(seconds / fixedDelta - 1e-4f)));
+}
+
+void HeadlessHost::Play(const SessionRecording& record, const std::function<void(const SessionFeed&)>& beforeEach) {
+    for (const SessionFeed& feed : record.feeds) {
+        SessionFeed once = feed;
+        once.repeat = 1;
+        for (std::uint32_t i = 0; i < feed.repeat; ++i) {
+            if (beforeEach) beforeEach(once);
+            session.Feed(once);
+            if (feed.kind == SessionFeed::Kind::Step || feed.kind == SessionFeed::Kind::StepExactly) ++frames;
+        }
+    }
 }

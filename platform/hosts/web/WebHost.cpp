@@ -19,6 +19,7 @@
 #include "platform/hosts/web/WebPreferences.h"
 #include "platform/hosts/web/WebVibration.h"
 #include "platform/text/FontLibrary.h"
+#include "platform/core/Terminal.h"
 
 // The page's side of the handshake (shell/index.html defines window.mossglade).
 EM_JS(void, mg_page_first_frame, (), {
@@ -121,7 +122,7 @@ void WebHost::FollowContext() {
     }
     std::string error;
     std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
-    if (renderer == nullptr) std::fprintf(stderr, "mossglade: the renderer could not start again: %s\n", error.c_str());
+    if (renderer == nullptr) Terminal::Say("the renderer could not start again: " + error);
     session->ContextRestored(std::move(renderer));
 }
 
