@@ -5,6 +5,7 @@
 #include "Scripts/CameraFollow.h"
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
+#include "Scripts/ContinueOffer.h"
 #include "Scripts/FirstRunHint.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
@@ -88,6 +89,9 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     // Over the HUD and the stick, under every screen that covers the arena.
     game.hint = ScreenWidget(scene, uiObj, "FirstRunHint")->AddBehaviour<FirstRunHint>();
     game.mainMenu = ScreenWidget(scene, uiObj, "MainMenu")->AddBehaviour<MainMenu>();
+    // The way back into a kept run: shows nothing until a run is offered.
+    game.continueOffer = ScreenWidget(scene, uiObj, "ContinueOffer")->AddBehaviour<ContinueOffer>();
+    game.continueOffer->Attach(*game.mainMenu);
     game.draft = ScreenWidget(scene, uiObj, "AbilityDraft")->AddBehaviour<AbilityDraft>();
     // Beside the designed screens: the pause panel (with the pause button
     // shown in play) and the settings, over everything else.

@@ -10,6 +10,8 @@
 #include "platform/hosts/desktop/DesktopScreenshot.h"
 #include "platform/hosts/desktop/DisplayCheck.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
+#include "platform/hosts/desktop/SdlRumble.h"
+#include "platform/core/Vibration.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/core/Terminal.h"
 
@@ -31,6 +33,7 @@ DesktopHost::~DesktopHost() {
     session.reset();
     pendingRenderer.reset();
     audioDevice.reset();
+    Vibration::SetCurrent(nullptr);  // the rumble reads the input's controller
     Preferences::SetCurrent(nullptr);
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -120,6 +123,7 @@ void DesktopHost::OpenSession() {
     session = std::make_unique<GameSession>(clips, fonts, options.seed);
     UpdateGeometry();
     session->SetRenderer(std::move(pendingRenderer));
+    keeping.Open(*session, dataFolder);
     automation.Note(DesktopAutomation::Mark::Composed);
 }
 
@@ -129,6 +133,8 @@ void DesktopHost::OpenDevices() {
     audioDevice = std::make_unique<SdlAudioDevice>();
     Uint32 flags = SDL_GetWindowFlags(window);
     if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) audioDevice->SetPaused(true);
+    // A pad that can rumble is the motor for the hurt pulse (under the Vibration setting).
+    Vibration::SetCurrent(std::make_shared<SdlRumble>(input));
     // Pads already plugged in arrive as device-added events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Terminal::Say(std::string("no game controller support (") + SDL_GetError() + "); keyboard, mouse and touch still work");
@@ -188,6 +194,7 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& e) {
+    keeping.Notice(e);  // written before the window goes, or the focus
     if (e.type == SDL_QUIT) {
         quit = true;
         return;
@@ -247,6 +254,7 @@ void DesktopHost::StepFrame(float realSeconds) {
         session->StepExactly(options.fixedStep, snapshot);
     else
         session->Step(realSeconds, snapshot);
+    keeping.AfterFrame(realSeconds);
 }
 
 int DesktopHost::Run() {
@@ -303,6 +311,7 @@ int DesktopHost::Run() {
         if (automation.AfterPresent(frame, *session)) quit = true;
         ++frame;
     }
+    keeping.Close();
     // The last chance for a save that failed for a passing reason.
     preferences->RetryFailedSave(true);
     if (options.stats) automation.PrintStats(gl, *session, fonts.get());
