@@ -168,11 +168,22 @@ void UIRoot::Press(int id, Vec2 p) {
 
 namespace {
 
-void CollectGroups(SceneObject& node, std::vector<FocusGroup*>& out) {
+// The screens up now, in drawing order: every active focus group. A button
+// outside every group (an offer that comes and goes on a screen) goes with
+// the group drawn last before it: the screen it sits on.
+void CollectScreens(SceneObject& node, bool inGroup, FocusGroup*& under, std::vector<FocusGroup*>& out,
+                    std::vector<std::pair<const Button*, const FocusGroup*>>& strays) {
     for (SceneObject* child : node.Children()) {
         if (!child->ActiveInHierarchy()) continue;
-        if (auto* g = child->GetBehaviour<FocusGroup>(); g && g->enabled && !g->IsDestroyPending()) out.push_back(g);
-        CollectGroups(*child, out);
+        bool grouped = inGroup;
+        if (auto* g = child->GetBehaviour<FocusGroup>(); g && g->enabled && !g->IsDestroyPending()) {
+            out.push_back(g);
+            under = g;
+            grouped = true;
+        } else if (auto* b = child->GetBehaviour<Button>(); b && !inGroup && under) {
+            strays.emplace_back(b, under);
+        }
+        CollectScreens(*child, grouped, under, out, strays);
     }
 }
 
@@ -181,7 +192,9 @@ void CollectGroups(SceneObject& node, std::vector<FocusGroup*>& out) {
 void UIRoot::NoteScreens() {
     std::vector<FocusGroup*>& up = groupScratch;
     up.clear();
-    CollectGroups(Object(), up);
+    strays.clear();
+    FocusGroup* under = nullptr;
+    CollectScreens(Object(), false, under, up, strays);
     shownScratch.clear();
     for (FocusGroup* g : up) {
         double since = lookedOnce ? inputTime : -1.0e9;
@@ -201,6 +214,8 @@ void UIRoot::SettleScreens() {
 bool UIRoot::Settled(const Button& button) const {
     const FocusGroup* group = nullptr;
     for (const SceneObject* o = &button.Object(); o && !group; o = o->Parent()) group = o->GetBehaviour<FocusGroup>();
+    for (const auto& [stray, screen] : strays)
+        if (!group && stray == &button) group = screen;
     if (!group) return true;
     for (const ShownScreen& s : shown)
         if (s.group.Get() == group) return inputTime - s.since >= SettleSeconds - 1e-6;

@@ -32,7 +32,8 @@
 //   not, nor does a cancelled touch. A button deactivated or destroyed in
 //   between does not click.
 // - No tap falls through: a press that begins within SettleSeconds of the
-//   button's screen (its nearest FocusGroup) appearing is taken and presses
+//   button's screen (its nearest FocusGroup; outside every group, the group
+//   drawn last before it, the screen it sits on) appearing is taken and presses
 //   nothing, so the second tap of a double tap that changed the screen never
 //   presses what came up under it. A press that began on another screen never
 //   clicks a button of the new one (it was not pressed there). Screens shown
@@ -57,6 +58,7 @@
 //   the first key or pad press until the next touch or mouse press. Each group
 //   remembers its focus, so coming back to a screen finds it where it was.
 
+#include <utility>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -189,6 +191,9 @@ private:
     std::vector<ShownScreen> shown;
     std::vector<ShownScreen> shownScratch;
     std::vector<FocusGroup*> groupScratch;
+    // Buttons outside every group, with the screen each sits on (as of the
+    // last look; only compared, never followed).
+    std::vector<std::pair<const Button*, const FocusGroup*>> strays;
     double inputTime = 0.0;  // seconds of input handled so far
     bool lookedOnce = false;
 
