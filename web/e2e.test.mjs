@@ -422,7 +422,7 @@ async function runOnDesktop(browser, url) {
       const b = toCss(s, button(s, label).x, button(s, label).y);
       await page.mouse.click(b.x, b.y);
     }
-    const title = await waitFor(page, 'the title after Quit', (s) => s.game.state === 'Menu');
+    const title = await waitFor(page, 'the title after Quit', (s) => s.game.state === 'Menu' && !!button(s, 'PLAY'));
     check('desktop: "Quit run" then "Quit" goes back to the title', !title.game.paused && !!button(title, 'PLAY'));
     await page.keyboard.press('Enter');
     await waitFor(page, 'a run started by Enter', (s) => s.game.state === 'Playing' && s.game.room === 1);
@@ -978,7 +978,9 @@ async function run() {
       check('the pause button shows in play, at the top right', !!pauseButton &&
         pauseButton.x > st.width * 0.6 && pauseButton.y > st.height * 0.8, JSON.stringify(pauseButton));
       const pausedByButton = await pauseBy(page, () => tapButton(cdp, page, 'PauseButton', 'name'), byTouch);
-      check('a tap on the pause button pauses', panelUp(pausedByButton) && !button(pausedByButton, 'PauseButton', 'name'));
+      // The panel takes taps a moment after it comes up.
+      const settledPanel = await waitFor(page, 'the pause panel settled', (s) => panelUp(s));
+      check('a tap on the pause button pauses', panelUp(settledPanel) && !button(pausedByButton, 'PauseButton', 'name'));
       await heldStill('paused by the button, the game stands still');
 
       // 4e. Settings by touch, from the pause panel.
