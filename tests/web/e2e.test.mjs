@@ -675,7 +675,8 @@ async function runOverQuota(url) {
     const fresh = await state(page);
     check('over quota: nothing to say before a save', fresh.game.notice === '', JSON.stringify(fresh.game.notice));
     await finishRun(page);
-    const st = await state(page);
+    // The end panel takes taps a moment after it comes up.
+    const st = await waitFor(page, 'the end panel settled', (s) => !!button(s, 'Main Menu'));
     check('over quota: the end panel says progress was not saved',
       st.game.notice === 'Progress not saved: browser storage is full', JSON.stringify(st.game.notice));
     await page.screenshot({ path: path.join(outDir, '7-over-quota-end.png') });
