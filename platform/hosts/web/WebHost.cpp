@@ -173,6 +173,7 @@ void WebHost::FollowPage() {
     float css[4];
     mg_page_safe_area(css);
     const float ratio = canvas.PixelRatio();
+    session->SetPixelRatio(ratio);
     const ScreenInsets insets{css[0] * ratio, css[1] * ratio, css[2] * ratio, css[3] * ratio};
     if (!(insets == safeArea)) {
         safeArea = insets;
