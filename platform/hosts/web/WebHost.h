@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/hosts/web/WebRuns.h"
+
 #include "platform/compose/ScreenHold.h"
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/web/WebCanvas.h"
@@ -101,6 +103,7 @@ private:
     GlApi gl;
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<GameSession> session;
+    WebRuns runs;  // records the session, shares and plays runs (declared after it: goes first)
     InputSnapshot snapshot;
     WebClipMaker clipMaker;
 
