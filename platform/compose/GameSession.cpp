@@ -78,6 +78,8 @@ void GameSession::DebugEndRun() {
     if (health) health->TakeDamage(health->currentHp);
 }
 
+void GameSession::DebugBankCoins(int coins) { MetaSave::AddCoins(coins); }
+
 GameSession::~GameSession() = default;
 
 void GameSession::SetRecorder(SessionRecorder* fresh) {

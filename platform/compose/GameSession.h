@@ -166,6 +166,9 @@ public:
     // ends lost and banks its coins. For end-to-end tests of what a finished
     // run saves (the web page's debug hook); nothing in the game calls it.
     void DebugEndRun();
+    // End-to-end tests: `coins` banked into the lifetime total and saved, as a
+    // finished run banks them (two tabs banking in the same instant).
+    void DebugBankCoins(int coins);
 
     // The game's state as one JSON object: "state", "room", "bestRoom",
     // "coinsTotal", "runCoins", "notice" (the line saying progress is not

@@ -269,7 +269,8 @@ const std::string& WebHost::DebugJson() {
                  flag("contextLost", canvas.ContextLost()) + flag("graphicsLost", pause.GraphicsLost());
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
                  ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable()) +
-                 flag("durableRead", preferences->DurableCopyRead());
+                 flag("durableRead", preferences->DurableCopyRead()) +
+                 flag("durablePending", preferences->DurableCopyPending());
     debugJson += ",\"sounds\":" + clipMaker.DebugJson();
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +
@@ -277,6 +278,10 @@ const std::string& WebHost::DebugJson() {
     debugJson += session ? session->DebugJson() : std::string("{}");
     debugJson += '}';
     return debugJson;
+}
+
+void WebHost::DebugBankCoins(int coins) {
+    if (session) session->DebugBankCoins(coins);
 }
 
 void WebHost::DebugEndRun() {
