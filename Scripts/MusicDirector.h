@@ -16,6 +16,8 @@
 // would without music. Pausing is the session's to tell the music (the
 // world, and this director with it, is not stepped while paused).
 
+#include <string_view>
+
 #include "Scripts/GameManager.h"
 #include "platform/core/Behaviour.h"
 

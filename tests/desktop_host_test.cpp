@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/hosts/desktop/SdlInput.h"
+#include "platform/hosts/desktop/SdlRumble.h"
 #include "platform/input/MouseEdges.h"
 
 namespace {
@@ -260,6 +261,66 @@ TEST_F(DesktopInput, OnlyInputIsTakenAndOnlyPressesWake) {
         {"a move", Motion(5, 5), false},
     };
     for (const Case& c : cases) EXPECT_EQ(SdlInput::IsWakeGesture(c.event), c.wakes) << c.name;
+}
+
+// The hurt pulse on a pad: SDL's virtual controllers stand in for real ones,
+// one with motors and one without.
+struct RumbleLog {
+    int calls = 0;
+    Uint16 low = 0, high = 0;
+};
+
+int SDLCALL RecordRumble(void* user, Uint16 low, Uint16 high) {
+    auto* log = static_cast<RumbleLog*>(user);
+    ++log->calls;
+    log->low = low;
+    log->high = high;
+    return 0;
+}
+
+TEST(DesktopRumble, APadThatCanRumbleIsTheMotorAndOneThatCannotIsNone) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << "no SDL game controllers: " << SDL_GetError();
+    for (bool motors : {true, false}) {
+        SCOPED_TRACE(motors ? "with motors" : "without motors");
+        SdlInput input;
+        SdlRumble rumble(input);
+        EXPECT_FALSE(rumble.CanVibrate()) << "no pad yet";
+        rumble.Pulse(40);  // nothing to rumble: nothing happens
+
+        RumbleLog log;
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Mossglade test pad";
+        desc.userdata = &log;
+        if (motors) desc.Rumble = &RecordRumble;
+        const int device = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        // The pad arrives as the host sees one arrive.
+        SDL_Event added{};
+        added.type = SDL_CONTROLLERDEVICEADDED;
+        added.cdevice.which = device;
+        input.HandleEvent(added);
+        ASSERT_NE(input.Controller(), nullptr);
+        EXPECT_EQ(rumble.CanVibrate(), motors);
+        rumble.Pulse(40);
+        if (motors) {
+            EXPECT_EQ(log.calls, 1);
+            EXPECT_EQ(log.low, SdlRumble::LowStrength);
+            EXPECT_EQ(log.high, SdlRumble::HighStrength);
+        } else {
+            EXPECT_EQ(log.calls, 0);
+        }
+        SDL_Event removed{};
+        removed.type = SDL_CONTROLLERDEVICEREMOVED;
+        removed.cdevice.which = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(input.Controller()));
+        input.HandleEvent(removed);
+        SDL_JoystickDetachVirtual(device);
+        EXPECT_FALSE(rumble.CanVibrate()) << "the pad went away";
+    }
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 #endif  // MG_DESKTOP_INPUT

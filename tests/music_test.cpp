@@ -181,6 +181,8 @@ TEST(MusicScoreTest, EveryMistakeIsOneMessageAndTheRestOfTheScoreStillReads) {
         {"  a C4 . . .", "start after a \"|\""},
         {"instrument b wave=organ", "no wave called \"organ\""},
         {"instrument c attack=-1", "attack must be a number"},
+        {"instrument e gain=.5.5", "gain must be a number"},
+        {"instrument f gain=1e-3", "gain must be a number"},
         {"instrument d colour=red", "instruments have no \"colour\""},
         {"instrument a", "a second instrument called \"a\""},
         {"theme v bpm=5", "bpm must be from 20 to 400"},

@@ -958,6 +958,9 @@ async function run() {
     const audioNow = (await state(page)).audio;
     check('audio waits for the first touch, then runs', initialAudio === 'none' && audioNow === 'running',
       `before ${initialAudio}, after ${audioNow}`);
+    const scored = await waitFor(page, 'the music plays', (s) => s.music && s.music.buffers > 5);
+    check('the music is made in the page and queued once audio runs, the theme the game asks for',
+      scored.music.buffers > 5 && ['title', 'rooms', 'boss'].includes(scored.music.theme), JSON.stringify(scored.music));
 
     if (game) {
       // 4d. The pause button, by touch: the game stands still until "Resume".
@@ -974,8 +977,9 @@ async function run() {
       await tapButton(cdp, page, 'Settings');
       let set = await waitFor(page, 'the settings', (s) => !!button(s, 'Back'));
       const labels = set.game.buttons.filter((b) => b.pressable).map((b) => b.label);
-      check('settings offer sound, vibration, text and stick',
-        ['Sound: On', 'Vibration: On', 'Text: Standard', 'Stick: Short', 'Back'].every((l) => labels.includes(l)),
+      check('settings offer sound, music, effects, vibration, text and stick',
+        ['Sound: On', 'Music: 75 %', 'Effects: 100 %', 'Vibration: On', 'Text: Standard', 'Stick: Short', 'Back']
+          .every((l) => labels.includes(l)),
         JSON.stringify(labels));
       check('sound on: Web Audio at full gain', set.game.masterGain === 1, String(set.game.masterGain));
       await page.screenshot({ path: path.join(outDir, '4e-settings.png') });

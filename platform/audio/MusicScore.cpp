@@ -21,11 +21,32 @@ std::vector<std::string_view> Words(std::string_view line) {
     return out;
 }
 
+// A plain decimal ("0.35", "-2", "12."), read by hand: not every standard
+// library has from_chars for floats, and strtof follows the locale.
 std::optional<float> Number(std::string_view text) {
-    float v = 0.0f;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    double value = 0.0, scale = 1.0;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (point) {
+                scale /= 10.0;
+                value += (c - '0') * scale;
+            } else {
+                value = value * 10.0 + (c - '0');
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits || value > 1e9) return std::nullopt;
+    return static_cast<float>(negative ? -value : value);
 }
 
 std::optional<int> Integer(std::string_view text) {

@@ -10,6 +10,8 @@
 #include "platform/hosts/desktop/DesktopScreenshot.h"
 #include "platform/hosts/desktop/DisplayCheck.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
+#include "platform/hosts/desktop/SdlRumble.h"
+#include "platform/core/Vibration.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/core/Terminal.h"
 
@@ -31,6 +33,7 @@ DesktopHost::~DesktopHost() {
     session.reset();
     pendingRenderer.reset();
     audioDevice.reset();
+    Vibration::SetCurrent(nullptr);  // the rumble reads the input's controller
     Preferences::SetCurrent(nullptr);
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -128,6 +131,8 @@ void DesktopHost::OpenDevices() {
     audioDevice = std::make_unique<SdlAudioDevice>();
     Uint32 flags = SDL_GetWindowFlags(window);
     if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) audioDevice->SetPaused(true);
+    // A pad that can rumble is the motor for the hurt pulse (under the Vibration setting).
+    Vibration::SetCurrent(std::make_shared<SdlRumble>(input));
     // Pads already plugged in arrive as device-added events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Terminal::Say(std::string("no game controller support (") + SDL_GetError() + "); keyboard, mouse and touch still work");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/compose/GameSession.h"
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
@@ -153,6 +154,7 @@ void WebHost::Frame() {
         pause.MarkStarted();
     }
     if (session) FollowContext();
+    audio->PumpMusic();
     TellPage();
     if (session && !canvas.ContextLost()) session->Render(canvas.Width(), canvas.Height());
     RecordFrameTime(emscripten_get_now() - workStart);
@@ -182,7 +184,8 @@ void WebHost::FollowPage() {
 }
 
 void WebHost::AttentionChanged(bool wentAway) {
-    audio->SetHidden(pause.Hidden());
+    // A hidden tab or a window that lost focus is silent.
+    audio->SetHidden(pause.Hidden() || pause.Blurred());
     if (wentAway) {
         // Every finger and key lets go now, in one zero-length step, so the
         // joystick ends with its finger and the hero stops (as on the desktop).
@@ -268,7 +271,10 @@ const std::string& WebHost::DebugJson() {
                  flag("hidden", pause.Hidden()) + flag("blurred", pause.Blurred()) + flag("covered", pause.Covered()) +
                  flag("contextLost", canvas.ContextLost()) + flag("graphicsLost", pause.GraphicsLost());
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
-                 ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable()) +
+                 ",\"plays\":" + std::to_string(audio->PlayCount()) +
+                 ",\"music\":{\"theme\":" + Json::Quote(AudioOutput::Music().AskedTheme()) +
+                 ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
+                 ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +
                  flag("durableRead", preferences->DurableCopyRead()) +
                  flag("durablePending", preferences->DurableCopyPending());
     debugJson += ",\"sounds\":" + clipMaker.DebugJson();

@@ -54,7 +54,7 @@ EM_JS(int, mg_storage_backup, (const char* prefixPtr, const char* text, int keep
         var numbers = [];
         for (var i = 0; i < storage.length; i++) {
             var key = storage.key(i);
-            if (key && key.indexOf(prefix) === 0 && /^[0-9]+$/.test(key.slice(prefix.length))) {
+            if (key && key.indexOf(prefix) === 0 && /^[0-9]+\x24/.test(key.slice(prefix.length))) {
                 var n = Number(key.slice(prefix.length));
                 if (n > 0) numbers.push({ n: n, key: key });
             }
