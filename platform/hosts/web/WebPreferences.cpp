@@ -54,10 +54,12 @@ EM_JS(int, mg_storage_backup, (const char* prefixPtr, const char* text, int keep
         var numbers = [];
         for (var i = 0; i < storage.length; i++) {
             var key = storage.key(i);
-            if (key && key.indexOf(prefix) === 0 && /^[0-9]+\x24/.test(key.slice(prefix.length))) {
-                var n = Number(key.slice(prefix.length));
-                if (n > 0) numbers.push({ n: n, key: key });
-            }
+            if (!key || key.indexOf(prefix) !== 0) continue;
+            var rest = key.slice(prefix.length);
+            var digits = rest.length > 0;
+            for (var d = 0; d < rest.length; d++) digits = digits && rest[d] >= '0' && rest[d] <= '9';
+            var n = Number(rest);
+            if (digits && n > 0) numbers.push({ n: n, key: key });
         }
         numbers.sort(function(a, b) { return a.n - b.n; });
         if (numbers.length && !(numbers[numbers.length - 1].n < limit)) {
@@ -95,7 +97,7 @@ EM_JS(void, mg_storage_listen, (const char* keyPtr), {
 
 // This tab's random id, for serials no other tab writes.
 EM_JS(char*, mg_tab_id, (), {
-    var id = '';
+    var id = "";
     try {
         var bytes = new Uint8Array(8);
         window.crypto.getRandomValues(bytes);
@@ -198,7 +200,7 @@ EM_JS(void, mg_durable_flush, (), {
                         var record = request.result;
                         var found = !!(record && typeof record.text === 'string');
                         var out = Module.ccall('mg_prefs_durable_merge', 'string', ['string', 'string', 'number'],
-                                               [found ? record.text : '', found ? String(record.serial) : '', found ? 1 : 0]);
+                                               [found ? record.text : "", found ? String(record.serial) : "", found ? 1 : 0]);
                         var cut = out.indexOf('\n');
                         if (cut > 0) store.put({ text: out.slice(cut + 1), serial: out.slice(0, cut) }, 'progress');
                     };
