@@ -35,6 +35,7 @@ constexpr const char* ToString(GameState state) {
 }
 
 class GameManager : public Behaviour {
+    friend struct GameStatics;  // a second game in the process sets this class's registry aside
 public:
     // The one game manager, or nullptr when there is none.
     static GameManager* Instance() { return instance.Get(); }
@@ -85,6 +86,7 @@ protected:
     void Start() override;
 
 private:
+    friend class RunSnapshot;  // keeps and restores the run at a room start
     void WinRun();
     void HandlePlayerDeath();
 

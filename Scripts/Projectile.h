@@ -25,6 +25,7 @@ class Scene;
 class SpriteRenderer;
 
 class Projectile : public Behaviour {
+    friend struct GameStatics;  // a second game in the process sets this class's registry aside
 public:
     static constexpr float MaxLife = 3.5f;
     static constexpr int SortingOrder = 5;
@@ -56,6 +57,10 @@ public:
                             const PlayerStats* stats);
     // Deactivate every shot.
     static void ClearAll();
+    // A new entry at the end of the pool, free from the next frame on (a kept
+    // run's pool is made again in the order the run made it). Nothing may
+    // fire in that frame before the shots' frame steps.
+    static void AddSpare(Scene& scene);
 
     // Every shot ever made, in order of creation (entries of a scene that is
     // gone are dropped as they are met).

@@ -22,6 +22,7 @@
 #include "platform/core/Ref.h"
 
 class RoomManager : public Behaviour {
+    friend struct GameStatics;  // a second game in the process sets this class's registry aside
 public:
     static constexpr float HalfWidth = 8.0f;
     static constexpr float HalfHeight = 5.0f;
@@ -69,6 +70,7 @@ protected:
     void Update() override;
 
 private:
+    friend class RunSnapshot;  // keeps and restores the run at a room start
     friend struct RoomManagerTestAccess;
 
     Routine SpawnWave(int room);

@@ -5,6 +5,7 @@
 #include "Scripts/CameraFollow.h"
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
+#include "Scripts/ContinueOffer.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
 #include "Scripts/HurtPulse.h"
@@ -85,6 +86,9 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     game.joystick = stickObj->AddBehaviour<Joystick>();
     game.hud = ScreenWidget(scene, uiObj, "HUD")->AddBehaviour<HUD>();
     game.mainMenu = ScreenWidget(scene, uiObj, "MainMenu")->AddBehaviour<MainMenu>();
+    // The way back into a kept run: shows nothing until a run is offered.
+    game.continueOffer = ScreenWidget(scene, uiObj, "ContinueOffer")->AddBehaviour<ContinueOffer>();
+    game.continueOffer->Attach(*game.mainMenu);
     game.draft = ScreenWidget(scene, uiObj, "AbilityDraft")->AddBehaviour<AbilityDraft>();
     // Beside the designed screens: the pause panel (with the pause button
     // shown in play) and the settings, over everything else.

@@ -34,6 +34,10 @@ std::uint64_t& DefaultSeedSequence() {
 
 Rng::Rng() : Rng(SplitMix(DefaultSeedSequence())) {}
 
+std::uint64_t Rng::DefaultsState() { return DefaultSeedSequence(); }
+
+void Rng::RestoreDefaults(std::uint64_t saved) { DefaultSeedSequence() = saved; }
+
 Rng::Rng(std::uint64_t seed) {
     // PCG32 (O'Neill): small, fast and the same on every compiler, unlike the
     // standard library's distributions.
@@ -108,3 +112,7 @@ int Random::Range(int min, int maxExclusive) { return Source().Next(min, maxExcl
 float Random::Value() { return Source().NextFloatInclusive(); }
 
 void Random::InitState(std::uint64_t seed) { Source() = Rng(seed); }
+
+Rng::State Random::SaveState() { return Source().Save(); }
+
+void Random::LoadState(Rng::State state) { Source().Load(state); }

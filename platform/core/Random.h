@@ -30,6 +30,22 @@ public:
 
     // Fix the sequence of default seeds handed to new Rng() objects.
     static void SeedDefaults(std::uint64_t seed);
+    // Where that sequence is now, to put it back after a second game in the
+    // same process (a replay, a verification) has drawn from it.
+    static std::uint64_t DefaultsState();
+    static void RestoreDefaults(std::uint64_t state);
+
+    // The generator's whole state, to keep a run and carry it on exactly.
+    struct State {
+        std::uint64_t state = 0;
+        std::uint64_t inc = 1;
+    };
+    State Save() const { return {state, inc}; }
+    // An even increment is made odd, as every seeded generator's is.
+    void Load(State s) {
+        state = s.state;
+        inc = s.inc | 1u;
+    }
 
 private:
     std::uint64_t state;
@@ -43,6 +59,12 @@ public:
     // Uniform in [0, 1].
     static float Value();
     static void InitState(std::uint64_t seed);
+    // The shared source's whole state (see Rng::Save), to keep a run.
+    static Rng::State SaveState();
+    static void LoadState(Rng::State state);
+    // The shared source as it is now, and back (see Rng::DefaultsState).
+    static Rng SavedState() { return Source(); }
+    static void RestoreState(const Rng& saved) { Source() = saved; }
 
 private:
     static Rng& Source();

@@ -41,6 +41,9 @@
 // Keys of the window itself: F11 or Alt+Enter toggles desktop fullscreen, F12
 // saves a screenshot into the pref folder.
 //
+// The run in progress is kept beside the progress (DesktopRunKeeping): after
+// every frame, and at once on every event that may mean the player is gone.
+//
 // Start-up: window and GL, font, saved progress, sound clips, the scene, the
 // first frame presented; only then the audio device and the game controllers,
 // which the title screen does not need.
@@ -60,6 +63,8 @@
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopAutomation.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
+#include "platform/hosts/desktop/DesktopRunKeeping.h"
+#include "platform/hosts/desktop/DesktopRuns.h"
 #include "platform/hosts/desktop/FramePacer.h"
 #include "platform/hosts/desktop/SdlInput.h"
 
@@ -107,6 +112,8 @@ private:
     std::unique_ptr<SdlAudioDevice> audioDevice;
     std::unique_ptr<GlRenderer> pendingRenderer;  // made with the context, handed to the session
     std::unique_ptr<GameSession> session;
+    DesktopRunKeeping keeping;  // after the session: it goes first
+    DesktopRuns runs;  // records the session, saves and plays runs (declared after it: goes first)
     SdlInput input;
     WindowGeometry geometry;
     bool quit = false;

@@ -166,7 +166,7 @@ protected:
     void SetUp() override {
         ResetGameStatics();
         Preferences::SetCurrent(&store);
-        session = std::make_unique<GameSession>(SoundClips{}, FontLibrary::BuiltIn());
+        session = std::make_unique<GameSession>(SoundClips{}, FontLibrary::BuiltIn(), 1);
     }
     void TearDown() override {
         session.reset();
@@ -641,7 +641,7 @@ TEST(SessionProgress, TheSessionDeclaresHowTheLifetimeNumbersMergeAndShowsTheNot
     } shared;
     Preferences::SetCurrent(&shared);
     {
-        GameSession session(SoundClips{}, FontLibrary::BuiltIn());
+        GameSession session(SoundClips{}, FontLibrary::BuiltIn(), 1);
         shared.SetInt(MetaSave::CoinsKey, 10);
         shared.SetInt(MetaSave::BestRoomKey, 2);
         const PreferenceEntries merged = shared.MergedOnto({{std::string(MetaSave::CoinsKey), 100},
@@ -653,7 +653,7 @@ TEST(SessionProgress, TheSessionDeclaresHowTheLifetimeNumbersMergeAndShowsTheNot
     refusing.off = PreferencesTrouble::Kind::CannotRead;
     Preferences::SetCurrent(&refusing);
     {
-        GameSession session(SoundClips{}, FontLibrary::BuiltIn());
+        GameSession session(SoundClips{}, FontLibrary::BuiltIn(), 1);
         InputSnapshot in;
         session.Step(1.0f / 60.0f, in);
         const std::string json = session.DebugJson();

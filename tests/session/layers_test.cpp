@@ -154,7 +154,7 @@ std::string SessionFault(const std::string& file, const std::string& line) {
     static const std::regex freeSteps(R"(\b(StepGame|PauseForAway|WorldHeld)\s*\()");
     static const std::regex behindItsBack(R"(GetScene\(\)\s*\.\s*(Step|SetInput)\s*\()");
     if (file.starts_with("platform/compose/")) return "";
-    if (std::regex_search(line, compose) && file != "tests/compose_test.cpp")
+    if (std::regex_search(line, compose) && file != "tests/session/compose_test.cpp")
         return "composes the game itself; make a GameSession";
     if (std::regex_search(line, freeSteps)) return "steps the game by hand; the GameSession does";
     if (std::regex_search(line, behindItsBack)) return "steps a session's scene behind its back";
@@ -169,7 +169,7 @@ TEST(Layers, TheSessionRuleCatchesEveryWayAround) {
     };
     const Case cases[] = {
         {"tools/sim/SimGame.h", "game = ComposeGame(scene);", false},
-        {"tests/compose_test.cpp", "ComposedGame game = ComposeGame(scene, clips);", true},
+        {"tests/session/compose_test.cpp", "ComposedGame game = ComposeGame(scene, clips);", true},
         {"platform/compose/GameSession.cpp", "game = ComposeGame(scene, clips);", true},
         {"tests/pause_test.cpp", "StepGame(scene, game, 1.0f / 60.0f, in);", false},
         {"platform/hosts/web/WebHost.cpp", "PauseForAway(game);", false},
@@ -191,7 +191,7 @@ TEST(Layers, OnlyTheSessionStepsARunningGame) {
             if (!entry.is_regular_file()) continue;
             const std::string ext = entry.path().extension().string();
             const std::string file = fs::relative(entry.path(), root).generic_string();
-            if ((ext != ".h" && ext != ".cpp") || file == "tests/layers_test.cpp") continue;
+            if ((ext != ".h" && ext != ".cpp") || file == "tests/session/layers_test.cpp") continue;
             std::ifstream in(entry.path());
             ASSERT_TRUE(in) << file;
             ++filesRead;

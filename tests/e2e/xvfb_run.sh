@@ -3,7 +3,7 @@
 # Xvfb picks a free display number itself (-displayfd), so runs started side by
 # side (ctest -j) never race for the same number the way `xvfb-run -a` can.
 #
-# usage: tests/xvfb_run.sh [-s "SERVER ARGS"] COMMAND [ARG...]
+# usage: tests/e2e/xvfb_run.sh [-s "SERVER ARGS"] COMMAND [ARG...]
 # The command's exit status is this script's; 3 when the server did not start.
 set -uo pipefail
 

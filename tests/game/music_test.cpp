@@ -649,7 +649,7 @@ protected:
         ResetGameStatics();
         Preferences::SetCurrent(&store);
         AudioOutput::SetCurrent(output);
-        session = std::make_unique<GameSession>(SoundClips{}, FontLibrary::BuiltIn());
+        session = std::make_unique<GameSession>(SoundClips{}, FontLibrary::BuiltIn(), 1);
     }
     void TearDown() override {
         session.reset();

@@ -1,5 +1,7 @@
-# Tests and benchmarks that drive the GL renderer through a fake loader, and
-# the desktop smoke test under Xvfb.
+# The tests that need more than the headless libraries: the GL renderer through
+# a fake loader, the desktop host's SDL input, the real desktop game under
+# Xvfb, the simulator's whole runs and records, and the installed programs'
+# command lines and files.
 target_link_libraries(render_test PRIVATE mg_gl)
 
 # The desktop's SDL input is tested with made-up events (no window) where the
@@ -22,12 +24,12 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mg_link_render_bench)
 find_program(MG_XVFB Xvfb)
 if(TARGET mossglade AND MG_XVFB)
   add_test(NAME desktop_smoke
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop_smoke.sh $<TARGET_FILE:mossglade>
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_smoke.sh $<TARGET_FILE:mossglade>
                    ${CMAKE_BINARY_DIR}/desktop_smoke)
   set_tests_properties(desktop_smoke PROPERTIES LABELS "e2e;desktop" TIMEOUT 180)
   # Pause, quit, the settings and the screens by key, through real SDL events.
   add_test(NAME desktop_pause_smoke
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop_pause_smoke.sh $<TARGET_FILE:mossglade>
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_pause_smoke.sh $<TARGET_FILE:mossglade>
                    ${CMAKE_BINARY_DIR}/desktop_pause_smoke)
   set_tests_properties(desktop_pause_smoke PROPERTIES LABELS "e2e;desktop" TIMEOUT 300)
   if(MOSSGLADE_SANITIZE)
@@ -43,7 +45,7 @@ endif()
 # disk, damaged fonts (each must end with its message and exit status).
 if(TARGET mossglade AND MG_XVFB)
   add_test(NAME desktop_failures
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop_failures.sh $<TARGET_FILE:mossglade>
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_failures.sh $<TARGET_FILE:mossglade>
                    ${CMAKE_BINARY_DIR}/desktop_failures)
   set_tests_properties(desktop_failures PROPERTIES LABELS "e2e;desktop" TIMEOUT 300)
   if(MOSSGLADE_SANITIZE)
@@ -63,20 +65,20 @@ if(TARGET simulate)
   # A session replays frame for frame: the same seed gives the same summary.
   add_test(NAME simulate_replay
            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate>
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/simulate_replay.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/simulate_replay.cmake)
   set_tests_properties(simulate_replay PROPERTIES LABELS "e2e" TIMEOUT 300)
   # What a session was fed, played back into a fresh one, tells the same story.
   add_test(NAME simulate_record_replay
            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate> -DWORK=${CMAKE_BINARY_DIR}/simulate_record_replay
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/simulate_record_replay.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/simulate_record_replay.cmake)
   set_tests_properties(simulate_record_replay PROPERTIES LABELS "e2e" TIMEOUT 600)
   add_test(NAME simulate_frames_plays_on
            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate>
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/simulate_frames.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/simulate_frames.cmake)
   set_tests_properties(simulate_frames_plays_on PROPERTIES LABELS "e2e" TIMEOUT 120)
   add_test(NAME simulate_write_failures
            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate> -DWORK=${CMAKE_BINARY_DIR}/simulate_failures
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/simulate_failures.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/simulate_failures.cmake)
   set_tests_properties(simulate_write_failures PROPERTIES LABELS "e2e" TIMEOUT 120)
 endif()
 # --- end of soak ------------------------------------------------------------------
@@ -98,7 +100,7 @@ if(TARGET simulate AND TARGET spritesheet)
   add_test(NAME command_line_tools
            COMMAND ${CMAKE_COMMAND} "-DGAME=$<$<TARGET_EXISTS:mossglade>:$<TARGET_FILE:mossglade>>"
                    -DSIM=$<TARGET_FILE:simulate> -DSHEET=$<TARGET_FILE:spritesheet> -DVERSION=${PROJECT_VERSION}
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/command_line_tools.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/command_line_tools.cmake)
   set_tests_properties(command_line_tools PROPERTIES LABELS install TIMEOUT 300)
 endif()
 find_program(MG_DESKTOP_FILE_VALIDATE desktop-file-validate)

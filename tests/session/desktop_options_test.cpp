@@ -2,7 +2,7 @@
 // count of frames is checked against its range, so no frame after it can
 // overflow, and a bad flag is refused with a message naming it. And the
 // start-up check that refuses to run unseen when there is no display
-// (DisplayCheck). tests/desktop_failures.sh runs the real program for both.
+// (DisplayCheck). tests/e2e/desktop_failures.sh runs the real program for both.
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // canvas at pixel ratio 3), lets the title settle, then adds up the user and
 // system time of every process of that browser over a window from /proc.
 //
-//   node web/idle_cpu.mjs [SITE_DIR] [SECONDS]     (defaults: build-web/web, 10)
+//   node tests/web/idle_cpu.mjs [SITE_DIR] [SECONDS]     (defaults: build-web/web, 10)
 //
 // Linux only (reads /proc). Prints the share of one core.
 import { chromium } from 'playwright-core';
@@ -15,7 +15,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const siteDir = path.resolve(process.argv[2] || path.join(here, '..', 'build-web', 'web'));
+const siteDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build-web', 'web'));
 const seconds = Number(process.argv[3] || 10);
 const settleMs = Number(process.env.SETTLE_MS || 4000);
 

@@ -1,7 +1,7 @@
 // End-to-end test of Mossglade's web build: a phone held in landscape, played
 // by touch in headless Chromium.
 //
-//   node web/e2e.test.mjs [--dir build-web/web] [--out build-web/e2e]
+//   node tests/web/e2e.test.mjs [--dir build-web/web] [--out build-web/e2e]
 //
 // It serves the built page with `python3 -m http.server` on 127.0.0.1, opens
 // it in the system's Chromium (playwright-core drives it; no browser is
@@ -51,11 +51,11 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import { precachedFiles, writeServiceWorker } from '../tools/web/precache.mjs';
-import { BudgetBytes, formatWeight, pageWeight } from '../tools/web/page_weight.mjs';
+import { precachedFiles, writeServiceWorker } from '../../tools/web/precache.mjs';
+import { BudgetBytes, formatWeight, pageWeight } from '../../tools/web/page_weight.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '..');
+const root = path.resolve(here, '..', '..');
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);

@@ -23,16 +23,8 @@
 #include "Scripts/SpriteFactory.h"
 #include "platform/image/PngWriter.h"
 #include "platform/image/Texture.h"
+#include "support/SpriteFactoryTestAccess.h"
 
-struct SpriteFactoryTestAccess {
-    static void Clear(Texture& tex) { SpriteFactory::Clear(tex); }
-    static void DrawCircle(Texture& tex, Vec2 c, float r, Rgba fill, Rgba rim) {
-        SpriteFactory::DrawCircle(tex, c, r, fill, rim);
-    }
-    static void DrawEllipse(Texture& tex, Vec2 c, float rx, float ry, float rot, Rgba fill) {
-        SpriteFactory::DrawEllipse(tex, c, rx, ry, rot, fill);
-    }
-};
 
 namespace {
 

@@ -60,7 +60,7 @@ protected:
         ResetGameStatics();
         Preferences::SetCurrent(&store);
         GameSettings::SetSystemReducedMotion(false);
-        session = std::make_unique<GameSession>(SoundClips{}, FontLibrary::BuiltIn());
+        session = std::make_unique<GameSession>(SoundClips{}, FontLibrary::BuiltIn(), 1);
         Run(3);
     }
     void TearDown() override {
@@ -297,7 +297,7 @@ TEST_F(Effects, TheGameIsTheSameWhateverTheEffectsShow) {
         ResetGameStatics();
         GameSettings::SetReducedMotion(!busy);
         GameSettings::SetOutlinesOn(busy);
-        session = std::make_unique<GameSession>(SoundClips{}, FontLibrary::BuiltIn());
+        session = std::make_unique<GameSession>(SoundClips{}, FontLibrary::BuiltIn(), 1);
         Random::InitState(11);
         Run(5);
         GameManager* gm = session->Game().gameManager.Get();
