@@ -41,8 +41,9 @@ void RunOffers::Offer(HUD& hud, MainMenu& menu, Actions given) {
         notice = line;
     }
     // Right of PLAY, above the record line.
-    if (SceneObject* title = menu.Panel(); title && actions.daily) {
-        ::Offer(*title, "Daily garden", SF::SunYellow, actions.daily, {0.70f, 0.29f}, {0.93f, 0.39f});
+    if (SceneObject* title = menu.Panel()) {
+        if (actions.daily)
+            ::Offer(*title, "Daily garden", SF::SunYellow, actions.daily, {0.70f, 0.29f}, {0.93f, 0.39f});
         Text* line = UIHelper::MakeText(*title, "", LineSize, SF::InkDark, TextAnchor::MiddleCenter);
         line->hitTarget = false;
         Place(line->Object(), {0.52f, 0.205f}, {0.99f, 0.27f});

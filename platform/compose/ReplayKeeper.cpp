@@ -14,7 +14,6 @@
 #include "Scripts/ReplayBar.h"
 #include "Scripts/RunOffers.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/compose/DailyPar.h"
 #include "platform/compose/GameSession.h"
 #include "platform/core/Terminal.h"
 #include "platform/render/Camera.h"
@@ -95,12 +94,12 @@ void ReplayKeeper::Detach() {
 }
 
 void ReplayKeeper::RefreshDaily() {
-    if (Watching()) return;
+    if (Watching() || !actions.daily || !actions.par) return;
     const int today = DailyGarden::Today();
     if (DailyGarden::BotRoom(today) == 0) {
         // Before the day's first look at the title: the bot plays the day's
         // garden beside the player's game.
-        const DailyPar par = PlayDailyPar(DailyGarden::SeedFor(today));
+        const DailyPar par = actions.par(DailyGarden::SeedFor(today));
         DailyGarden::RecordBot(today, par.won ? DailyGarden::SavedGarden : par.room);
     }
     if (RunOffers* o = offers.Get()) o->SetDailyLine(DailyGarden::TitleLine(today));
@@ -186,11 +185,14 @@ std::string ReplayKeeper::OpenShared(const std::vector<std::uint8_t>& envelope, 
     if (run && run->record.Daily()) line += " \u00b7 daily garden of " + RunText::IsoDate(run->record.dailyDate);
     Terminal::Say(line + (verdict.why.empty() ? "" : " (" + verdict.why + ")") + "; checked in " +
                   std::to_string(static_cast<int>(verdict.milliseconds)) + " ms");
+    lastVerdict = line;
     const bool playable = verdict.verdict == VerifyResult::Verdict::Verified ||
                           verdict.verdict == VerifyResult::Verdict::DoesNotVerify;
     if (playable) {
         fromOutside = true;
         Play(std::move(*run), false, line);
+    } else if (RunOffers* o = offers.Get()) {
+        o->SetDailyLine(line);  // the title says why nothing plays
     }
     return line;
 }
@@ -301,6 +303,10 @@ void ReplayKeeper::RingTheBlow() {
     }
     const Vec2 p = camera->WorldToScreen(*found, in.screenWidth, in.screenHeight);
     b->Ring(true, {p.x / static_cast<float>(in.screenWidth), p.y / static_cast<float>(in.screenHeight)});
+}
+
+void ReplayKeeper::Notice(const std::string& line) {
+    if (RunOffers* o = offers.Get()) o->SetNotice(line);
 }
 
 GameSession& ReplayKeeper::Shown(GameSession& session) { return playback ? playback->Session() : session; }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/compose/DailyPar.h"
 #include "platform/compose/GameComposition.h"
 #include "platform/compose/RunRecord.h"
 #include "platform/compose/RunReplay.h"
@@ -44,6 +45,9 @@ public:
         // "Daily garden": the host makes a fresh session with this seed and
         // calls AttachDaily on it.
         std::function<void(std::uint64_t seed, int date)> daily;
+        // The bot's par on a day's seed (PlayDailyPar); a host that offers
+        // no daily garden leaves it, and the bot, out of its build.
+        std::function<DailyPar(std::uint64_t seed)> par;
     };
 
     ReplayKeeper(HostActions actions, SoundClips clips, std::shared_ptr<FontLibrary> fonts);
@@ -77,6 +81,12 @@ public:
     GameSession& Shown(GameSession& live);
     RunPlayback* Playback() { return playback.get(); }
 
+    // The end panel's line under the offers (what came of a share, say), or
+    // the title's when no run has ended yet.
+    void Notice(const std::string& line);
+    // The last verdict on a run from outside ("" before any).
+    const std::string& LastVerdict() const { return lastVerdict; }
+
     // The daily garden's par for today, played now if it is not kept yet
     // (a side game: not while watching).
     void RefreshDaily();
@@ -108,6 +118,7 @@ private:
     bool halfSpeed = false;
     bool fromOutside = false;
     Pending pending = Pending::None;
+    std::string lastVerdict;
     bool checked = false;     // lastRun was re-simulated
     bool replayable = false;  // and came out as it claims
 };

@@ -17,7 +17,8 @@
 //     phone too);
 //   - the pause button by touch holds the game still, "Resume" plays on;
 //   - the settings by touch: "Sound: Off" silences Web Audio's master gain,
-//     "Text: Large" makes the interface bigger, each is kept across a reload;
+//     "Text: Auto" is Large on the phone, "Text: Large" makes the interface
+//     bigger than Standard, each is kept across a reload;
 //   - a hit on the hero makes one short vibration (navigator.vibrate stubbed
 //     in the page to record its calls);
 //   - a touch the browser cancels lets go of the joystick, without a console
@@ -217,7 +218,12 @@ function button(st, label, by = 'label') {
 }
 
 async function tapButton(cdp, page, label, by = 'label') {
-  const st = await state(page);
+  // A screen that has just come up takes no tap for a moment: wait for it, as a player does.
+  let st = await state(page);
+  for (let i = 0; i < 20 && !button(st, label, by); ++i) {
+    await page.waitForTimeout(50);
+    st = await state(page);
+  }
   const b = button(st, label, by);
   if (!b) throw new Error(`no pressable "${label}" on screen: ${JSON.stringify(st.game.buttons.map((x) => x.label || x.name))}`);
   await tap(cdp, page, toCss(st, b.x, b.y));
@@ -421,7 +427,7 @@ async function runOnDesktop(browser, url) {
       const b = toCss(s, button(s, label).x, button(s, label).y);
       await page.mouse.click(b.x, b.y);
     }
-    const title = await waitFor(page, 'the title after Quit', (s) => s.game.state === 'Menu');
+    const title = await waitFor(page, 'the title after Quit', (s) => s.game.state === 'Menu' && !!button(s, 'PLAY'));
     check('desktop: "Quit run" then "Quit" goes back to the title', !title.game.paused && !!button(title, 'PLAY'));
     await page.keyboard.press('Enter');
     await waitFor(page, 'a run started by Enter', (s) => s.game.state === 'Playing' && s.game.room === 1);
@@ -674,7 +680,8 @@ async function runOverQuota(url) {
     const fresh = await state(page);
     check('over quota: nothing to say before a save', fresh.game.notice === '', JSON.stringify(fresh.game.notice));
     await finishRun(page);
-    const st = await state(page);
+    // The end panel takes taps a moment after it comes up.
+    const st = await waitFor(page, 'the end panel settled', (s) => !!button(s, 'Main Menu'));
     check('over quota: the end panel says progress was not saved',
       st.game.notice === 'Progress not saved: browser storage is full', JSON.stringify(st.game.notice));
     await page.screenshot({ path: path.join(outDir, '7-over-quota-end.png') });
@@ -1132,11 +1139,15 @@ async function run() {
       // 4d. The pause button, by touch: the game stands still until "Resume".
       const byTouch = (at) => tap(cdp, page, at);
       await ensurePlaying(page, byTouch);
-      const pauseButton = button(await state(page), 'PauseButton', 'name');
+      // The play screen takes taps a moment after it comes up.
+      const pauseButton = button(await waitFor(page, 'the pause button', (s) => !!button(s, 'PauseButton', 'name')),
+        'PauseButton', 'name');
       check('the pause button shows in play, at the top right', !!pauseButton &&
         pauseButton.x > st.width * 0.6 && pauseButton.y > st.height * 0.8, JSON.stringify(pauseButton));
       const pausedByButton = await pauseBy(page, () => tapButton(cdp, page, 'PauseButton', 'name'), byTouch);
-      check('a tap on the pause button pauses', panelUp(pausedByButton) && !button(pausedByButton, 'PauseButton', 'name'));
+      // The panel takes taps a moment after it comes up.
+      const settledPanel = await waitFor(page, 'the pause panel settled', (s) => panelUp(s));
+      check('a tap on the pause button pauses', panelUp(settledPanel) && !button(pausedByButton, 'PauseButton', 'name'));
       await heldStill('paused by the button, the game stands still');
 
       // 4e. Settings by touch, from the pause panel.
@@ -1144,7 +1155,8 @@ async function run() {
       let set = await waitFor(page, 'the settings', (s) => !!button(s, 'Back'));
       const labels = set.game.buttons.filter((b) => b.pressable).map((b) => b.label);
       check('settings offer sound, music, effects, vibration, text and stick',
-        ['Sound: On', 'Music: 75 %', 'Effects: 100 %', 'Vibration: On', 'Text: Standard', 'Stick: Short', 'Back']
+        ['Sound: On', 'Music: 75 %', 'Effects: 100 %', 'Vibration: On', 'Text: Auto', 'Stick: Short', 'Stick side: Left',
+          'Stick: Floating', 'Back']
           .every((l) => labels.includes(l)),
         JSON.stringify(labels));
       check('sound on: Web Audio at full gain', set.game.masterGain === 1, String(set.game.masterGain));
@@ -1154,7 +1166,13 @@ async function run() {
       // masterGain is read back from Web Audio's master GainNode.
       check('"Sound: Off" silences Web Audio', set.game.masterGain === 0 && set.audio === 'running',
         `gain ${set.game.masterGain}, audio ${set.audio}`);
+      // "Text: Auto", the default, is Large on this phone: its smallest text would be under 12 CSS px.
+      const autoScale = set.game.uiScale;
+      await tapButton(cdp, page, 'Text: Auto');
+      set = await waitFor(page, 'Text: Standard', (s) => !!button(s, 'Text: Standard'));
       const playSize = { ...button(set, 'Back'), scale: set.game.uiScale };
+      check('"Text: Auto" is Large on an 844 x 390 phone', Math.abs(autoScale / playSize.scale - 1.6) < 0.01,
+        JSON.stringify({ auto: autoScale, standard: playSize.scale }));
       await tapButton(cdp, page, 'Text: Standard');
       set = await waitFor(page, 'Text: Large', (s) => !!button(s, 'Text: Large'));
       await page.screenshot({ path: path.join(outDir, '4e-settings-large.png') });
@@ -1165,7 +1183,7 @@ async function run() {
       const stored = await page.evaluate(() => localStorage.getItem('mossglade-prefs') || Object.keys(localStorage).join(','));
       check('the settings are stored', /mossglade_sound/.test(stored) && /mossglade_text/.test(stored), String(stored).slice(0, 300));
       await tapButton(cdp, page, 'Text: Large');
-      await waitFor(page, 'Text: Standard', (s) => !!button(s, 'Text: Standard'));
+      await waitFor(page, 'Text: Auto', (s) => !!button(s, 'Text: Auto'));
       await tapButton(cdp, page, 'Sound: Off');
       set = await waitFor(page, 'Sound: On', (s) => !!button(s, 'Sound: On'));
       check('"Sound: On" brings the sound back', set.game.masterGain === 1, String(set.game.masterGain));

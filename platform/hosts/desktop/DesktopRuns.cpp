@@ -36,6 +36,7 @@ void DesktopRuns::Open(std::unique_ptr<GameSession>& hostSession, const SoundCli
     actions.keepLabel = "Save replay";
     actions.keep = [this](const RunRecord&, const std::vector<std::uint8_t>& bytes) { return Save(bytes); };
     actions.daily = [this](std::uint64_t seed, int date) { StartDaily(seed, date); };
+    actions.par = [](std::uint64_t seed) { return PlayDailyPar(seed); };
     keeper = std::make_unique<ReplayKeeper>(std::move(actions), clips, fonts);
     keeper->Attach(**session);
     if (replayPath.empty()) return;

@@ -55,6 +55,7 @@ WebHost::WebHost()
     : audio(std::make_shared<WebAudioOutput>()), preferences(std::make_unique<WebPreferences>()) {}
 
 WebHost::~WebHost() {
+    runs.Close();
     session.reset();
     Preferences::SetCurrent(nullptr);
     AudioOutput::SetCurrent(nullptr);
@@ -97,6 +98,7 @@ bool WebHost::StartGame(std::string& error) {
     std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
     if (renderer == nullptr) return false;
     session->SetRenderer(std::move(renderer));
+    runs.Open(*session, fonts);
     return true;
 }
 
@@ -149,14 +151,14 @@ void WebHost::Frame() {
         // A long frame (the tab stalled on a busy phone, a garbage-collection
         // pause) is cut into short steps so nothing jumps through anything;
         // the presses and releases go to the first step only.
-        session->Step(delta, snapshot);
+        runs.Step(*session, delta, snapshot);  // the player's session, or a replay
         freshClock = false;
         pause.MarkStarted();
     }
     if (session) FollowContext();
     audio->PumpMusic();
     TellPage();
-    if (session && !canvas.ContextLost()) session->Render(canvas.Width(), canvas.Height());
+    if (session && !canvas.ContextLost()) runs.Shown(*session).Render(canvas.Width(), canvas.Height());
     RecordFrameTime(emscripten_get_now() - workStart);
 
     if (!announcedFirstFrame) {
@@ -171,6 +173,7 @@ void WebHost::FollowPage() {
     float css[4];
     mg_page_safe_area(css);
     const float ratio = canvas.PixelRatio();
+    session->SetPixelRatio(ratio);
     const ScreenInsets insets{css[0] * ratio, css[1] * ratio, css[2] * ratio, css[3] * ratio};
     if (!(insets == safeArea)) {
         safeArea = insets;
@@ -192,7 +195,7 @@ void WebHost::AttentionChanged(bool wentAway) {
         // Before the game's first step there is nothing to protect: no pause,
         // it starts as soon as the player is there.
         input.ReleaseAll();
-        if (session && pause.ShowsOverlay()) {
+        if (session && pause.ShowsOverlay() && !runs.Watching()) {
             input.BuildSnapshot(snapshot);
             session->Pause(PauseReason::FocusLost, snapshot);
         }
@@ -281,7 +284,8 @@ const std::string& WebHost::DebugJson() {
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +
                  ",\"samples\":" + std::to_string(frameTimeCount) + "},\"game\":";
-    debugJson += session ? session->DebugJson() : std::string("{}");
+    debugJson += session ? runs.Shown(*session).DebugJson() : std::string("{}");
+    debugJson += ",\"runs\":" + runs.DebugJson();
     debugJson += '}';
     return debugJson;
 }

@@ -193,6 +193,8 @@ TEST(ReplayKeeper, ADailyGardensRunIsKeptVerifiesAndCountsForTheDay) {
     const int day = DailyGarden::Today();
     std::string kept;
     ReplayKeeper::HostActions actions;
+    actions.daily = [](std::uint64_t, int) {};
+    actions.par = [](std::uint64_t seed) { return PlayDailyPar(seed); };
     actions.keep = [&kept](const RunRecord& r, const std::vector<std::uint8_t>&) {
         kept = r.Daily() ? RunText::IsoDate(r.dailyDate) : "not daily";
         return "Saved";
