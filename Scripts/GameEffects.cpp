@@ -138,6 +138,8 @@ WorldPass::Outline GameEffects::OutlineStyle(OutlineCache* cache) {
 
 const WorldPass::Options& GameEffects::WorldOptions(int height) {
     options.offsetPx = layer.ShakeOffset(height);
+    const GameManager* gm = manager.Get();
+    layer.SetOverUiHidden(gm != nullptr && gm->Paused());
     options.outline.ordersMask = GameSettings::OutlinesOn() ? OutlineStyle(nullptr).ordersMask : 0u;
     return options;
 }

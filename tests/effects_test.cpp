@@ -200,8 +200,10 @@ TEST_F(Effects, AKillPuffsInTheEnemysColoursAndItsCoinsFlyToTheCounterWhichPops)
     Run(static_cast<int>(0.45f / Dt));
     for (const EffectsLayer::Particle& p : Layer().Particles()) EXPECT_NE(p.shape, EffectsLayer::Shape::Petal);
     Run(60);
-    EXPECT_EQ(Layer().CoinsArrived(), std::min(coins, GameEffects::MaxCoinsFlown));
-    EXPECT_TRUE(Layer().Coins().empty());
+    // The hero may have shot more down meanwhile: at least these arrived, and
+    // no coin is ever in the air for more than a second.
+    EXPECT_GE(Layer().CoinsArrived(), std::min(coins, GameEffects::MaxCoinsFlown));
+    for (const EffectsLayer::Coin& c : Layer().Coins()) EXPECT_LT(c.age, 1.0f);
 }
 
 TEST_F(Effects, HitSparksLeaveTheRimOutwardsAndNeverCrossTheEnemy) {
@@ -326,6 +328,31 @@ TEST_F(Effects, TheGameIsTheSameWhateverTheEffectsShow) {
     EXPECT_EQ(busy, quiet);
     GameSettings::SetOutlinesOn(false);
     GameSettings::SetReducedMotion(false);
+}
+
+TEST_F(Effects, PausedTheCoinsInFlightWaitHiddenUnderThePausePanel) {
+    StartRoom(3, 2.0f);
+    EnemyBase* enemy = FirstEnemy();
+    ASSERT_NE(enemy, nullptr);
+    enemy->TakeDamage(1e6f, false, false, {});
+    Run(3);
+    ASSERT_FALSE(Layer().Coins().empty());
+    auto overUiQuads = [&] {
+        session->Render(1280, 720);  // the session says whether the game is held
+        DrawList list;
+        list.Reset(1280, 720, Rgba{});
+        Layer().BuildOverUi(list, WorldPass::ViewOf(*session->Game().camera, 1280, 720));
+        return list.QuadCount();
+    };
+    EXPECT_GT(overUiQuads(), 0u);
+    session->Pause(PauseReason::Asked, InputSnapshot{});
+    ASSERT_TRUE(session->Paused());
+    const std::size_t held = Layer().Coins().size();
+    Run(30);
+    EXPECT_EQ(overUiQuads(), 0u) << "nothing over the pause panel";
+    EXPECT_EQ(Layer().Coins().size(), held) << "held with the world";
+    session->Resume(PauseReason::Asked);
+    EXPECT_GT(overUiQuads(), 0u) << "back over the UI";
 }
 
 TEST_F(Effects, AStillScreenIsNotDrawnAgainOnceTheEffectsAreOver) {

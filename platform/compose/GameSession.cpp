@@ -7,6 +7,7 @@
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameEffects.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/GameSettings.h"
 #include "Scripts/HUD.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
@@ -105,6 +106,8 @@ void GameSession::DebugEndRun() {
 }
 
 GameSession::~GameSession() = default;
+
+void GameSession::SetSystemReducedMotion(bool reduced) { GameSettings::SetSystemReducedMotion(reduced); }
 
 void GameSession::SetRecorder(SessionRecorder* fresh) {
     recorder = fresh;
@@ -298,6 +301,8 @@ std::string GameSession::DebugJson() const {
     json += std::string(",\"away\":") + Json::Bool(away);
     json += ",\"masterGain\":" + Json::Fixed(AudioOutput::Current().Gain(), 3);
     json += ",\"uiScale\":" + Json::Fixed(game.uiRoot ? game.uiRoot->Scale() : 0.0f, 4);
+    json += std::string(",\"motion\":") + (GameSettings::ReducedMotion() ? "\"Reduced\"" : "\"Full\"");
+    json += std::string(",\"outlines\":") + Json::Bool(GameSettings::OutlinesOn());
     json += ",\"drawCalls\":" + std::to_string(renderer ? renderer->LastDrawCalls() : 0);
     json += ",\"ui\":" + (game.uiRoot.Get() ? RectJson(game.uiRoot->Bounds()) : std::string("null"));
     json += ",\"hud\":" + (game.hud.Get() ? VisibleBox(game.hud->Object()) : std::string("null"));

@@ -146,6 +146,9 @@ public:
     // The effects drawn over the scene (kill puffs, hurts, the boss's banner):
     // stepped with the world, kept outside the scene.
     GameEffects& Effects() { return *effects; }
+    // The device asks for less motion (the page's prefers-reduced-motion):
+    // "Motion" follows it until the player chooses.
+    static void SetSystemReducedMotion(bool reduced);
     const RenderStats& Stats() const { return stats; }
     FontLibrary* Fonts() const { return fonts.get(); }
 

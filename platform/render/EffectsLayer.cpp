@@ -311,6 +311,9 @@ void EffectsLayer::DrawParticles(DrawList& list, const WorldPass::View& view, bo
     // Over the UI nothing shakes: the UI does not.
     const Vec2 shake = overUi ? Vec2{} : ShakeOffset(list.TargetHeight());
     const float ppu = view.pixelsPerUnit;
+    // One group: the shapes share the sprites' page, so the draw list orders
+    // the lot as one box instead of weighing every particle against the frame.
+    list.BeginGroup();
     for (const Particle& p : particles) {
         if (p.overUi != overUi) continue;
         const float t = p.age / p.life;
@@ -328,12 +331,14 @@ void EffectsLayer::DrawParticles(DrawList& list, const WorldPass::View& view, bo
             AddTurned(list, TextureOf(p.shape), c, size, p.shape == Shape::Petal ? size * 0.5f : size, p.angle, color);
         }
     }
+    list.EndGroup();
 }
 
 void EffectsLayer::DrawGlow(DrawList& list, int width, int height, Rgba color) const {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const float t = EdgeThickness(width, height);
     Texture* ramp = ShapeTextures().ramp;
+    list.BeginGroup();
     // Four bands that do not overlap: top and bottom full width, the sides between.
     // The ramp runs from the screen's edge (v = 0) inwards.
     list.AddRect(ramp, 0.0f, 0.0f, w, t, {0.0f, 0.0f, 1.0f, 1.0f}, color);
@@ -343,6 +348,7 @@ void EffectsLayer::DrawGlow(DrawList& list, int width, int height, Rgba color) c
     const Vec2 right[4] = {{w, t}, {w, h - t}, {w - t, h - t}, {w - t, t}};
     list.AddQuad(ramp, left, {0.0f, 0.0f, 1.0f, 1.0f}, color);
     list.AddQuad(ramp, right, {0.0f, 0.0f, 1.0f, 1.0f}, color);
+    list.EndGroup();
 }
 
 void EffectsLayer::BuildUnderUi(DrawList& list, FontLibrary& fonts, float uiScale) const {
@@ -402,8 +408,10 @@ void EffectsLayer::BuildUnderUi(DrawList& list, FontLibrary& fonts, float uiScal
 }
 
 void EffectsLayer::BuildOverUi(DrawList& list, const WorldPass::View& view) const {
+    if (overUiHidden) return;
     const Shapes& shapes = ShapeTextures();
     const float size = std::max(coinTargetSize, 8.0f);
+    list.BeginGroup();
     for (const Coin& c : coins) {
         if (c.age < c.delay) continue;
         const float t = Ease(Clamp01((c.age - c.delay) / c.duration));
@@ -425,5 +433,6 @@ void EffectsLayer::BuildOverUi(DrawList& list, const WorldPass::View& view) cons
         const float s = size * (1.6f + 1.6f * t);
         AddTurned(list, shapes.ring, coinTarget, s, s, 0.0f, Rgba{1.0f, 0.85f, 0.25f, 1.0f - t});
     }
+    list.EndGroup();
     DrawParticles(list, view, true);
 }

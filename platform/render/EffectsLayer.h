@@ -83,6 +83,9 @@ public:
     EffectsLayer();
 
     void SetReduced(bool on) { reduced = on; }
+    // While a panel is over a held game (the pause panel) nothing is drawn
+    // over the UI: the layer's coins and petals wait, hidden, with the world.
+    void SetOverUiHidden(bool hidden) { overUiHidden = hidden; }
     bool Reduced() const { return reduced; }
 
     // Particles in the world from `at`, sprayed round `direction`.
@@ -176,6 +179,7 @@ private:
     int coinsArrived = 0;
     int flashesRefused = 0;
     bool reduced = false;
+    bool overUiHidden = false;
     // The world's pixels last seen: a flash's share of the screen is known
     // only when a frame is built, and the bloom's radius needs it.
     mutable int lastWidth = 1280, lastHeight = 720;
