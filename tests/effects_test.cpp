@@ -91,7 +91,8 @@ protected:
 };
 
 // The flashes let through in any one second, at most.
-int MostFlashesInASecond(const std::vector<EffectsLayer::Flash>& log) {
+template <class Log>
+int MostFlashesInASecond(const Log& log) {
     int most = 0;
     for (std::size_t i = 0; i < log.size(); ++i) {
         int n = 0;
@@ -157,6 +158,11 @@ TEST(EffectsLayerFlashes, AtMostThreeASecondAndNoneOverAQuarterOfTheScreenAtAnyS
         EXPECT_GT(fx.FlashesRefused(), 500);
         for (const EffectsLayer::Flash& f : fx.FlashLog()) EXPECT_LE(f.coverage, EffectsLayer::MaxFlashCoverage);
         EXPECT_LE(biggest, EffectsLayer::MaxFlashCoverage) << "measured from the quads drawn";
+        ::testing::Test::RecordProperty("flashes_" + std::to_string(s.w) + "x" + std::to_string(s.h),
+                                        std::to_string(fx.FlashLog().size()) + " let through, " +
+                                            std::to_string(fx.FlashesRefused()) + " refused, most in a second " +
+                                            std::to_string(MostFlashesInASecond(fx.FlashLog())) + ", largest share " +
+                                            std::to_string(biggest));
         EXPECT_GT(biggest, 0.1f) << "the glow did show";
     }
 }
@@ -166,15 +172,16 @@ TEST_F(Effects, HurtEveryFrameAtLowHealthStaysWithinTheFlashRationInBothModes) {
         SCOPED_TRACE(reduced ? "Reduced" : "Full");
         GameSettings::SetReducedMotion(reduced);
         StartRoom(1, 0.2f);
-        const std::size_t before = Layer().FlashLog().size();
+        const float since = Layer().Time();
         Health().currentHp = 25.0f;  // below 30 %: the heartbeat runs
         for (int i = 0; i < 240; ++i) {
             Health().TakeDamage(0.02f);
             Run(1);
             session->Render(1280, 720);
         }
-        std::vector<EffectsLayer::Flash> log(Layer().FlashLog().begin() + static_cast<std::ptrdiff_t>(before),
-                                             Layer().FlashLog().end());
+        std::vector<EffectsLayer::Flash> log;
+        for (const EffectsLayer::Flash& f : Layer().FlashLog())
+            if (f.started >= since) log.push_back(f);
         EXPECT_LE(MostFlashesInASecond(log), EffectsLayer::MaxFlashesPerSecond);
         if (reduced) {
             EXPECT_TRUE(log.empty()) << "no flash at all with Reduced motion";
