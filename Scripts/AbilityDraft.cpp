@@ -244,7 +244,10 @@ void AbilityDraft::Show() {
 void AbilityDraft::Choose(int idx) {
     if (idx < 0 || idx >= static_cast<int>(currentChoices.size())) return;
     const AbilityDef& picked = currentChoices[static_cast<std::size_t>(idx)];
-    if (PlayerController* hero = PlayerController::Instance()) picked.apply(*hero);
+    if (PlayerController* hero = PlayerController::Instance()) {
+        picked.apply(*hero);
+        if (PlayerStats* stats = hero->Stats()) stats->powerUps.push_back(picked.id);
+    }
     Hide();
     if (GameManager* gm = GameManager::Instance()) gm->OnDraftChosen();
 }

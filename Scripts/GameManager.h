@@ -85,6 +85,7 @@ protected:
     void Start() override;
 
 private:
+    friend class RunSnapshot;  // keeps and restores the run at a room start
     void WinRun();
     void HandlePlayerDeath();
 

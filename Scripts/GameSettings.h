@@ -1,10 +1,13 @@
 #pragma once
 // The player's settings, kept in the preferences store beside the progress,
-// one key each: sound, vibration, text size and stick length. No state of its
+// one key each: sound, vibration, text size and stick length, and the music's
+// and the effects' levels (under the sound switch, which stays the master). No state of its
 // own: every read goes to the store, every change is written and saved at
 // once. A key never written (or holding a value no setting has) reads as the
-// default: sound on, vibration on, standard text, short stick.
+// default: sound on, vibration on, standard text, short stick, music at
+// 75 %, effects at 100 %.
 
+#include <array>
 #include <string_view>
 
 class GameSettings {
@@ -15,6 +18,13 @@ public:
     static constexpr std::string_view VibrationKey = "mossglade_vibration";
     static constexpr std::string_view TextKey = "mossglade_text";
     static constexpr std::string_view StickKey = "mossglade_stick";
+    static constexpr std::string_view MusicKey = "mossglade_music";
+    static constexpr std::string_view EffectsKey = "mossglade_effects";
+
+    // The levels the Music and Effects rows step through, in per cent (0 is "Off").
+    static constexpr std::array<int, 5> Levels{0, 25, 50, 75, 100};
+    static constexpr int DefaultMusicLevel = 75;
+    static constexpr int DefaultEffectsLevel = 100;
     static constexpr std::string_view MotionKey = "mossglade_motion";      // 1: Reduced
     static constexpr std::string_view OutlinesKey = "mossglade_outlines";  // 1: On
 
@@ -30,11 +40,20 @@ public:
     static bool VibrationOn();
     static bool LargeText();
     static bool LongStick();
+    static int MusicLevel();
+    static int EffectsLevel();
+    // The level after `percent` in Levels, from 100 back to 0.
+    static int NextLevel(int percent);
+    // The gain of a level: the square of its share, so each step sounds about
+    // as much louder as the one before; 100 % is exactly 1 (the cues as made).
+    static float LevelGain(int percent);
 
     static void SetSoundOn(bool on);
     static void SetVibrationOn(bool on);
     static void SetLargeText(bool large);
     static void SetLongStick(bool longStick);
+    static void SetMusicLevel(int percent);
+    static void SetEffectsLevel(int percent);
 
     // "Motion: Reduced": no shake, no flashes, fewer particles. Never chosen,
     // it follows the system's wish (the web page's prefers-reduced-motion,

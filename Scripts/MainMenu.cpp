@@ -41,7 +41,8 @@ void MainMenu::Build() {
         SF::InkDark, TextAnchor::MiddleCenter);
     Place(tagline->Object(), {0.08f, 0.46f}, {0.92f, 0.64f});
 
-    Button* play = UIHelper::MakeButton(*p, "PLAY", PlaySize, SF::GrassGreen, [] {
+    Button* play = UIHelper::MakeButton(*p, "PLAY", PlaySize, SF::GrassGreen, [this] {
+        if (beforePlay && beforePlay()) return;
         if (GameManager* gm = GameManager::Instance()) gm->StartRun();
     });
     Place(play->Object(), {0.34f, 0.26f}, {0.66f, 0.42f});
@@ -70,6 +71,7 @@ void MainMenu::RefreshRecord() {
         // When progress is not being kept, a second line says why.
         const std::string notice = MetaSave::Notice();
         if (!notice.empty()) record->text += "\n" + notice;
+        if (!note.empty()) record->text += "\n" + note;
     }
 }
 

@@ -10,6 +10,9 @@
 // the first one; when progress is not being kept it has a second line saying
 // why.
 
+#include <functional>
+#include <string>
+
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -25,6 +28,12 @@ public:
 
     // Opened by the "Settings" button under the record line; may be absent.
     Ref<SettingsMenu> settingsMenu;
+    // Asked before PLAY starts a run; true when it took the press (a kept run
+    // asks first). Unset: PLAY starts a run at once.
+    std::function<bool()> beforePlay;
+    // One more line under the record (why a kept run is not offered); empty
+    // for none.
+    std::string note;
 
     // Refreshes the record line and shows the panel.
     void Show();

@@ -43,6 +43,7 @@ protected:
     void OnDestroy() override { ClearAll(); }
 
 private:
+    friend class RunSnapshot;  // keeps and restores the run at a room start
     void AddPetal();
     void RemovePetal();
     void HitEnemies();

@@ -57,6 +57,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    friend class RunSnapshot;  // keeps and restores the run at a room start
     Vec2 ReadInput() const;
     void TryFire();
     void SyncHelper();

@@ -44,6 +44,7 @@ protected:
     void Update() override;
 
 private:
+    friend class RunSnapshot;  // keeps and restores the run at a room start
     // The hero's renderer. The hero may be composed with one or add it after
     // this behaviour, so a renderer missing at the creation step is looked for
     // again when the flash needs it.

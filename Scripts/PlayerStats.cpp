@@ -14,4 +14,5 @@ void PlayerStats::ResetForRun() {
     fireSeeds = false;
     iceSeeds = false;
     secondSprout = false;
+    powerUps.clear();
 }

@@ -7,6 +7,8 @@
 // current fields are never seen.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/core/Behaviour.h"
 
@@ -30,6 +32,9 @@ public:
     bool iceSeeds = false;
     std::int32_t orbitingPetals = 0;
     bool secondSprout = false;
+    // The keys of the power-ups taken this run, in the order they were taken
+    // (a kept run is put back by taking them again).
+    std::vector<std::string> powerUps;
 
     // Restore the run's starting values.
     void ResetForRun();

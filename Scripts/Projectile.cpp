@@ -21,13 +21,34 @@ Vec2 UnitXY(Vec3 d) {
 }
 }  // namespace
 
+namespace {
+
+Projectile* NewEntry(Scene& scene) {
+    SceneObject* obj = scene.CreateObject("Projectile");
+    return obj->AddBehaviour<Projectile>();
+}
+
+}  // namespace
+
+void Projectile::AddSpare(Scene& scene) {
+    Projectile* shot = NewEntry(scene);
+    SpriteRenderer* renderer = shot->Object().AddBehaviour<SpriteRenderer>();
+    renderer->sortingOrder = SortingOrder;
+    shot->sr = renderer;
+    pool.Add(shot);
+    // Left on with no life, so its start step comes in the next frame (a
+    // behaviour on an inactive object starts only once that is on) and it goes
+    // free in its first frame step: from then on it flies the frame it is
+    // fired in, as an entry the run made long ago does.
+    shot->life = 0.0f;
+}
+
 Projectile* Projectile::Fire(Scene& scene, Vec3 pos, Vec2 direction, float spd, float dmg, bool playerOwned,
                              const PlayerStats* stats) {
     Projectile* shot = pool.TakeFree(scene);
     if (!shot) {
-        SceneObject* obj = scene.CreateObject("Projectile");
-        shot = obj->AddBehaviour<Projectile>();
-        SpriteRenderer* renderer = obj->AddBehaviour<SpriteRenderer>();
+        shot = NewEntry(scene);
+        SpriteRenderer* renderer = shot->Object().AddBehaviour<SpriteRenderer>();
         renderer->sortingOrder = SortingOrder;
         shot->sr = renderer;
         pool.Add(shot);

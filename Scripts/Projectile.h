@@ -56,6 +56,10 @@ public:
                             const PlayerStats* stats);
     // Deactivate every shot.
     static void ClearAll();
+    // A new entry at the end of the pool, free from the next frame on (a kept
+    // run's pool is made again in the order the run made it). Nothing may
+    // fire in that frame before the shots' frame steps.
+    static void AddSpare(Scene& scene);
 
     // Every shot ever made, in order of creation (entries of a scene that is
     // gone are dropped as they are met).

@@ -69,6 +69,7 @@ protected:
     void Update() override;
 
 private:
+    friend class RunSnapshot;  // keeps and restores the run at a room start
     friend struct RoomManagerTestAccess;
 
     Routine SpawnWave(int room);

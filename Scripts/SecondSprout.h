@@ -27,6 +27,7 @@ protected:
     void Update() override;
 
 private:
+    friend class RunSnapshot;  // keeps and restores the run at a room start
     float fireTimer = 0.0f;
     float bobPhase = 0.0f;
     Ref<SpriteRenderer> sr;

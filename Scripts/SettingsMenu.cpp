@@ -9,6 +9,7 @@
 #include "Scripts/SpriteFactory.h"
 #include "Scripts/UIHelper.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Vibration.h"
 #include "platform/ui/Button.h"
@@ -60,6 +61,10 @@ void SettingsMenu::Build() {
     // One line a switch, in the order they are listed.
     soundLabel = MakeSwitch("SoundSwitch", [] { return SoundText(GameSettings::SoundOn()); },
                             [] { GameSettings::SetSoundOn(!GameSettings::SoundOn()); });
+    musicLabel = MakeSwitch("MusicSwitch", [] { return LevelText("Music", GameSettings::MusicLevel()); },
+                            [] { GameSettings::SetMusicLevel(GameSettings::NextLevel(GameSettings::MusicLevel())); });
+    effectsLabel = MakeSwitch("EffectsSwitch", [] { return LevelText("Effects", GameSettings::EffectsLevel()); },
+                              [] { GameSettings::SetEffectsLevel(GameSettings::NextLevel(GameSettings::EffectsLevel())); });
     vibrationLabel = MakeSwitch("VibrationSwitch", [] { return VibrationText(GameSettings::VibrationOn()); },
                                 [] { GameSettings::SetVibrationOn(!GameSettings::VibrationOn()); },
                                 [] { return Vibration::Current().CanVibrate(); });
@@ -114,6 +119,8 @@ Text* SettingsMenu::SwitchLabel(std::string_view name) const {
 
 void SettingsMenu::Apply() {
     AudioOutput::SetMasterGain(GameSettings::SoundOn() ? 1.0f : 0.0f);
+    AudioOutput::Music().SetLevel(GameSettings::LevelGain(GameSettings::MusicLevel()));
+    AudioOutput::SetEffectsLevel(GameSettings::LevelGain(GameSettings::EffectsLevel()));
     const bool large = GameSettings::LargeText();
     if (UIRoot* root = uiRoot.Get()) root->sizeFactor = large ? GameSettings::LargeInterface : 1.0f;
 

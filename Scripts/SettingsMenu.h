@@ -1,8 +1,8 @@
 #pragma once
 // The settings screen, reached from the title screen and from the pause
 // panel: "Settings" over a list of switches, each a button that reads its
-// state and changes it when pressed ("Sound: On", "Vibration: On" where the
-// device can vibrate, "Text: Standard", "Stick: Short"), and "Back", which
+// state and changes it when pressed ("Sound: On", "Music: 75 %", "Effects:
+// 100 %", "Vibration: On" where the device can vibrate, "Text: Standard", "Stick: Short"), and "Back", which
 // (like Escape or B) returns to the screen it was opened from.
 //
 // The switches are laid out afresh at every layout: one column in the
@@ -11,7 +11,7 @@
 // A new switch is one MakeSwitch line in Build().
 //
 // Every change is saved at once (GameSettings) and applied at once: the
-// master gain of the sound output, the interface size of the UI root, the
+// master gain of the sound output, the music's and the effects' levels, the interface size of the UI root, the
 // on-screen stick's travel. The start step applies what was saved, so a
 // restart comes back as the player left it.
 
@@ -55,6 +55,8 @@ public:
     Text* VibrationLabel() const { return vibrationLabel.Get(); }
     Text* TextLabel() const { return textLabel.Get(); }
     Text* StickLabel() const { return stickLabel.Get(); }
+    Text* MusicLabel() const { return musicLabel.Get(); }
+    Text* EffectsLabel() const { return effectsLabel.Get(); }
     Text* MotionLabel() const { return motionLabel.Get(); }
     Text* OutlinesLabel() const { return outlinesLabel.Get(); }
 
@@ -64,6 +66,10 @@ public:
     static std::string StickText(bool longStick) { return longStick ? "Stick: Long" : "Stick: Short"; }
     static std::string MotionText(bool reduced) { return reduced ? "Motion: Reduced" : "Motion: Full"; }
     static std::string OutlinesText(bool on) { return on ? "Outlines: On" : "Outlines: Off"; }
+    // "Music: Off", "Music: 25 %", ...
+    static std::string LevelText(const char* what, int percent) {
+        return std::string(what) + (percent <= 0 ? ": Off" : ": " + std::to_string(percent) + " %");
+    }
 
     // The label of the switch named `name` ("SoundSwitch"), or null.
     Text* SwitchLabel(std::string_view name) const;
@@ -101,6 +107,8 @@ private:
     Ref<Text> vibrationLabel;
     Ref<Text> textLabel;
     Ref<Text> stickLabel;
+    Ref<Text> musicLabel;
+    Ref<Text> effectsLabel;
     Ref<Text> motionLabel;
     Ref<Text> outlinesLabel;
     bool fromPause = false;

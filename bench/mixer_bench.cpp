@@ -1,6 +1,9 @@
 // Mixer cost per device buffer: 32 overlapping one-shots (the most the game
 // ever has sounding at once, with margin), each at its own pitch, mixed into a
 // 512-frame buffer, as the SDL callback asks for it. Times are per buffer.
+// With music: the same, and the game's busiest room theme at 100 % under them.
+// Music synthesis alone: one buffer of each theme at its busiest, and its
+// share of one core in real time (the budget is 2 %).
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "Scripts/GameScore.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"
+#include "platform/audio/MusicPlayer.h"
 
 namespace {
 
@@ -31,10 +36,17 @@ void Refill(Mixer& mixer, const std::shared_ptr<const AudioClip>& clip) {
     }
 }
 
+std::shared_ptr<MusicPlayer> Music(std::string_view theme, int level) {
+    auto music = std::make_shared<MusicPlayer>();
+    music->SetScore(GameScore::Make().score);
+    music->Play(theme, level);
+    return music;
+}
+
 template <class Sample>
-void MixVoices(benchmark::State& state) {
+void MixVoices(benchmark::State& state, std::shared_ptr<MusicPlayer> music = nullptr) {
     const int channels = static_cast<int>(state.range(0));
-    Mixer mixer(48000, Mixer::DefaultMaxVoices);
+    Mixer mixer(48000, Mixer::DefaultMaxVoices, std::move(music));
     const auto clip = LongTone(44100);
     std::vector<Sample> out(BufferFrames * static_cast<std::size_t>(channels));
     Refill(mixer, clip);
@@ -51,6 +63,21 @@ void MixVoices(benchmark::State& state) {
 
 void BM_Mix32VoicesFloat(benchmark::State& state) { MixVoices<float>(state); }
 void BM_Mix32VoicesInt16(benchmark::State& state) { MixVoices<std::int16_t>(state); }
+void BM_Mix32VoicesWithMusic(benchmark::State& state) { MixVoices<float>(state, Music(GameScore::Rooms, 9)); }
+
+void BM_MusicSynthesis(benchmark::State& state, std::string_view theme, int level) {
+    const auto music = Music(theme, level);
+    std::vector<float> out(BufferFrames);
+    for (auto _ : state) {
+        music->Render(out.data(), out.size(), 48000);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["voices"] = music->SoundingVoices();
+    // Seconds of processor per second of music (a fraction: "3m" is 0.3 %).
+    state.counters["share_of_core"] = benchmark::Counter(static_cast<double>(BufferFrames) / 48000.0,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
 
 // The game thread's side: queueing one cue.
 void BM_QueuePlay(benchmark::State& state) {
@@ -73,4 +100,9 @@ void BM_QueuePlay(benchmark::State& state) {
 
 BENCHMARK(BM_Mix32VoicesFloat)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Mix32VoicesInt16)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mix32VoicesWithMusic)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MusicSynthesis, title, GameScore::Title, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MusicSynthesis, rooms_calm, GameScore::Rooms, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MusicSynthesis, rooms_urgent, GameScore::Rooms, 9)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MusicSynthesis, boss, GameScore::Boss, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QueuePlay);

@@ -29,12 +29,15 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Scripts/MetaSave.h"
 #include "platform/compose/SessionRecord.h"
+#include "platform/core/CommandLine.h"
+#include "platform/core/Terminal.h"
 #include "platform/storage/SafeFile.h"
-#include "tools/sim/SceneDump.h"
+#include "platform/compose/Inspection.h"
 #include "tools/sim/SimBot.h"
 #include "tools/sim/SimGame.h"
 #include "tools/sim/SimRunner.h"
@@ -138,44 +141,31 @@ void Usage(std::ostream& out) {
            "Every --flag VALUE may also be written --flag=VALUE.\n";
 }
 
-bool ParseInt(const char* text, long long min, long long max, long long& out) {
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < min || v > max) return false;
+// A whole number in [min, max], or a number in [min, max].
+bool ParseInt(std::string_view text, long long min, long long max, long long& out) {
+    std::int64_t v = 0;
+    if (!CommandLine::Int(text, v) || v < min || v > max) return false;
     out = v;
     return true;
 }
 
-bool ParseDouble(const char* text, double min, double max, double& out) {
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v) || v < min || v > max) return false;
+bool ParseDouble(std::string_view text, double min, double max, double& out) {
+    double v = 0.0;
+    if (!CommandLine::Double(text, v) || v < min || v > max) return false;
     out = v;
     return true;
 }
 
 // Returns 0 when the options are good, else the exit code to use.
 int ParseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        // "--flag=value" is "--flag value".
-        std::string a = argv[i];
-        std::optional<std::string> attached;
-        if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-            attached = a.substr(eq + 1);
-            a.resize(eq);
-        }
-        bool tookAttached = false;
-        auto value = [&](const char* what) -> const char* {
-            if (attached) {
-                tookAttached = true;
-                return attached->c_str();
-            }
-            if (i + 1 >= argc) {
-                std::cerr << "simulate: " << a << " needs " << what << "\n";
-                return nullptr;
-            }
-            return argv[++i];
+    CommandLine line(std::vector<std::string>(argv + 1, argv + argc));
+    while (line.Next()) {
+        const std::string& a = line.Flag();
+        auto value = [&](const char* what) -> std::optional<std::string_view> {
+            std::string_view v;
+            if (line.Value(v, what)) return v;
+            Terminal::Say(line.error);
+            return std::nullopt;
         };
         long long n = 0;
         double d = 0.0;
@@ -186,61 +176,61 @@ int ParseOptions(int argc, char** argv, Options& o) {
             std::cout << "mossglade-simulate " << MOSSGLADE_VERSION << "\n";
             return -1;
         } else if (a == "--seed") {
-            const char* v = value("a number");
-            if (!v || !ParseInt(v, 0, 0x7FFFFFFFFFFFFFFFll, n)) {
-                std::cerr << "simulate: --seed takes a whole number from 0 up\n";
+            const auto v = value("a number");
+            if (!v || !ParseInt(*v, 0, 0x7FFFFFFFFFFFFFFFll, n)) {
+                Terminal::Say("--seed takes a whole number from 0 up");
                 return 2;
             }
             o.seed = static_cast<std::uint64_t>(n);
         } else if (a == "--runs") {
-            const char* v = value("a count");
-            if (!v || !ParseInt(v, 1, 1000000, n)) {
-                std::cerr << "simulate: --runs takes a count from 1 to 1000000\n";
+            const auto v = value("a count");
+            if (!v || !ParseInt(*v, 1, 1000000, n)) {
+                Terminal::Say("--runs takes a count from 1 to 1000000");
                 return 2;
             }
             o.runs = static_cast<int>(n);
         } else if (a == "--frames") {
-            const char* v = value("a count");
-            if (!v || !ParseInt(v, 1, 1000000000ll, n)) {
-                std::cerr << "simulate: --frames takes a count from 1 to 1000000000\n";
+            const auto v = value("a count");
+            if (!v || !ParseInt(*v, 1, 1000000000ll, n)) {
+                Terminal::Say("--frames takes a count from 1 to 1000000000");
                 return 2;
             }
             o.frames = n;
         } else if (a == "--dt") {
-            const char* v = value("seconds");
+            const auto v = value("seconds");
             // Above the clock's cap the game would not run at the asked-for rate.
-            if (!v || !ParseDouble(v, 1e-4, Clock::MaxHostDelta, d)) {
-                std::cerr << "simulate: --dt takes seconds from 0.0001 to " << Clock::MaxHostDelta << "\n";
+            if (!v || !ParseDouble(*v, 1e-4, Clock::MaxHostDelta, d)) {
+                Terminal::Say(std::string("--dt takes seconds from 0.0001 to ") + std::to_string(Clock::MaxHostDelta));
                 return 2;
             }
             o.frameTime = static_cast<float>(d);
         } else if (a == "--max-run-seconds") {
-            const char* v = value("seconds");
-            if (!v || !ParseDouble(v, 1.0, 1e7, d)) {
-                std::cerr << "simulate: --max-run-seconds takes seconds from 1 up\n";
+            const auto v = value("seconds");
+            if (!v || !ParseDouble(*v, 1.0, 1e7, d)) {
+                Terminal::Say("--max-run-seconds takes seconds from 1 up");
                 return 2;
             }
             o.maxRunSeconds = d;
         } else if (a == "--trace") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.tracePath = v;
+            o.tracePath = std::string(*v);
         } else if (a == "--dump") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.dumpPath = v;
+            o.dumpPath = std::string(*v);
         } else if (a == "--script") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.scriptPath = v;
+            o.scriptPath = std::string(*v);
         } else if (a == "--record") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.recordPath = v;
+            o.recordPath = std::string(*v);
         } else if (a == "--replay") {
-            const char* v = value("a path");
+            const auto v = value("a path");
             if (!v) return 2;
-            o.replayPath = v;
+            o.replayPath = std::string(*v);
         } else if (a == "--still") {
             o.still = true;
         } else if (a == "--check-memory") {
@@ -248,30 +238,30 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (a == "--quiet") {
             o.quiet = true;
         } else {
-            std::cerr << "simulate: unknown option " << a << "\n";
+            Terminal::Say(std::string("unknown option ") + a);
             Usage(std::cerr);
             return 2;
         }
-        if (attached && !tookAttached) {
-            std::cerr << "simulate: " << a << " takes no value\n";
+        if (!line.Done()) {
+            Terminal::Say(line.error);
             return 2;
         }
     }
     if (!o.replayPath.empty()) {
         if (o.runs > 0 || o.frames > 0 || o.still || !o.scriptPath.empty() || !o.recordPath.empty() || o.checkMemory) {
-            std::cerr << "simulate: --replay plays what was recorded: it takes no --runs, --frames, --still, "
-                         "--script, --record or --check-memory\n";
+            Terminal::Say("--replay plays what was recorded: it takes no --runs, --frames, --still, --script, "
+                          "--record or --check-memory");
             return 2;
         }
         return 0;
     }
     if ((o.runs > 0) == (o.frames > 0)) {
-        std::cerr << "simulate: give exactly one of --runs and --frames\n";
+        Terminal::Say("give exactly one of --runs and --frames");
         Usage(std::cerr);
         return 2;
     }
     if (o.still && !o.scriptPath.empty()) {
-        std::cerr << "simulate: --still and --script exclude each other\n";
+        Terminal::Say("--still and --script exclude each other");
         return 2;
     }
     return 0;
@@ -336,6 +326,7 @@ void PrintRun(const sim::RunResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Terminal::SetProgram("simulate");
     if (argc > 0 && argv[0][0] != '\0') ProgramName = std::filesystem::path(argv[0]).filename().string();
     Options opt;
     if (int rc = ParseOptions(argc, argv, opt); rc != 0) return rc < 0 ? 0 : rc;
@@ -344,7 +335,7 @@ int main(int argc, char** argv) {
     if (!opt.scriptPath.empty()) {
         std::string error;
         if (!LoadScript(opt.scriptPath, script, error)) {
-            std::cerr << "simulate: " << error << "\n";
+            Terminal::Say(error);
             return 2;
         }
     }
@@ -356,7 +347,7 @@ int main(int argc, char** argv) {
     } else if (!opt.tracePath.empty()) {
         traceFile.open(opt.tracePath);
         if (!traceFile) {
-            std::cerr << "simulate: cannot write the trace to " << opt.tracePath << "\n";
+            Terminal::Say(std::string("cannot write the trace to ") + opt.tracePath);
             return 2;
         }
         traceOut = &traceFile;
@@ -369,7 +360,7 @@ int main(int argc, char** argv) {
     if (!opt.replayPath.empty()) {
         const FileRead file = ReadRegularFile(opt.replayPath, SessionRecording::MaxBytes);
         if (file.status != FileStatus::Ok) {
-            std::cerr << "simulate: cannot read the recorded session " << file.message << "\n";
+            Terminal::Say(std::string("cannot read the recorded session ") + file.message);
             return 2;
         }
         std::string why;
@@ -377,7 +368,7 @@ int main(int argc, char** argv) {
         const std::optional<SessionRecording> record = SessionRecording::Decode(
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &why);
         if (!record) {
-            std::cerr << "simulate: " << opt.replayPath << " cannot be played: " << why << "\n";
+            Terminal::Say(opt.replayPath + " cannot be played: " + why);
             return 2;
         }
         sim::SimGame game(record->seed, opt.frameTime);
@@ -389,7 +380,7 @@ int main(int argc, char** argv) {
                      game.Time(), gm ? ToString(gm->State()) : "no game",
                      game.Rooms() ? game.Rooms()->CurrentRoom() : 0, gm ? gm->RunCoins() : 0);
         if (traceOut && !traceOut->flush()) {
-            std::cerr << "simulate: could not write the trace (disk full?)\n";
+            Terminal::Say("could not write the trace (disk full?)");
             return 1;
         }
         return 0;
@@ -460,8 +451,8 @@ int main(int argc, char** argv) {
     // pipe) fails the run: a tool that reads it must not get half of it.
     int status = 0;
     if (traceOut && !traceOut->flush()) {
-        std::cerr << "simulate: could not write the trace to " << (opt.tracePath == "-" ? "standard output" : opt.tracePath)
-                  << " (disk full?)\n";
+        Terminal::Say("could not write the trace to " + (opt.tracePath == "-" ? "standard output" : opt.tracePath) +
+                      " (disk full?)");
         status = 1;
     }
     if (!opt.recordPath.empty()) {
@@ -470,27 +461,27 @@ int main(int argc, char** argv) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
-            std::cerr << "simulate: could not write the recorded session to " << opt.recordPath << "\n";
+            Terminal::Say(std::string("could not write the recorded session to ") + opt.recordPath);
             status = 1;
         }
     }
     if (!opt.dumpPath.empty()) {
         if (opt.dumpPath == "-") {
-            sim::DumpScene(std::cout, game.GetScene());
+            DumpScene(game.GetScene(), std::cout, SceneDumpStyle::JsonLines);
             if (!std::cout.flush()) {
-                std::cerr << "simulate: could not write the scene dump to standard output\n";
+                Terminal::Say("could not write the scene dump to standard output");
                 status = 1;
             }
         } else {
             std::ofstream dump(opt.dumpPath);
             if (!dump) {
-                std::cerr << "simulate: cannot write the scene dump to " << opt.dumpPath << "\n";
+                Terminal::Say(std::string("cannot write the scene dump to ") + opt.dumpPath);
                 return 2;
             }
-            sim::DumpScene(dump, game.GetScene());
+            DumpScene(game.GetScene(), dump, SceneDumpStyle::JsonLines);
             dump.close();
             if (!dump) {
-                std::cerr << "simulate: could not write the scene dump to " << opt.dumpPath << " (disk full?)\n";
+                Terminal::Say(std::string("could not write the scene dump to ") + opt.dumpPath + " (disk full?)");
                 status = 1;
             }
         }

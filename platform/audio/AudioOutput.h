@@ -9,10 +9,17 @@
 // an error.
 //
 // A null clip is silence: every output ignores it.
+//
+// The music is the process's too: Music() is the one MusicPlayer the game
+// tells what to play, whatever output is installed; the output that makes
+// sound (the desktop mixer, the web bridge) renders it, the others leave it
+// be. Its level and the effects' level are the player's settings, kept here
+// like the master gain so they hold for an output installed later.
 
 #include <memory>
 
 class AudioClip;
+class MusicPlayer;
 
 class AudioOutput {
 public:
@@ -34,6 +41,18 @@ public:
     static void SetMasterGain(float value);
     static float MasterGain();
 
+    // The effects' level (every Play's samples), 0..1; an output that mixes
+    // ramps to it instead of stepping.
+    virtual void SetEffectsGain(float value) { effects = value; }
+    virtual float EffectsGain() const { return effects; }
+    // Kept for the process as the master gain is; outside 0..1 reads as 1.
+    static void SetEffectsLevel(float value);
+    static float EffectsLevel();
+
+    // The process's music. Never null.
+    static MusicPlayer& Music();
+    static const std::shared_ptr<MusicPlayer>& SharedMusic();
+
     // The output every AudioSource plays through. Never null.
     static AudioOutput& Current();
     static std::shared_ptr<AudioOutput> CurrentShared();
@@ -43,4 +62,5 @@ public:
 
 private:
     float gain = 1.0f;
+    float effects = 1.0f;
 };

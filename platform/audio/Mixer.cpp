@@ -4,11 +4,22 @@
 #include <cmath>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/MusicPlayer.h"
 
-Mixer::Mixer(int rate, int maxVoices)
+Mixer::Mixer(int rate, int maxVoices, std::shared_ptr<MusicPlayer> musicPlayer)
     : deviceRate(std::clamp(rate, AudioClip::MinSampleRate, AudioClip::MaxSampleRate)),
       voices(static_cast<std::size_t>(std::max(1, maxVoices))),
+      music(std::move(musicPlayer)),
       queue(voices.size()) {}
+
+void Mixer::SetEffectsGain(float value) {
+    effectsTarget.store(std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f, std::memory_order_relaxed);
+}
+
+void Mixer::SetSilenced(bool value) {
+    silenced.store(value, std::memory_order_relaxed);
+    if (!value) faded.store(false, std::memory_order_relaxed);
+}
 
 void Mixer::Play(const std::shared_ptr<const AudioClip>& clip, float volume, float pitch) {
     if (!clip || clip->Empty()) return;
@@ -103,6 +114,17 @@ void Mixer::SetGain(float value) {
     masterGain.store(std::isfinite(value) ? std::clamp(value, 0.0f, MaxVolume) : 1.0f, std::memory_order_relaxed);
 }
 
+namespace {
+
+// One step of a straight ramp towards `target`, landing on it exactly, so a
+// ramp that has arrived multiplies by its target.
+inline float Approach(float now, float target, float step) {
+    if (now < target) return std::min(target, now + step);
+    return now > target ? std::max(target, now - step) : now;
+}
+
+}  // namespace
+
 void Mixer::Mix(std::span<float> interleaved, int channels) {
     if (channels < 1) {
         std::fill(interleaved.begin(), interleaved.end(), 0.0f);
@@ -112,16 +134,54 @@ void Mixer::Mix(std::span<float> interleaved, int channels) {
     const auto ch = static_cast<std::size_t>(channels);
     const std::size_t frames = interleaved.size() / ch;
     float acc[ChunkFrames];
+    float tune[ChunkFrames];
     float* out = interleaved.data();
     const float master = masterGain.load(std::memory_order_relaxed);
+    const float effectsGoal = effectsTarget.load(std::memory_order_relaxed);
+    const float awayGoal = silenced.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
+    const float share = 1.0f / (RampSeconds * static_cast<float>(deviceRate));
+    // The effects' envelope falls by this much per chunk: a dip lets go over about a quarter second.
+    const float envelopeKeep = std::exp(-static_cast<float>(ChunkFrames) / (0.25f * static_cast<float>(deviceRate)));
     for (std::size_t done = 0; done < frames;) {
         const std::size_t count = std::min(ChunkFrames, frames - done);
+        if (awayGoal == 0.0f && awayNow == 0.0f) {
+            // Silenced and faded: nothing moves on until the mixer is woken.
+            faded.store(true, std::memory_order_relaxed);
+            std::fill(out, out + count * ch, 0.0f);
+            out += count * ch;
+            done += count;
+            continue;
+        }
         std::fill(acc, acc + count, 0.0f);
         MixChunk(acc, count);
+        const bool withMusic = music && music->Render(tune, count, deviceRate);
+        float peak = 0.0f;
+        for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(acc[i]));
+        peak *= effectsGoal;
+        effectsEnvelope = peak > effectsEnvelope ? peak : effectsEnvelope * envelopeKeep;
+        const float duckGoal = 1.0f - DuckDepth * std::min(1.0f, effectsEnvelope / DuckFull);
+        if (!withMusic && effectsNow == 1.0f && effectsGoal == 1.0f && awayNow == 1.0f && awayGoal == 1.0f) {
+            // The effects alone at their full level: the mix exactly as it is without music.
+            for (std::size_t i = 0; i < count; ++i) {
+                const float y = Limit(acc[i] * master);
+                for (std::size_t c = 0; c < ch; ++c) *out++ = y;
+            }
+            duckNow = duckGoal;
+            done += count;
+            continue;
+        }
+        // The dip moves in a straight line across the chunk, never in a step.
+        const float duckStep = (duckGoal - duckNow) / static_cast<float>(count);
         for (std::size_t i = 0; i < count; ++i) {
-            const float y = Limit(acc[i] * master);
+            effectsNow = Approach(effectsNow, effectsGoal, share);
+            awayNow = Approach(awayNow, awayGoal, share);
+            duckNow += duckStep;
+            float sum = acc[i] * effectsNow;
+            if (withMusic) sum += tune[i] * duckNow;
+            const float y = Limit(sum * awayNow * master);
             for (std::size_t c = 0; c < ch; ++c) *out++ = y;
         }
+        duckNow = duckGoal;
         done += count;
     }
     // A trailing partial frame of the buffer stays silent.

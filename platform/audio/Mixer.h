@@ -19,6 +19,17 @@
 // voice (the one most nearly finished in a game of short cues). The sum passes
 // through Limit(), which leaves quiet signals untouched and bends loud ones
 // smoothly towards +-1, so any pile-up of voices saturates instead of wrapping.
+//
+// Music: a MusicPlayer handed to the mixer is rendered beside the voices, on
+// the audio thread, and added to them under the effects: it dips while they
+// sound (the louder they are, the deeper, down to 1 - DuckDepth) and comes
+// back as they fade. The effects have a level of their own (the player's
+// setting), reached by a short ramp, never a step. While the music is silent
+// and the effects are at 1 the sum is exactly what it was without music.
+//
+// Silenced (the window went away): everything fades out in a few
+// milliseconds and then stands still, voices and music alike, until the
+// mixer is woken again, when it all fades back in where it stopped.
 
 #include <atomic>
 #include <cstddef>
@@ -31,6 +42,7 @@
 #include "platform/audio/AudioOutput.h"
 
 class AudioClip;
+class MusicPlayer;
 
 class Mixer final : public AudioOutput {
 public:
@@ -41,10 +53,15 @@ public:
     static constexpr float MaxVolume = 4.0f;
     // Below this level Limit() is the identity.
     static constexpr float LimitKnee = 0.8f;
+    // How far the music dips under the effects, and at what effects level the dip is deepest.
+    static constexpr float DuckDepth = 0.45f;
+    static constexpr float DuckFull = 0.3f;
+    // How long the effects level and silencing take to go from 0 to 1.
+    static constexpr float RampSeconds = 0.02f;
 
     // deviceRate is clamped to AudioClip::MinSampleRate..MaxSampleRate;
     // maxVoices to at least 1.
-    explicit Mixer(int deviceRate, int maxVoices = DefaultMaxVoices);
+    explicit Mixer(int deviceRate, int maxVoices = DefaultMaxVoices, std::shared_ptr<MusicPlayer> music = nullptr);
 
     // Game thread (any thread, in fact): queue a one-shot. Null or empty clips
     // are ignored; volume is clamped to 0..MaxVolume (non-finite = 0).
@@ -54,6 +71,13 @@ public:
     float Gain() const override { return masterGain.load(std::memory_order_relaxed); }
     // Silence every voice and drop queued plays (a run reset, a host pausing).
     void StopAll();
+    // The effects' level, 0..1, ramped to. Any thread.
+    void SetEffectsGain(float value) override;
+    float EffectsGain() const override { return effectsTarget.load(std::memory_order_relaxed); }
+    // Fade everything out and hold it (true), or fade back in. Any thread.
+    void SetSilenced(bool silenced);
+    // Silenced and faded out: the device may stop asking for sound.
+    bool Faded() const { return faded.load(std::memory_order_relaxed); }
 
     // Audio thread: fill `interleaved` (frames x channels, every channel the
     // same mono mix) with the next stretch of sound; advances the voices.
@@ -100,6 +124,15 @@ private:
     std::uint64_t nextSerial = 1;
     std::atomic<int> activeVoices{0};
     std::atomic<float> masterGain{1.0f};
+    std::atomic<float> effectsTarget{1.0f};
+    std::atomic<bool> silenced{false};
+    std::atomic<bool> faded{false};
+    std::shared_ptr<MusicPlayer> music;
+    // Audio thread only: the ramps' present values and the effects' envelope.
+    float effectsNow = 1.0f;
+    float awayNow = 1.0f;
+    float duckNow = 1.0f;
+    float effectsEnvelope = 0.0f;
 
     // Shared, under queueLock. A ring of maxVoices requests: plays queued faster
     // than the device drains them overwrite the oldest, as voices do.

@@ -1,6 +1,35 @@
 #include "platform/audio/RecordingAudioOutput.h"
 
+#include <algorithm>
+
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/Mixer.h"
+
+RecordingAudioOutput::RecordingAudioOutput() = default;
+RecordingAudioOutput::~RecordingAudioOutput() = default;
+
+void RecordingAudioOutput::SetGain(float value) {
+    AudioOutput::SetGain(value);
+    if (mixer) mixer->SetGain(value);
+}
+
+void RecordingAudioOutput::SetEffectsGain(float value) {
+    AudioOutput::SetEffectsGain(value);
+    if (mixer) mixer->SetEffectsGain(value);
+}
+
+void RecordingAudioOutput::Render(std::span<float> mono, int rate) {
+    if (!mixer) {
+        mixer = std::make_unique<Mixer>(rate, Mixer::DefaultMaxVoices, AudioOutput::SharedMusic());
+        mixer->SetGain(Gain());
+        mixer->SetEffectsGain(EffectsGain());
+    }
+    if (rate != mixer->DeviceRate()) {
+        std::fill(mono.begin(), mono.end(), 0.0f);
+        return;
+    }
+    mixer->Mix(mono, 1);
+}
 
 void RecordingAudioOutput::Play(const std::shared_ptr<const AudioClip>& clip, float volume,
                                 float pitch) {
@@ -11,6 +40,7 @@ void RecordingAudioOutput::Play(const std::shared_ptr<const AudioClip>& clip, fl
     }
     plays.push_back({clip->Name(), volume, pitch, clip});
     ++totalPlays;
+    if (mixer) mixer->Play(clip, volume, pitch);
 }
 
 void RecordingAudioOutput::Clear() {

@@ -5,11 +5,13 @@
 #include "Scripts/CameraFollow.h"
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
+#include "Scripts/ContinueOffer.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
 #include "Scripts/HurtPulse.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
+#include "Scripts/MusicDirector.h"
 #include "Scripts/PauseMenu.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/Projectile.h"
@@ -17,6 +19,8 @@
 #include "Scripts/SettingsMenu.h"
 #include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/core/Scene.h"
 #include "platform/core/InputSnapshot.h"
 #include "platform/render/Camera.h"
@@ -82,6 +86,9 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     game.joystick = stickObj->AddBehaviour<Joystick>();
     game.hud = ScreenWidget(scene, uiObj, "HUD")->AddBehaviour<HUD>();
     game.mainMenu = ScreenWidget(scene, uiObj, "MainMenu")->AddBehaviour<MainMenu>();
+    // The way back into a kept run: shows nothing until a run is offered.
+    game.continueOffer = ScreenWidget(scene, uiObj, "ContinueOffer")->AddBehaviour<ContinueOffer>();
+    game.continueOffer->Attach(*game.mainMenu);
     game.draft = ScreenWidget(scene, uiObj, "AbilityDraft")->AddBehaviour<AbilityDraft>();
     // Beside the designed screens: the pause panel (with the pause button
     // shown in play) and the settings, over everything else.
@@ -112,6 +119,7 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     gm->pauseMenu = game.pauseMenu;
 
     scene.CreateObject("HurtPulse")->AddBehaviour<HurtPulse>();
+    scene.CreateObject("Music")->AddBehaviour<MusicDirector>();
     return game;
 }
 
@@ -121,5 +129,6 @@ void ResetGameStatics() {
     DamageNumber::ResetForTests();
     PlayerController::ResetForTests();
     SoundManager::ResetForTests();
+    AudioOutput::Music().Reset();
 }
 

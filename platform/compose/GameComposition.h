@@ -13,12 +13,14 @@
 //   "Main Camera"   Camera + CameraFollow, target = the hero
 //   "UIRoot"        the screen-space UI root drawn over the world, with one
 //                   child widget each for "Joystick", "HUD", "MainMenu",
-//                   "AbilityDraft", "PauseMenu" and "SettingsMenu" (later
+//                   "ContinueOffer" (a kept run's way back, hidden until
+//                   offered), "AbilityDraft", "PauseMenu" and "SettingsMenu" (later
 //                   siblings are drawn over earlier ones); the title panel,
 //                   the draft and the end panel are FocusGroups, so keys and
 //                   pads work them
 //   "SoundManager"  SoundManager holding the seven clips
 //   "HurtPulse"     the vibration pulse when the hero is hurt
+//   "Music"         MusicDirector: which theme the music plays
 //
 // Creation order is the order above, so creation steps that look for another
 // object find it; start steps run on the first frame, after every creation step.
@@ -28,6 +30,7 @@
 
 class AbilityDraft;
 class Camera;
+class ContinueOffer;
 class GameManager;
 class HUD;
 class Joystick;
@@ -55,6 +58,7 @@ struct ComposedGame {
     Ref<SoundManager> sound;
     Ref<PauseMenu> pauseMenu;
     Ref<SettingsMenu> settings;
+    Ref<ContinueOffer> continueOffer;
 };
 
 ComposedGame ComposeGame(Scene& scene, const SoundClips& clips = {});

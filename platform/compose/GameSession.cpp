@@ -16,6 +16,7 @@
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/RoomManager.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
@@ -29,46 +30,19 @@
 
 namespace {
 
+// A feed for the recorder: what the call was given.
+SessionFeed Feeding(SessionFeed::Kind kind, float seconds, const InputSnapshot* input,
+                    PauseReason reason = PauseReason::Asked) {
+    SessionFeed feed;
+    feed.kind = kind;
+    feed.seconds = seconds;
+    feed.reason = reason;
+    if (input) feed.input = *input;
+    return feed;
+}
+
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The label a button shows: the first text widget on it or below it.
-const Text* LabelOf(const SceneObject& object) {
-    if (auto* text = object.GetBehaviour<Text>()) return text;
-    for (const SceneObject* child : object.Children()) {
-        if (const Text* text = LabelOf(*child)) return text;
-    }
-    return nullptr;
-}
-
-std::string RectJson(const ScreenRect& r) {
-    return "{\"x0\":" + Json::Fixed(r.x0, 1) + ",\"y0\":" + Json::Fixed(r.y0, 1) + ",\"x1\":" + Json::Fixed(r.x1, 1) +
-           ",\"y1\":" + Json::Fixed(r.y1, 1) + "}";
-}
-
-// The box around every visible graphic below `node`; "null" when none shows.
-std::string VisibleBox(const SceneObject& node) {
-    bool any = false;
-    ScreenRect box;
-    auto visit = [&](auto&& self, const SceneObject& at) -> void {
-        for (const SceneObject* child : at.Children()) {
-            if (!child->ActiveInHierarchy()) continue;
-            for (const auto& b : child->Behaviours()) {
-                const auto* g = dynamic_cast<const Graphic*>(b.get());
-                const Widget* w = g != nullptr && g->enabled ? g->GetWidget() : nullptr;
-                if (w == nullptr) continue;
-                const ScreenRect r = w->Rect();
-                box = any ? ScreenRect{std::min(box.x0, r.x0), std::min(box.y0, r.y0), std::max(box.x1, r.x1),
-                                       std::max(box.y1, r.y1)}
-                          : r;
-                any = true;
-            }
-            self(self, *child);
-        }
-    };
-    visit(visit, node);
-    return any ? RectJson(box) : std::string("null");
 }
 
 }  // namespace
@@ -130,12 +104,12 @@ void GameSession::Feed(const SessionFeed& feed) {
 }
 
 int GameSession::Step(float realSeconds, InputSnapshot& input) {
-    Record({.kind = SessionFeed::Kind::Step, .seconds = realSeconds, .input = input});
+    if (recorder) recorder->Add(Feeding(SessionFeed::Kind::Step, realSeconds, &input));
     return Play(FrameSteps::For(realSeconds), input);
 }
 
 int GameSession::StepExactly(float seconds, InputSnapshot& input) {
-    Record({.kind = SessionFeed::Kind::StepExactly, .seconds = seconds, .input = input});
+    if (recorder) recorder->Add(Feeding(SessionFeed::Kind::StepExactly, seconds, &input));
     return Play(FrameSteps::Plan{1, std::max(seconds, 0.0f)}, input);
 }
 
@@ -173,11 +147,13 @@ void GameSession::StepGame(float seconds, const InputSnapshot& input) {
 void GameSession::NotePauseChange() {
     if (Paused() == pausedBefore) return;
     pausedBefore = Paused();
+    // The world is held, and the music with it drops back.
+    AudioOutput::Music().SetHeld(pausedBefore);
     pauseChanged.Invoke();
 }
 
 bool GameSession::LetGo(const InputSnapshot& released) {
-    Record({.kind = SessionFeed::Kind::LetGo, .input = released});
+    if (recorder) recorder->Add(Feeding(SessionFeed::Kind::LetGo, 0.0f, &released));
     return ReleaseAll(released);
 }
 
@@ -189,7 +165,7 @@ bool GameSession::ReleaseAll(const InputSnapshot& released) {
 }
 
 void GameSession::Pause(PauseReason why, const InputSnapshot& released) {
-    Record({.kind = SessionFeed::Kind::Pause, .reason = why, .input = released});
+    if (recorder) recorder->Add(Feeding(SessionFeed::Kind::Pause, 0.0f, &released, why));
     if (!Paused()) ReleaseAll(released);
     if (why == PauseReason::FocusLost) {
         away = true;
@@ -203,7 +179,7 @@ void GameSession::Pause(PauseReason why, const InputSnapshot& released) {
 }
 
 void GameSession::Resume(PauseReason why) {
-    Record({.kind = SessionFeed::Kind::Resume, .reason = why});
+    if (recorder) recorder->Add(Feeding(SessionFeed::Kind::Resume, 0.0f, nullptr, why));
     if (why == PauseReason::FocusLost) {
         away = false;
     } else if (GameManager* manager = game.gameManager.Get()) {
@@ -230,7 +206,11 @@ void GameSession::ContextRestored(std::unique_ptr<FrameRenderer> fresh) {
 }
 
 void GameSession::SetSafeArea(const ScreenInsets& insets) {
-    Record({.kind = SessionFeed::Kind::SafeArea, .insets = insets});
+    if (recorder) {
+        SessionFeed feed = Feeding(SessionFeed::Kind::SafeArea, 0.0f, nullptr);
+        feed.insets = insets;
+        recorder->Add(feed);
+    }
     if (UIRoot* root = game.uiRoot.Get()) root->safeArea = insets;
 }
 
@@ -249,8 +229,10 @@ bool GameSession::Render(int width, int height) {
     if (draw) {
         renderer->Render(frame.List(), width, height);
         ++stats.drawn;
+        stillFrames = 0;
     } else if (renderer != nullptr) {
         ++stats.unchanged;
+        stillFrames = std::min(stillFrames + 1, RestAfterFrames);
     }
     double ms = MillisecondsSince(start);
     if (stats.frames == 0) {
@@ -262,72 +244,4 @@ bool GameSession::Render(int width, int height) {
     stats.maxMs = std::max(stats.maxMs, ms);
     if (draw) stats.maxDrawCalls = std::max(stats.maxDrawCalls, renderer->LastDrawCalls());
     return draw;
-}
-
-std::string GameSession::DebugJson() const {
-    const GameManager* manager = game.gameManager.Get();
-    const RoomManager* rooms = game.roomManager.Get();
-    const PlayerController* hero = game.hero.Get();
-    const Joystick* stick = game.joystick.Get();
-    std::string json = "{\"state\":" + Json::Quote(manager ? ToString(manager->State()) : "None");
-    json += ",\"room\":" + std::to_string(rooms ? rooms->CurrentRoom() : 0);
-    json += ",\"bestRoom\":" + std::to_string(MetaSave::BestRoom());
-    json += ",\"coinsTotal\":" + std::to_string(MetaSave::TotalCoins());
-    json += ",\"runCoins\":" + std::to_string(manager ? manager->RunCoins() : 0);
-    json += ",\"notice\":" + Json::Quote(MetaSave::Notice());
-    const MainMenu* menu = game.mainMenu.Get();
-    const Text* record = menu ? menu->MetaText() : nullptr;
-    json += ",\"record\":" + Json::Quote(record ? std::string_view(record->text) : std::string_view());
-    if (hero) {
-        Vec3 p = hero->Object().Position();
-        json += ",\"hero\":{\"x\":" + Json::Fixed(p.x, 4) + ",\"y\":" + Json::Fixed(p.y, 4) + "}";
-        const PlayerHealth* health = hero->Health();
-        json += ",\"heroHp\":" + Json::Fixed(health ? health->currentHp : 0.0f, 2);
-    } else {
-        json += ",\"hero\":null,\"heroHp\":0";
-    }
-    json += ",\"enemies\":[";
-    bool firstEnemy = true;
-    for (const Ref<EnemyBase>& entry : EnemyBase::All) {
-        const EnemyBase* enemy = entry.Get();
-        if (!enemy || !enemy->IsAlive()) continue;
-        Vec3 e = enemy->Object().Position();
-        json += std::string(firstEnemy ? "" : ",") + "{\"x\":" + Json::Fixed(e.x, 3) + ",\"y\":" + Json::Fixed(e.y, 3) + "}";
-        firstEnemy = false;
-    }
-    json += "]";
-    json += std::string(",\"joystickActive\":") + Json::Bool(stick && stick->IsActive());
-    json += std::string(",\"paused\":") + Json::Bool(Paused());
-    json += std::string(",\"away\":") + Json::Bool(away);
-    json += ",\"masterGain\":" + Json::Fixed(AudioOutput::Current().Gain(), 3);
-    json += ",\"uiScale\":" + Json::Fixed(game.uiRoot ? game.uiRoot->Scale() : 0.0f, 4);
-    json += std::string(",\"motion\":") + (GameSettings::ReducedMotion() ? "\"Reduced\"" : "\"Full\"");
-    json += std::string(",\"outlines\":") + Json::Bool(GameSettings::OutlinesOn());
-    json += ",\"drawCalls\":" + std::to_string(renderer ? renderer->LastDrawCalls() : 0);
-    json += ",\"ui\":" + (game.uiRoot.Get() ? RectJson(game.uiRoot->Bounds()) : std::string("null"));
-    json += ",\"hud\":" + (game.hud.Get() ? VisibleBox(game.hud->Object()) : std::string("null"));
-
-    // Every button on screen with its label and centre (pixels from the
-    // bottom-left), so a test can press "PLAY" where the player would;
-    // pressable when a press at its centre would reach it (nothing drawn over
-    // it takes it).
-    json += ",\"buttons\":[";
-    bool first = true;
-    UIRoot* root = game.uiRoot.Get();
-    scene.ForEachBehaviour<Button>([&](const Button& button) {
-        const SceneObject& object = button.Object();
-        const Widget* widget = object.GetBehaviour<Widget>();
-        if (!object.ActiveInHierarchy() || !widget) return;
-        const Text* label = LabelOf(object);
-        Vec2 c = widget->Rect().Center();
-        bool pressable = root && root->ButtonAt(c) == &button;
-        if (!first) json += ',';
-        first = false;
-        json += "{\"name\":" + Json::Quote(object.Name()) + ",\"label\":" + Json::Quote(label ? std::string_view(label->text) : std::string_view()) +
-                ",\"x\":" + Json::Fixed(c.x, 1) + ",\"y\":" + Json::Fixed(c.y, 1) +
-                ",\"w\":" + Json::Fixed(widget->Rect().Width(), 1) + ",\"h\":" + Json::Fixed(widget->Rect().Height(), 1) +
-                ",\"pressable\":" + Json::Bool(pressable) + "}";
-    });
-    json += "]}";
-    return json;
 }

@@ -1,11 +1,16 @@
 #pragma once
 // One game as a host drives it: the scene, the composed game (ComposeGame),
-// the frame it draws and, when there is a screen, the renderer. The desktop
-// window and the web page each own one session and only translate their
-// device's events for it; headless sessions (tests, the simulator) have no
-// renderer and still build every frame's draw list.
+// the frame it draws and, when there is a screen, the renderer. It is the only
+// way into a running game: the desktop window and the web page each own one
+// session and only translate their device's events for it; the headless host
+// (tests, the simulator, the benchmarks) steps one at a fixed rate, with no
+// renderer, and still builds every frame's draw list.
 //
-//   GameSession session(clips, fonts);
+// Recording: everything a session is fed (steps with their input, let-go,
+// pause, resume, safe area) can go to a SessionRecorder, and a fresh session
+// made with the same seed and fed the same feeds plays the same game.
+//
+//   GameSession session(clips, fonts, seed);
 //   session.SetRenderer(std::make_unique<GlRenderer>(...));
 //   each frame:  session.Step(realSeconds, snapshot);  session.Render(w, h);
 //   focus lost:  session.Pause(PauseReason::FocusLost, releasedSnapshot);
@@ -32,8 +37,13 @@
 //
 // Drawing: a frame that would put the same picture on the screen as the last
 // one drawn (RepaintCheck: same draw list, camera, textures; no animation
-// moved) is built but not handed to the renderer, and Render says so; the host
-// then presents nothing new. RequestRedraw() makes the next frame draw anyway.
+// moved; what an opaque panel hides is not in the list) is built but not
+// handed to the renderer, and Render says so; the host then presents nothing
+// new. RequestRedraw() makes the next frame draw anyway. Once RestAfterFrames
+// frames in a row were not drawn the screen is still and Resting() says so:
+// the host then steps and builds only every RestIntervalMs, waking at once for
+// the player's input, and goes back to every refresh as soon as a frame
+// differs (anything that moves where it is seen draws every frame).
 //
 // Context: a lost GL context takes the renderer's objects with it
 // (ContextLost); a restored one gets a fresh renderer (ContextRestored), which
@@ -135,6 +145,11 @@ public:
     // A new context and the renderer made on it (null if it could not start).
     void ContextRestored(std::unique_ptr<FrameRenderer> fresh);
 
+    static constexpr int RestAfterFrames = 30;
+    static constexpr int RestIntervalMs = 100;
+    // The last RestAfterFrames frames built showed what the screen already did.
+    bool Resting() const { return stillFrames >= RestAfterFrames; }
+
     // Builds the frame for a width × height pixel target (world and UI) and
     // draws it when there is a renderer and the picture differs from the one
     // on the screen. True when it was drawn.
@@ -160,14 +175,18 @@ public:
     // run saves (the web page's debug hook); nothing in the game calls it.
     void DebugEndRun();
 
-    // The game's state as one JSON object: "state", "room", "bestRoom",
-    // "coinsTotal", "runCoins", "notice" (the line saying progress is not
-    // being kept, or ""), "record" (the title's record line), "hero" ({x, y}
-    // or null), "heroHp", "enemies" (the living ones' {x, y}),
+    // The game's state as one JSON object, for end-to-end tests and the web
+    // page's debug hook (written in Inspection.cpp): "state", "room",
+    // "bestRoom", "coinsTotal", "runCoins", "notice" (the line saying progress
+    // is not being kept, or ""), "record" (the title's record line), "hero"
+    // ({x, y} or null), "heroHp", "enemies" (the living ones' {x, y}),
     // "joystickActive", "paused", "away", "masterGain", "uiScale" (UI pixels
-    // per unit, as last laid out), "drawCalls", and "buttons" (every visible
-    // button: its object's name, its label, centre and size in pixels from the
-    // bottom-left, and whether a press at its centre would reach it).
+    // per unit, as last laid out), "motion" ("Full" or "Reduced") and
+    // "outlines" (the two settings, as the effects read them), "drawCalls", "ui" (the UI root's rectangle
+    // inside the safe area), "hud" (the box round the HUD's visible graphics,
+    // or null) and "buttons" (every visible button: its object's name, its
+    // label, centre and size in pixels from the bottom-left, and whether a
+    // press at its centre would reach it).
     std::string DebugJson() const;
 
 private:
@@ -182,9 +201,6 @@ private:
     void NotePauseChange();
     // LetGo without being recorded (a part of Pause).
     bool ReleaseAll(const InputSnapshot& released);
-    void Record(const SessionFeed& feed) const {
-        if (recorder) recorder->Add(feed);
-    }
 
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<FrameRenderer> renderer;
@@ -201,5 +217,6 @@ private:
     bool away = false;
     bool pausedBefore = false;  // Paused() as last announced
     std::int64_t stepsTaken = 0;
+    int stillFrames = 0;  // frames built in a row that were not drawn
     RenderStats stats;
 };

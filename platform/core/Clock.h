@@ -17,6 +17,13 @@ public:
     void SetTimeScale(float scale) { timeScale = scale < 0.0f ? 0.0f : scale; }
     std::uint64_t FrameCount() const { return frameCount; }
 
+    // Puts the clock back where a kept run left it (game seconds and frames
+    // since the start), so every timer measured against it reads as it did.
+    void Restore(double seconds, std::uint64_t frames) {
+        time = seconds;
+        frameCount = frames;
+    }
+
     // Called by the scene at the start of each step.
     void Advance(float hostDelta) {
         // NaN, negative or absurd host deltas are clamped into [0, MaxHostDelta].

@@ -61,6 +61,10 @@ public:
         (void)rule;
     }
     virtual PreferencesTrouble Trouble() const { return {}; }
+    // A store whose last save failed for a passing reason (a lock another copy
+    // held, a read error) tries it again. Hosts call this once a frame, so it
+    // must never wait; `leaving` (the game is quitting) may wait a little.
+    virtual void RetryFailedSave(bool leaving) { (void)leaving; }
 
     static bool IsValidKey(std::string_view key);
 };

@@ -90,6 +90,8 @@ float Rng::NextFloatInclusive() {
 
 void Rng::SeedDefaults(std::uint64_t seed) { DefaultSeedSequence() = seed; }
 
+std::uint64_t Rng::DefaultsState() { return DefaultSeedSequence(); }
+
 Rng& Random::Source() {
     static Rng source;
     return source;
@@ -108,3 +110,7 @@ int Random::Range(int min, int maxExclusive) { return Source().Next(min, maxExcl
 float Random::Value() { return Source().NextFloatInclusive(); }
 
 void Random::InitState(std::uint64_t seed) { Source() = Rng(seed); }
+
+Rng::State Random::SaveState() { return Source().Save(); }
+
+void Random::LoadState(Rng::State state) { Source().Load(state); }

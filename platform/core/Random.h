@@ -31,6 +31,20 @@ public:
     // Fix the sequence of default seeds handed to new Rng() objects.
     static void SeedDefaults(std::uint64_t seed);
 
+    // The generator's whole state, to keep a run and carry it on exactly.
+    struct State {
+        std::uint64_t state = 0;
+        std::uint64_t inc = 1;
+    };
+    State Save() const { return {state, inc}; }
+    // An even increment is made odd, as every seeded generator's is.
+    void Load(State s) {
+        state = s.state;
+        inc = s.inc | 1u;
+    }
+    // Where the sequence of default seeds stands.
+    static std::uint64_t DefaultsState();
+
 private:
     std::uint64_t state;
     std::uint64_t inc;
@@ -43,6 +57,9 @@ public:
     // Uniform in [0, 1].
     static float Value();
     static void InitState(std::uint64_t seed);
+    // The shared source's whole state (see Rng::Save), to keep a run.
+    static Rng::State SaveState();
+    static void LoadState(Rng::State state);
 
 private:
     static Rng& Source();

@@ -179,6 +179,20 @@ bool Scene::IsRoutineRunning(RoutineId id) const {
     return false;
 }
 
+double Scene::RoutineWaitLeft(RoutineId id) const {
+    if (!IsRoutineRunning(id)) return -1.0;
+    for (const auto& slot : routines)
+        if (slot.id == id) return slot.handle.promise().waitRemaining;
+    return -1.0;
+}
+
+bool Scene::SetRoutineWaitLeft(RoutineId id, double seconds) {
+    if (!IsRoutineRunning(id)) return false;
+    for (auto& slot : routines)
+        if (slot.id == id) slot.handle.promise().waitRemaining = seconds;
+    return true;
+}
+
 std::size_t Scene::RoutineCount() const {
     std::size_t n = 0;
     for (const auto& slot : routines)

@@ -72,6 +72,11 @@ public:
     void StopRoutinesOf(const Behaviour& owner);
     bool IsRoutineRunning(RoutineId id) const;
     std::size_t RoutineCount() const;
+    // What is left of a running routine's wait (game seconds), to keep a run;
+    // negative when no such routine is running.
+    double RoutineWaitLeft(RoutineId id) const;
+    // Sets what is left of its wait; false when no such routine is running.
+    bool SetRoutineWaitLeft(RoutineId id, double seconds);
 
 private:
     friend class SceneObject;

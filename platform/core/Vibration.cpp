@@ -13,6 +13,8 @@ std::shared_ptr<Vibration>& Slot() {
 
 Vibration& Vibration::Current() { return *Slot(); }
 
+std::shared_ptr<Vibration> Vibration::CurrentShared() { return Slot(); }
+
 void Vibration::SetCurrent(std::shared_ptr<Vibration> motor) {
     Slot() = motor ? std::move(motor) : std::make_shared<RecordingVibration>();
 }

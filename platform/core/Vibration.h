@@ -20,6 +20,7 @@ public:
 
     // Never null.
     static Vibration& Current();
+    static std::shared_ptr<Vibration> CurrentShared();
     // Install `motor`; null puts back the default (one that cannot vibrate).
     static void SetCurrent(std::shared_ptr<Vibration> motor);
 };

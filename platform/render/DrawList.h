@@ -24,6 +24,15 @@
 // tint fades a sprite instead of brightening it, and bilinear filtering never
 // pulls dark fringes from transparent texels.
 //
+// What an opaque quad hides is left out: an upright quad drawn at full alpha,
+// big enough to matter (a panel, a backdrop: MinOccluderShare of the target or
+// more), covers for certain the part of it whose samples blend only opaque
+// texels (all of it, or the middle of a rounded panel, the same inset on every
+// side), one pixel in from that part's edges. It hides every element added
+// before it whose screen box lies wholly inside. Finish() drops those elements; the picture is the
+// same, and a change under an opaque panel (petals orbiting the fallen hero
+// beneath the end panel) no longer makes two frames differ.
+//
 // A batch holds at most MaxQuadsPerBatch quads, the most a 16-bit index buffer
 // (all that GLES2 and WebGL 1 promise) can address.
 
@@ -57,6 +66,7 @@ struct UvRect {
 class DrawList {
 public:
     static constexpr std::uint32_t MaxQuadsPerBatch = 65536u / 4u;
+    static constexpr float MinOccluderShare = 0.01f;
 
     // Empties the list for a new frame, keeping its memory. Textures resolve
     // through `packer` when one is given (it must outlive the frame).
@@ -90,6 +100,8 @@ public:
     const std::vector<DrawVertex>& Vertices() const { return vertices; }
     const std::vector<DrawBatch>& Batches() const { return batches; }
     std::size_t QuadCount() const { return added.size() / 4u; }
+    // Elements left out by the last Finish(), hidden under an opaque quad.
+    std::size_t HiddenCount() const { return hidden; }
 
 private:
     struct Element {
@@ -101,7 +113,27 @@ private:
         std::uint32_t textureRank;
     };
 
+    struct Occluder {
+        float x0, y0, x1, y1;   // what it covers for certain
+        std::uint32_t element;  // it hides elements added before this one
+    };
+    // Whether the texels a quad samples (uv, plus a texel's rim) are all opaque,
+    // remembered per texture version: a panel is the same from frame to frame.
+    struct OpaqueRegion {
+        const Texture* texture;
+        std::uint32_t version;
+        int tx0, ty0, tx1, ty1;
+        int inset;  // texels in from each side to the opaque middle; -1: none
+    };
+    // True with `safe`, the part of `uv` (left to right, bottom to top) where
+    // every sample is opaque.
+    bool OpaqueInside(const Texture& texture, UvRect uv, UvRect& safe);
+    void DropHidden();
+
     std::vector<DrawVertex> added;  // in the order the passes added them
+    std::vector<Occluder> occluders;
+    std::vector<OpaqueRegion> opacity;
+    std::size_t hidden = 0;
     std::vector<Element> elements;
     std::vector<std::uint32_t> order;
     std::vector<std::uint32_t> prefixMaxLayer;

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
+#include <ctime>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -12,6 +14,7 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,10 +64,12 @@ void FilePreferences::Report(const std::string& message) {
     if (report) report(message);
 }
 
-void FilePreferences::TurnSavingOff(PreferencesTrouble::Kind kind, const std::string& message) {
+void FilePreferences::CannotWriteOver(PreferencesTrouble::Kind kind, const std::string& message) {
+    // Said once: a later save that finds the file as it was adds nothing.
+    const bool news = !savingOff || trouble.kind != kind;
     savingOff = true;
     trouble = {kind, {}};
-    Report(message);
+    if (news) Report(message);
 }
 
 void FilePreferences::Fail(const std::string& reason, const std::string& message) {
@@ -72,21 +77,46 @@ void FilePreferences::Fail(const std::string& reason, const std::string& message
     Report(message);
 }
 
-bool FilePreferences::ReadStored(PreferenceEntries& stored, std::string& raw, bool& needsBackup, bool atLoad) {
+FileRead FilePreferences::ReadFile() {
+    for (int tries = 0;; ++tries) {
+        FileRead file;
+        if (int err = Fault(FileCall::Open); err != 0 || (err = Fault(FileCall::Read)) != 0) {
+            file.status = FileStatus::Unreadable;
+            file.error = err;
+            file.message = path.string() + ": cannot read: " + std::strerror(err);
+        } else {
+            file = io.read(path, MaxFileBytes);
+        }
+        // A signal cut the call short: nothing is wrong with the file.
+        if (file.status != FileStatus::Unreadable || file.error != EINTR || tries >= 20) return file;
+    }
+}
+
+FilePreferences::Stored FilePreferences::ReadStored(PreferenceEntries& stored, std::string& raw, bool& needsBackup,
+                                                    bool atLoad) {
     stored.clear();
     raw.clear();
     needsBackup = false;
-    FileRead file = io.read(path, MaxFileBytes);
+    FileRead file = ReadFile();
     switch (file.status) {
-    case FileStatus::Missing: return true;  // nothing stored yet
+    case FileStatus::Missing: return Stored::Ok;  // nothing stored yet
     case FileStatus::Ok: break;
+    case FileStatus::Unreadable:
+        if (!atLoad && !savingOff) {
+            // It was read before: a passing fault (an I/O error, a full
+            // disk), not a file to leave alone for good.
+            Fail(file.error ? ReasonFor(file.error) : "the saved progress can't be read",
+                 "preferences: cannot read " + file.message + " to merge with it; this session's progress is " +
+                     "kept and saved again next time");
+            return Stored::Refused;
+        }
+        [[fallthrough]];
     case FileStatus::NotRegular:
     case FileStatus::TooLarge:
-    case FileStatus::Unreadable:
-        TurnSavingOff(PreferencesTrouble::Kind::CannotRead,
-                      "preferences: cannot read " + file.message + "; it is left as it is and this session's " +
-                          "progress will not be saved");
-        return false;
+        CannotWriteOver(PreferencesTrouble::Kind::CannotRead,
+                        "preferences: cannot read " + file.message + "; it is left as it is and this session's " +
+                            "progress will not be saved until it can be read");
+        return Stored::Refused;
     }
     PreferencesText text = PreferencesText::Read(file.bytes);
     raw = std::move(file.bytes);
@@ -94,11 +124,11 @@ bool FilePreferences::ReadStored(PreferenceEntries& stored, std::string& raw, bo
     case PreferencesText::Form::Clean: break;
     case PreferencesText::Form::Newer:
         stored = std::move(text.entries);
-        TurnSavingOff(PreferencesTrouble::Kind::NewerFormat,
-                      "preferences: " + path.string() + " was written by a newer version of the game (format " +
-                          std::to_string(text.version) + "); it is left as it is and this session's progress " +
-                          "will not be saved");
-        return false;
+        CannotWriteOver(PreferencesTrouble::Kind::NewerFormat,
+                        "preferences: " + path.string() + " was written by another version of the game (\"" +
+                            std::string(PreferencesText::HeaderName) + " " + text.versionText +
+                            "\"); it is left as it is and this session's progress will not be saved");
+        return Stored::Refused;
     case PreferencesText::Form::Mended:
         needsBackup = true;
         if (atLoad && text.badLines > 0) {
@@ -112,20 +142,29 @@ bool FilePreferences::ReadStored(PreferenceEntries& stored, std::string& raw, bo
         if (atLoad) {
             Report("preferences: " + path.string() + " is damaged (nothing in it could be read); starting with " +
                    "defaults; the file is kept as a numbered .corrupt copy when progress is next saved");
+        } else if (readProgress) {
+            // It held progress a moment ago: a program rewriting it in place,
+            // a disk fault. What this copy read then is the best account.
+            Report("preferences: " + path.string() + " held progress and is now " +
+                   (raw.empty() ? std::string("empty") : std::string("damaged")) +
+                   "; it is saved again from what this session last read");
+            stored = base;
+            return Stored::Ok;
         }
         break;
     }
     stored = std::move(text.entries);
-    return true;
+    return Stored::Ok;
 }
 
 void FilePreferences::Reload() {
     PreferenceEntries stored;
     std::string raw;
     bool needsBackup = false;
-    // A file that cannot be read now (or is from a newer version) keeps
+    // A file that cannot be read now (or is another version's) keeps
     // whatever it gave: nothing, or the lines this version understands.
     ReadStored(stored, raw, needsBackup, true);
+    readProgress = !stored.empty();
     Absorb(stored);
 }
 
@@ -142,6 +181,11 @@ struct Fd {
         if (fd >= 0) ::close(fd);
     }
 };
+
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Follows a chain of symlinks to the file it names (which may not exist yet).
 bool ResolveLinks(fs::path p, fs::path& out) {
@@ -172,9 +216,29 @@ std::string UniqueSuffix() {
            std::to_string(static_cast<unsigned long long>(now) % 1000000007ull);
 }
 
-// Numbers N of the files named "<name>.corrupt-N" in the file's folder.
-std::vector<long long> BackupNumbers(const fs::path& file) {
-    std::vector<long long> numbers;
+// A temporary file "<stem><pid>-..." is a leftover only when the process that
+// made it is gone (or it is older than any save could take): a live copy of
+// the game that saves without the lock (an older version) keeps its own.
+bool LeftoverOfADeadSave(const fs::path& file, const std::string& stem) {
+    const std::string name = file.filename().string();
+    const std::string_view rest = std::string_view(name).substr(stem.size());
+    long long pid = 0;
+    const std::size_t dash = rest.find('-');
+    if (dash != std::string_view::npos && ParseInt(rest.substr(0, dash), pid) && pid > 0 && pid <= INT_MAX) {
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+    }
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 && std::time(nullptr) - st.st_mtime > 3600;
+}
+
+struct Backup {
+    long long number;
+    fs::path file;
+};
+
+// The files named "<name>.corrupt-N" beside the file, by number.
+std::vector<Backup> Backups(const fs::path& file) {
+    std::vector<Backup> found;
     const std::string prefix = file.filename().string() + ".corrupt-";
     std::error_code ec;
     fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
@@ -183,55 +247,97 @@ std::vector<long long> BackupNumbers(const fs::path& file) {
         long long n = 0;
         if (name.compare(0, prefix.size(), prefix) == 0 && ParseInt(std::string_view(name).substr(prefix.size()), n) &&
             n > 0) {
-            numbers.push_back(n);
+            found.push_back({n, it->path()});
         }
     }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
+    std::sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) { return a.number < b.number; });
+    return found;
 }
 
-// Holds flock on "<file>.lock" while alive; gives up after a while rather than
-// hang the game on a copy that never lets go.
+fs::path BackupName(const fs::path& file, long long number) {
+    fs::path copy = file;
+    copy += ".corrupt-" + std::to_string(number);
+    return copy;
+}
+
+// Holds flock on "<target>.lock" while alive. The lock is tried for at most
+// `waitMs`, never waited on: a copy that never lets go must not stop the game.
 class FileLock {
 public:
-    explicit FileLock(const fs::path& file) {
-        fs::path lockPath = file;
+    enum class State { Held, Busy, Unusable };
+
+    FileLock(const fs::path& target, int waitMs, const FilePreferences::Io& io) {
+        lockPath = target;
         lockPath += ".lock";
-        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        // O_NONBLOCK: a FIFO in its place must not hang the open.
+        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
         if (fd < 0) {
             err = errno;
             return;
         }
-        for (int tries = 0; tries < 2000; ++tries) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                held = true;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            err = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? ENODEV
+                                                                                                          : errno;
+            return;
+        }
+        const long long until = NowMs() + waitMs;
+        for (;;) {
+            int injected = io.fault ? io.fault(FileCall::Lock) : 0;
+            if (injected == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                state = State::Held;
                 return;
             }
-            if (errno != EWOULDBLOCK && errno != EINTR) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const int e = injected != 0 ? injected : errno;
+            if (e == EINTR) continue;
+            if (e != EWOULDBLOCK) {
+                err = e;
+                return;
+            }
+            if (NowMs() >= until) {
+                state = State::Busy;
+                err = EWOULDBLOCK;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
         }
-        err = EWOULDBLOCK;
     }
     ~FileLock() {
         if (fd >= 0) ::close(fd);  // closing lets go of the lock
     }
-    bool Held() const { return held; }
-    // True when there is no lock to take (no lock file could be made) rather
-    // than a lock someone else holds.
-    bool Unavailable() const { return fd < 0; }
+    State Is() const { return state; }
     int Error() const { return err; }
+    const fs::path& Path() const { return lockPath; }
+
+    // Why a lock that could not be opened or taken stops the save, for the player.
+    std::string Reason() const {
+        if (state == State::Busy) return "another copy of the game is saving";
+        switch (err) {
+        case ELOOP: return "its lock file is a link";
+        case EISDIR: return "its lock file is a folder";
+        case ENODEV: return "its lock file is not a file";
+        default: return FilePreferences::ReasonFor(err);
+        }
+    }
 
 private:
+    fs::path lockPath;
     int fd = -1;
     int err = 0;
-    bool held = false;
+    State state = State::Unusable;
 };
 
 bool WriteAll(const FilePreferences::Io& io, int fd, const std::string& bytes, int& err) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        long n = io.write ? io.write(fd, bytes.data() + done, bytes.size() - done)
-                          : static_cast<long>(::write(fd, bytes.data() + done, bytes.size() - done));
+        long n = 0;
+        if (int injected = io.fault ? io.fault(FileCall::Write) : 0; injected != 0) {
+            errno = injected;
+            n = -1;
+        } else {
+            n = io.write ? io.write(fd, bytes.data() + done, bytes.size() - done)
+                         : static_cast<long>(::write(fd, bytes.data() + done, bytes.size() - done));
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
@@ -245,14 +351,32 @@ bool WriteAll(const FilePreferences::Io& io, int fd, const std::string& bytes, i
     }
     return true;
 }
+
+int Sync(const FilePreferences::Io& io, int fd) {
+    if (int injected = io.fault ? io.fault(FileCall::Fsync) : 0; injected != 0) {
+        errno = injected;
+        return -1;
+    }
+    return ::fsync(fd);
+}
 }  // namespace
 
 bool FilePreferences::KeepBackup(const std::string& raw) {
-    std::vector<long long> numbers = BackupNumbers(path);
-    long long next = numbers.empty() ? 1 : numbers.back() + 1;
-    for (int attempt = 0; attempt < 100; ++attempt, ++next) {
-        fs::path copy = path;
-        copy += ".corrupt-" + std::to_string(next);
+    std::vector<Backup> backups = Backups(path);
+    if (!backups.empty() && backups.back().number >= MaxBackupNumber) {
+        // Numbered afresh, oldest first, so the next number is in bounds
+        // again and the newest still sort last; only the last ten stay.
+        const std::size_t drop = backups.size() >= KeptBackups ? backups.size() - (KeptBackups - 1) : 0;
+        for (std::size_t i = 0; i < drop; ++i) ::unlink(backups[i].file.c_str());
+        long long n = 1;
+        for (std::size_t i = drop; i < backups.size(); ++i, ++n) {
+            if (backups[i].number != n) ::rename(backups[i].file.c_str(), BackupName(path, n).c_str());
+        }
+        backups = Backups(path);
+    }
+    long long next = backups.empty() ? 1 : backups.back().number + 1;
+    for (int attempt = 0; attempt < 100 && next <= MaxBackupNumber; ++attempt, ++next) {
+        const fs::path copy = BackupName(path, next);
         Fd out(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (out.fd < 0) {
             if (errno == EEXIST) continue;  // never overwrite one
@@ -262,7 +386,7 @@ bool FilePreferences::KeepBackup(const std::string& raw) {
             return false;
         }
         int err = 0;
-        if (!WriteAll(io, out.fd, raw, err) || ::fsync(out.fd) != 0) {
+        if (!WriteAll(io, out.fd, raw, err) || Sync(io, out.fd) != 0) {
             if (err == 0) err = errno;
             ::unlink(copy.c_str());
             Fail(ReasonFor(err), "preferences: cannot keep a copy of " + path.string() + ": " + std::strerror(err) +
@@ -271,12 +395,8 @@ bool FilePreferences::KeepBackup(const std::string& raw) {
         }
         Report("preferences: the previous " + path.string() + " is kept as " + copy.string());
         // The last ten are kept.
-        numbers = BackupNumbers(path);
-        for (std::size_t i = 0; i + KeptBackups < numbers.size(); ++i) {
-            fs::path old = path;
-            old += ".corrupt-" + std::to_string(numbers[i]);
-            ::unlink(old.c_str());
-        }
+        backups = Backups(path);
+        for (std::size_t i = 0; i + KeptBackups < backups.size(); ++i) ::unlink(backups[i].file.c_str());
         return true;
     }
     Fail("too many backup copies", "preferences: no free name for a copy of " + path.string());
@@ -292,12 +412,13 @@ bool FilePreferences::WriteThrough(const std::string& text, int& err) {
     const fs::path folder = target.parent_path();
     const std::string stem = target.filename().string() + ".tmp-";
 
-    // Leftovers of saves killed half way: the lock is held, so no live save owns them.
+    // Leftovers of saves killed half way.
     std::error_code ec;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.compare(0, stem.size(), stem) == 0) ::unlink(it->path().c_str());
+        if (name.compare(0, stem.size(), stem) == 0 && LeftoverOfADeadSave(it->path(), stem))
+            ::unlink(it->path().c_str());
     }
 
     mode_t mode = 0644;
@@ -306,10 +427,14 @@ bool FilePreferences::WriteThrough(const std::string& text, int& err) {
 
     fs::path tmp;
     Fd out;
+    if (int injected = Fault(FileCall::Open); injected != 0) {
+        err = injected;
+        return false;
+    }
     for (int attempt = 0; attempt < 20 && out.fd < 0; ++attempt) {
         tmp = folder / (stem + UniqueSuffix());
         out.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (out.fd < 0 && errno != EEXIST) break;
+        if (out.fd < 0 && errno != EEXIST && errno != EINTR) break;
     }
     if (out.fd < 0) {
         err = errno;
@@ -319,19 +444,24 @@ bool FilePreferences::WriteThrough(const std::string& text, int& err) {
     if (ok && ::fchmod(out.fd, mode) != 0) {
         // Keeping the old mode is a courtesy, not a reason to fail.
     }
-    if (ok && ::fsync(out.fd) != 0) {
+    if (ok && Sync(io, out.fd) != 0) {
         err = errno;
         ok = false;
     }
     const int fd = out.fd;
     out.fd = -1;
-    if (::close(fd) != 0 && ok) {
+    if (::close(fd) != 0 && ok && errno != EINTR) {
         err = errno;
         ok = false;
     }
-    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-        err = errno;
-        ok = false;
+    if (ok) {
+        if (int injected = Fault(FileCall::Rename); injected != 0) {
+            err = injected;
+            ok = false;
+        } else if (::rename(tmp.c_str(), target.c_str()) != 0) {
+            err = errno;
+            ok = false;
+        }
     }
     if (!ok) {
         ::unlink(tmp.c_str());
@@ -339,6 +469,65 @@ bool FilePreferences::WriteThrough(const std::string& text, int& err) {
     }
     SyncFolder(folder);  // make the rename itself durable
     return true;
+}
+
+bool FilePreferences::SaveWithin(int lockMs) {
+    lastTryMs = NowMs();
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) {
+            Fail(ReasonFor(ec.value()), "preferences: cannot make the folder " + path.parent_path().string() + ": " +
+                                            ec.message());
+            return false;
+        }
+    }
+
+    // The lock sits beside the file itself, so two folders linking one file
+    // exclude each other.
+    fs::path target;
+    if (!ResolveLinks(path, target)) target = path;
+    FileLock lock(target, lockMs, io);
+    if (lock.Is() != FileLock::State::Held) {
+        Fail(lock.Reason(), lock.Is() == FileLock::State::Busy
+                                ? "preferences: " + path.string() + " is being saved by another copy of the game; " +
+                                      "this session's progress is kept and saved again shortly"
+                                : "preferences: cannot use the lock " + lock.Path().string() + ": " +
+                                      std::strerror(lock.Error()) + "; nothing is saved without it");
+        return false;
+    }
+
+    PreferenceEntries stored;
+    std::string raw;
+    bool needsBackup = false;
+    if (ReadStored(stored, raw, needsBackup, false) == Stored::Refused) return false;
+    if (savingOff) {
+        savingOff = false;  // readable again: merged, never overwritten
+        trouble = {};
+        Report("preferences: " + path.string() + " can be read again; progress is merged with it");
+    }
+    if (needsBackup && !KeepBackup(raw)) return false;
+
+    const PreferenceEntries merged = MergedOnto(stored);
+    int err = 0;
+    if (!WriteThrough(PreferencesText::Serialize(merged), err)) {
+        Fail(ReasonFor(err), "preferences: cannot save " + path.string() + ": " + std::strerror(err));
+        return false;
+    }
+    Synced(merged);
+    readProgress = !merged.empty();
+    if (trouble.kind == PreferencesTrouble::Kind::SaveFailed) {
+        trouble = {};
+        Report("preferences: saved " + path.string() + " again");
+    }
+    return true;
+}
+
+void FilePreferences::RetryFailedSave(bool leaving) {
+    if (trouble.kind != PreferencesTrouble::Kind::SaveFailed || !HasPendingChanges()) return;
+    if (!leaving && NowMs() - lastTryMs < RetryEveryMs) return;
+    // Every frame must stay smooth: one try of the lock, no waiting.
+    SaveWithin(leaving ? LeavingLockTryMs : 0);
 }
 
 #else  // no POSIX files: a plain write and rename, without a lock
@@ -379,36 +568,13 @@ bool FilePreferences::WriteThrough(const std::string& text, int& err) {
     return true;
 }
 
-#endif
-
-bool FilePreferences::Save() {
-    MemoryPreferences::Save();
-    if (savingOff) return false;
-
-    std::error_code ec;
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), ec);
-        if (ec) {
-            Fail(ReasonFor(ec.value()), "preferences: cannot make the folder " + path.parent_path().string() + ": " +
-                                            ec.message());
-            return false;
-        }
-    }
-
-#ifdef MG_POSIX_FILES
-    FileLock lock(path);
-    if (!lock.Held() && !lock.Unavailable()) {
-        Fail(ReasonFor(lock.Error()), "preferences: " + path.string() + " is locked by another copy of the game");
-        return false;
-    }
-#endif
-
+bool FilePreferences::SaveWithin(int) {
     PreferenceEntries stored;
     std::string raw;
     bool needsBackup = false;
-    if (!ReadStored(stored, raw, needsBackup, false)) return false;
+    if (ReadStored(stored, raw, needsBackup, false) == Stored::Refused) return false;
+    savingOff = false;
     if (needsBackup && !KeepBackup(raw)) return false;
-
     const PreferenceEntries merged = MergedOnto(stored);
     int err = 0;
     if (!WriteThrough(PreferencesText::Serialize(merged), err)) {
@@ -416,10 +582,18 @@ bool FilePreferences::Save() {
         return false;
     }
     Synced(merged);
-    if (trouble.kind == PreferencesTrouble::Kind::SaveFailed) {
-        trouble = {};
-        Report("preferences: saved " + path.string() + " again");
-    }
+    readProgress = !merged.empty();
+    if (trouble.kind == PreferencesTrouble::Kind::SaveFailed) trouble = {};
     return true;
 }
 
+void FilePreferences::RetryFailedSave(bool) {
+    if (trouble.kind == PreferencesTrouble::Kind::SaveFailed && HasPendingChanges()) SaveWithin(0);
+}
+
+#endif
+
+bool FilePreferences::Save() {
+    MemoryPreferences::Save();
+    return SaveWithin(LockTryMs);
+}

@@ -21,12 +21,15 @@ bool ParseInt(std::string_view text, long long& out) {
     return ec == std::errc() && ptr == text.data() + text.size();
 }
 
-// "mossglade-prefs <n>": true with the version when `line` is a header line.
-bool HeaderVersion(std::string_view line, long long& version) {
+// "mossglade-prefs <anything>": true with what follows the name when `line` is
+// a header line. Only "1" is this version's; anything else (a later number, a
+// "2.0", a compression tag) is another version's file.
+bool HeaderVersion(std::string_view line, std::string_view& version) {
     if (line.substr(0, Header.size()) != Header) return false;
     std::string_view rest = line.substr(Header.size());
     if (rest.empty() || (rest.front() != ' ' && rest.front() != '\t')) return false;
-    return ParseInt(Trim(rest), version);
+    version = Trim(rest);
+    return true;
 }
 }  // namespace
 
@@ -49,15 +52,16 @@ PreferencesText PreferencesText::Read(std::string_view text) {
         if (line.empty()) continue;
         if (!headerSeen) {
             headerSeen = true;
-            long long version = 0;
+            std::string_view version;
             if (HeaderVersion(line, version)) {
-                if (version == FormatVersion) {
-                    hasHeader = true;
-                } else if (version > FormatVersion && version <= INT_MAX) {
-                    hasHeader = true;
-                    r.version = static_cast<int>(version);
-                } else {
-                    ++r.badLines;
+                hasHeader = true;
+                if (version != "1") {
+                    long long number = 0;
+                    r.version = ParseInt(version, number) && number > FormatVersion && number <= INT_MAX
+                                    ? static_cast<int>(number)
+                                    : 0;
+                    r.versionText = std::string(version.substr(0, 40));
+                    r.otherVersion = true;
                 }
                 continue;
             }
@@ -74,7 +78,7 @@ PreferencesText PreferencesText::Read(std::string_view text) {
         r.entries.insert_or_assign(std::string(key), static_cast<int>(value));
     }
 
-    if (r.version > FormatVersion) {
+    if (r.otherVersion) {
         r.form = PreferencesText::Form::Newer;
     } else if (r.entries.empty() && !(hasHeader && r.badLines == 0)) {
         r.form = PreferencesText::Form::Damaged;

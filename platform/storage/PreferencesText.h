@@ -16,16 +16,20 @@
 
 // What reading a stored text found.
 struct PreferencesText {
+    static constexpr std::string_view HeaderName = "mossglade-prefs";
     enum class Form {
         Clean,    // exactly what Serialize writes
         Mended,   // odd but readable: line ends, a BOM, spaces, blank lines, NULs, bad lines dropped
         Damaged,  // not empty, and nothing in it is usable
-        Newer,    // a newer version's header; the lines this version understands were read
+        Newer,    // another version's header (anything but "mossglade-prefs 1"); the lines
+                  // this version understands were read
     };
     Form form = Form::Clean;
     PreferenceEntries entries;
     int badLines = 0;
-    int version = 1;
+    int version = 1;          // another version's number, 0 when it is not a plain number
+    std::string versionText;  // what another version's header says after the name
+    bool otherVersion = false;
 
     static PreferencesText Read(std::string_view text);
     // True when `text` gives usable entries (a clean or mended text); fills `out`.

@@ -24,10 +24,11 @@ std::string_view ToString(FileStatus status) {
 }
 
 namespace {
-FileRead Fail(FileStatus status, const std::filesystem::path& path, std::string_view why) {
+FileRead Fail(FileStatus status, const std::filesystem::path& path, std::string_view why, int error = 0) {
     FileRead r;
     r.status = status;
     r.message = path.string() + ": " + std::string(why);
+    r.error = error;
     return r;
 }
 }  // namespace
@@ -36,11 +37,16 @@ FileRead Fail(FileStatus status, const std::filesystem::path& path, std::string_
 
 FileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // A signal may cut an open short on network and FUSE folders; a few tries.
+    int fd = -1;
+    for (int tries = 0; tries < 100; ++tries) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0 || errno != EINTR) break;
+    }
     if (fd < 0) {
         int err = errno;
         if (err == ENOENT || err == ENOTDIR) return Fail(FileStatus::Missing, path, "no such file");
-        return Fail(FileStatus::Unreadable, path, std::string("cannot open: ") + std::strerror(err));
+        return Fail(FileStatus::Unreadable, path, std::string("cannot open: ") + std::strerror(err), err);
     }
     struct Closer {
         int fd;
@@ -48,7 +54,10 @@ FileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes
     } closer{fd};
 
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return Fail(FileStatus::Unreadable, path, std::string("cannot stat: ") + std::strerror(errno));
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        return Fail(FileStatus::Unreadable, path, std::string("cannot stat: ") + std::strerror(err), err);
+    }
     if (!S_ISREG(st.st_mode)) return Fail(FileStatus::NotRegular, path, "not a regular file");
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) {
         return Fail(FileStatus::TooLarge, path,
@@ -72,7 +81,8 @@ FileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes
         ssize_t n = ::read(fd, r.bytes.data() + got, r.bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Fail(FileStatus::Unreadable, path, std::string("read failed: ") + std::strerror(errno));
+            const int err = errno;
+            return Fail(FileStatus::Unreadable, path, std::string("read failed: ") + std::strerror(err), err);
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);

@@ -26,6 +26,7 @@ struct FileRead {
     FileStatus status = FileStatus::Missing;
     std::string bytes;    // the whole file when status is Ok
     std::string message;  // for the log when status is not Ok: names the file and the reason
+    int error = 0;        // the errno behind Unreadable, when there was one
 };
 
 // At most `maxBytes` bytes are ever read. Symlinks are followed (a symlinked

@@ -12,11 +12,13 @@
 #include "platform/compose/GameSession.h"
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopScreenshot.h"
-#include "platform/hosts/desktop/SceneDump.h"
+#include "platform/compose/Inspection.h"
 #include "platform/image/Texture.h"
+#include "platform/storage/OutputPath.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widget.h"
+#include "platform/core/Terminal.h"
 
 DesktopAutomation::DesktopAutomation(DesktopOptions& opts, TimePoint start) : options(opts), processStart(start) {}
 
@@ -25,12 +27,37 @@ bool DesktopAutomation::ResolveKeys() {
     for (const DesktopOptions::KeyHold& hold : options.keys) {
         SDL_Scancode code = SDL_GetScancodeFromName(hold.key.c_str());
         if (code == SDL_SCANCODE_UNKNOWN) {
-            std::cerr << "mossglade: --keys: no key named \"" << hold.key << "\" (SDL key names: w, Left, Space, F11...)\n";
+            Terminal::Say("--keys: no key named \"" + hold.key + "\" (SDL key names: w, Left, Space, F11...)");
             return false;
         }
         keyCodes.push_back(code);
     }
+    if (!options.hold.empty()) {
+        if (!ScreenHold::Known(options.hold)) {
+            std::cerr << "mossglade: --hold: no screen named \"" << options.hold << "\" (" << ScreenHold::Names()
+                      << ")\n";
+            return false;
+        }
+        hold.emplace(options.hold);
+    }
     return true;
+}
+
+bool DesktopAutomation::CheckOutputs() const {
+    bool ok = true;
+    auto check = [&ok](const char* flag, const std::string& path) {
+        if (std::string why = OutputPathProblem(path); !why.empty()) {
+            Terminal::Say(std::string(flag) + ": " + why);
+            ok = false;
+        }
+    };
+    for (const DesktopOptions::Shot& shot : options.screenshots) check("--screenshot", shot.path);
+    if (options.dumpScene) check("--dump-scene", options.dumpScene->path);
+    return ok;
+}
+
+void DesktopAutomation::Hold(GameSession& session) {
+    if (hold) hold->Drive(session);
 }
 
 void DesktopAutomation::Note(Mark mark) {
@@ -55,7 +82,7 @@ void DesktopAutomation::Inject(std::int64_t f, SDL_Window* window, const GameSes
     for (DesktopOptions::Click& c : options.clicks) {
         if (c.frame != f && c.release != f) continue;
         if (!c.label.empty() && c.frame == f && !FindLabel(c, session, geometry)) {
-            std::cerr << "mossglade: --click-text: no visible label \"" << c.label << "\" at frame " << f << "\n";
+            Terminal::Say("--click-text: no visible label \"" + c.label + "\" at frame " + std::to_string(f));
             c.label.clear();
             c.x = c.y = -1.0f;  // clicks nothing
         }
@@ -136,11 +163,16 @@ void DesktopAutomation::AfterRender(std::int64_t f, const GameSession& session, 
 bool DesktopAutomation::AfterPresent(std::int64_t f, const GameSession& session) {
     bool last = LastFrame(f);
     if (options.dumpScene && (options.dumpScene->frame == f || (options.dumpScene->frame < 0 && last))) {
-        std::ofstream out(options.dumpScene->path);
-        DumpScene(session.GetScene(), out);
-        out.close();  // a full disk shows only when the last bytes go out
-        if (!out) {
-            std::cerr << "mossglade: could not write the scene dump " << options.dumpScene->path << "\n";
+        // Checked at the start, and again now: it may have become a FIFO since.
+        const std::string why = OutputPathProblem(options.dumpScene->path);
+        std::ofstream out;
+        if (why.empty()) {
+            out.open(options.dumpScene->path);
+            DumpScene(session.GetScene(), out, SceneDumpStyle::Text);
+            out.close();  // a full disk shows only when the last bytes go out
+        }
+        if (!why.empty() || !out) {
+            Terminal::Say("could not write the scene dump " + options.dumpScene->path);
             outputsWritten = false;
         }
     }

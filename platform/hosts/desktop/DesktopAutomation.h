@@ -18,7 +18,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "platform/compose/ScreenHold.h"
 
 #include "platform/hosts/desktop/DesktopOptions.h"
 
@@ -39,9 +42,15 @@ public:
 
     DesktopAutomation(DesktopOptions& options, TimePoint processStart);
 
-    // Resolves the --keys names to scancodes; false with a message for a name
-    // SDL does not know.
+    // Resolves the --keys names to scancodes and checks the --hold screen;
+    // false with a message for a name SDL or the game does not know.
     bool ResolveKeys();
+    // Every --screenshot and --dump-scene path names a file that can be
+    // written; false with a message for one that could only hang or fail (a
+    // FIFO, a folder), before the window opens.
+    bool CheckOutputs() const;
+    // --hold: takes the game on towards its screen; call before each step.
+    void Hold(GameSession& session);
 
     // The moment of a start-up step, as time since the process began.
     void Note(Mark mark);
@@ -67,6 +76,7 @@ private:
     DesktopOptions& options;
     TimePoint processStart;
     std::vector<SDL_Scancode> keyCodes;  // of options.keys, in order
+    std::optional<ScreenHold> hold;
     double marks[static_cast<int>(Mark::Count)] = {};
     bool outputsWritten = true;
 };

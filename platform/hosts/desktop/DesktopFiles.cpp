@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/hosts/desktop/DataPaths.h"
+#include "platform/storage/UnkeptPreferences.h"
 #include "platform/text/FontLibrary.h"
+#include "platform/core/Terminal.h"
 
 namespace DesktopFiles {
 
@@ -35,15 +37,16 @@ SoundClips LoadClips(const DesktopOptions& options) {
         DataPaths::Found data =
             DataPaths::Find(BaseFolder(), options.assetsDir, SDL_getenv(DataPaths::EnvironmentVariable));
         if (!data.found) {
-            std::cerr << "mossglade: no game data found in";
-            for (const std::filesystem::path& p : data.tried) std::cerr << " " << p.string();
-            std::cerr << " (--assets-dir or " << DataPaths::EnvironmentVariable << " names another folder)\n";
+            std::string tried;
+            for (const std::filesystem::path& p : data.tried) tried += " " + p.string();
+            Terminal::Say("no game data found in" + tried + " (--assets-dir or " +
+                          DataPaths::EnvironmentVariable + " names another folder)");
         }
         folder = data.folder / "sounds";
     }
     std::vector<std::string> problems;
     SoundClips clips = SoundClips::LoadFolder(folder.string(), &problems);
-    for (const std::string& problem : problems) std::cerr << "mossglade: " << problem << "\n";
+    for (const std::string& problem : problems) Terminal::Say(problem);
     if (options.stats)
         std::printf("sound clips: %zu of %zu loaded from %s\n", clips.Loaded(), clips.Count(), folder.string().c_str());
     return clips;
@@ -54,22 +57,28 @@ std::filesystem::path DataFolder(const DesktopOptions& options) {
     if (!options.dataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.dataDir, ec);
+        if (ec) {
+            Terminal::Say("cannot make the folder " + options.dataDir + " for saved progress (" + ec.message() +
+                          "); this session's progress will not be kept");
+            return {};
+        }
         folder = options.dataDir;
     } else if (char* pref = SDL_GetPrefPath("", "mossglade")) {
         folder = pref;
         SDL_free(pref);
     }
     if (folder.empty())
-        std::cerr << "mossglade: no folder for saved progress (" << SDL_GetError()
-                  << "); this session's progress will not be kept\n";
+        Terminal::Say(std::string("no folder for saved progress (") + SDL_GetError() +
+                      "); this session's progress will not be kept");
     return folder;
 }
 
-std::unique_ptr<FilePreferences> OpenProgress(const std::filesystem::path& folder) {
-    if (folder.empty()) return nullptr;
+std::unique_ptr<PreferencesStore> OpenProgress(const std::filesystem::path& folder) {
+    // Nowhere to keep it: the title and the end panel say so like any failed save.
+    if (folder.empty()) return std::make_unique<UnkeptPreferences>();
     // Every message of the store (what reading found, a failed save) goes to the log.
     return std::make_unique<FilePreferences>(folder / PreferencesFileName,
-                                             [](const std::string& m) { std::cerr << "mossglade: " << m << "\n"; });
+                                             [](const std::string& m) { Terminal::Say(m); });
 }
 
 }  // namespace DesktopFiles

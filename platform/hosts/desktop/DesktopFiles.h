@@ -28,8 +28,8 @@ SoundClips LoadClips(const DesktopOptions& options);
 // --data-dir, made if need be, or SDL's preference folder for the game; empty
 // when there is neither.
 std::filesystem::path DataFolder(const DesktopOptions& options);
-// The progress file in `folder`; null (progress kept for this session only)
-// when the folder is empty.
-std::unique_ptr<FilePreferences> OpenProgress(const std::filesystem::path& folder);
+// The progress file in `folder`; when the folder is empty, a store that keeps
+// progress for this session only and says so.
+std::unique_ptr<PreferencesStore> OpenProgress(const std::filesystem::path& folder);
 
 }  // namespace DesktopFiles

@@ -10,7 +10,10 @@
 #include "platform/hosts/desktop/DesktopScreenshot.h"
 #include "platform/hosts/desktop/DisplayCheck.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
+#include "platform/hosts/desktop/SdlRumble.h"
+#include "platform/core/Vibration.h"
 #include "platform/text/FontLibrary.h"
+#include "platform/core/Terminal.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ DesktopHost::~DesktopHost() {
     session.reset();
     pendingRenderer.reset();
     audioDevice.reset();
+    Vibration::SetCurrent(nullptr);  // the rumble reads the input's controller
     Preferences::SetCurrent(nullptr);
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -66,8 +70,8 @@ bool DesktopHost::TryContext(GlDialect dialect) {
         if (pendingRenderer->Init(gl, error)) return true;
         pendingRenderer.reset();
     }
-    std::cerr << "mossglade: no " << (dialect == GlDialect::Es2 ? "OpenGL ES 2" : "OpenGL 2.1") << " context: "
-              << (error.empty() ? SDL_GetError() : error.c_str()) << "\n";
+    Terminal::Say(std::string("no ") + (dialect == GlDialect::Es2 ? "OpenGL ES 2" : "OpenGL 2.1") +
+                  " context: " + (error.empty() ? SDL_GetError() : error.c_str()));
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
     context = nullptr;
@@ -92,7 +96,7 @@ bool DesktopHost::OpenWindow() {
     const char* forced = SDL_getenv("MOSSGLADE_GL");
     bool desktopOnly = forced != nullptr && SDL_strcmp(forced, "desktop") == 0;
     if ((desktopOnly || !TryContext(GlDialect::Es2)) && !TryContext(GlDialect::Desktop21)) {
-        std::cerr << "mossglade: cannot open a window with OpenGL ES 2 or OpenGL 2.1\n";
+        Terminal::Say("cannot open a window with OpenGL ES 2 or OpenGL 2.1");
         return false;
     }
     // The game reads keys, never typed text: SDL starts with text input on,
@@ -113,11 +117,12 @@ void DesktopHost::OpenSession() {
     automation.Note(DesktopAutomation::Mark::FontsReady);
     dataFolder = DesktopFiles::DataFolder(options);
     preferences = DesktopFiles::OpenProgress(dataFolder);
-    if (preferences != nullptr) Preferences::SetCurrent(preferences.get());
+    Preferences::SetCurrent(preferences.get());
     SoundClips clips = DesktopFiles::LoadClips(options);
     automation.Note(DesktopAutomation::Mark::ClipsReady);
     session = std::make_unique<GameSession>(clips, fonts, options.seed);
     session->SetRenderer(std::move(pendingRenderer));
+    keeping.Open(*session, dataFolder);
     automation.Note(DesktopAutomation::Mark::Composed);
 }
 
@@ -127,9 +132,11 @@ void DesktopHost::OpenDevices() {
     audioDevice = std::make_unique<SdlAudioDevice>();
     Uint32 flags = SDL_GetWindowFlags(window);
     if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) audioDevice->SetPaused(true);
+    // A pad that can rumble is the motor for the hurt pulse (under the Vibration setting).
+    Vibration::SetCurrent(std::make_shared<SdlRumble>(input));
     // Pads already plugged in arrive as device-added events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        std::cerr << "mossglade: no game controller support (" << SDL_GetError() << "); keyboard, mouse and touch still work\n";
+        Terminal::Say(std::string("no game controller support (") + SDL_GetError() + "); keyboard, mouse and touch still work");
 }
 
 void DesktopHost::UpdateGeometry() {
@@ -158,7 +165,6 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-            if (audioDevice != nullptr) audioDevice->SetPaused(true);
             Suspend();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -166,10 +172,6 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:  // a run in play still waits on its pause panel
             if (session != nullptr) session->Resume(PauseReason::FocusLost);
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-            if (audioDevice != nullptr) audioDevice->SetPaused(false);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -189,6 +191,7 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& e) {
+    keeping.Notice(e);  // written before the window goes, or the focus
     if (e.type == SDL_QUIT) {
         quit = true;
         return;
@@ -221,14 +224,24 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
     input.HandleEvent(e);
 }
 
+void DesktopHost::FollowAttention() {
+    if (audioDevice == nullptr) return;
+    // Hidden, minimised or left for another window: the game is silent until the player is back.
+    const bool minimised = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    audioDevice->SetPaused(minimised || (session != nullptr && session->PausedFor(PauseReason::FocusLost)));
+    audioDevice->Settle();
+}
+
 void DesktopHost::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        std::cerr << "mossglade: cannot change fullscreen: " << SDL_GetError() << "\n";
+        Terminal::Say(std::string("cannot change fullscreen: ") + SDL_GetError());
     UpdateGeometry();
 }
 
 void DesktopHost::StepFrame(float realSeconds) {
+    // A save that met another copy's lock goes again here, never waiting.
+    preferences->RetryFailedSave(false);
     if (session->PausedFor(PauseReason::FocusLost)) return;
     InputSnapshot snapshot;
     input.BuildSnapshot(snapshot);
@@ -238,10 +251,11 @@ void DesktopHost::StepFrame(float realSeconds) {
         session->StepExactly(options.fixedStep, snapshot);
     else
         session->Step(realSeconds, snapshot);
+    keeping.AfterFrame(realSeconds);
 }
 
 int DesktopHost::Run() {
-    if (!automation.ResolveKeys()) return 2;
+    if (!automation.ResolveKeys() || !automation.CheckOutputs()) return 2;
     if (!OpenWindow()) return 1;
     automation.Note(DesktopAutomation::Mark::WindowReady);
     OpenSession();
@@ -252,6 +266,7 @@ int DesktopHost::Run() {
         if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, MinimisedWaitMs)) HandleEvent(e);
+            FollowAttention();
             last = std::chrono::steady_clock::now();
             continue;
         }
@@ -259,8 +274,10 @@ int DesktopHost::Run() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (quit) break;
+        FollowAttention();
         UpdateGeometry();
 
+        automation.Hold(*session);
         auto now = std::chrono::steady_clock::now();
         StepFrame(std::chrono::duration<float>(now - last).count());
         last = now;
@@ -276,8 +293,10 @@ int DesktopHost::Run() {
             SaveScreenshot(*session, geometry.drawableWidth, geometry.drawableHeight, NextScreenshotPath(dataFolder));
         }
         if (drew) SDL_GL_SwapWindow(window);
-        // One frame a refresh of the screen; scripted runs go as fast as they can.
-        if (SDL_Event woke; options.fixedStep <= 0.0f && pacer.Wait(now, woke)) HandleEvent(woke);
+        // One frame a refresh of the screen, fewer on a still one (the player's
+        // input wakes it at once); scripted runs go as fast as they can.
+        const double rest = session->Resting() ? GameSession::RestIntervalMs : 0.0;
+        if (SDL_Event woke; options.fixedStep <= 0.0f && pacer.Wait(now, woke, rest)) HandleEvent(woke);
         if (frame == 0) {
             automation.Note(DesktopAutomation::Mark::FirstFrame);
             // The title screen makes no sound and takes no pad, so the audio
@@ -289,6 +308,9 @@ int DesktopHost::Run() {
         if (automation.AfterPresent(frame, *session)) quit = true;
         ++frame;
     }
+    keeping.Close();
+    // The last chance for a save that failed for a passing reason.
+    preferences->RetryFailedSave(true);
     if (options.stats) automation.PrintStats(gl, *session, fonts.get());
     return automation.OutputsWritten() ? 0 : 1;
 }

@@ -25,8 +25,8 @@
 // (world, UI) -> submit -> present. Scripted runs and --stats
 // are DesktopAutomation's, beside the host.
 //
-// Attention and pause: losing focus, being minimised or hidden pauses the
-// session (PauseReason::FocusLost: the scene is not stepped) and releases held
+// Attention and pause: losing focus, being minimised or hidden silences the
+// sound (faded out, then the device stops) and pauses the session (PauseReason::FocusLost: the scene is not stepped) and releases held
 // input, delivered in one zero-length step so the joystick sees its finger or
 // mouse end; a run in play pauses itself on its pause panel. The window comes
 // back with the focus-gained event or the first click, tap or key (which then
@@ -40,6 +40,9 @@
 //
 // Keys of the window itself: F11 or Alt+Enter toggles desktop fullscreen, F12
 // saves a screenshot into the pref folder.
+//
+// The run in progress is kept beside the progress (DesktopRunKeeping): after
+// every frame, and at once on every event that may mean the player is gone.
 //
 // Start-up: window and GL, font, saved progress, sound clips, the scene, the
 // first frame presented; only then the audio device and the game controllers,
@@ -60,6 +63,7 @@
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopAutomation.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
+#include "platform/hosts/desktop/DesktopRunKeeping.h"
 #include "platform/hosts/desktop/FramePacer.h"
 #include "platform/hosts/desktop/SdlInput.h"
 
@@ -89,6 +93,7 @@ private:
     void HandleEvent(const SDL_Event& e);
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void Suspend();
+    void FollowAttention();
     void UpdateGeometry();
     void StepFrame(float realSeconds);
     void ToggleFullscreen();
@@ -101,11 +106,12 @@ private:
     bool sdlReady = false;
     GlApi gl;
     std::shared_ptr<FontLibrary> fonts;
-    std::unique_ptr<FilePreferences> preferences;
+    std::unique_ptr<PreferencesStore> preferences;
     std::filesystem::path dataFolder;
     std::unique_ptr<SdlAudioDevice> audioDevice;
     std::unique_ptr<GlRenderer> pendingRenderer;  // made with the context, handed to the session
     std::unique_ptr<GameSession> session;
+    DesktopRunKeeping keeping;  // after the session: it goes first
     SdlInput input;
     WindowGeometry geometry;
     bool quit = false;

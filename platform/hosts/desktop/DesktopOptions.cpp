@@ -1,20 +1,14 @@
 #include "platform/hosts/desktop/DesktopOptions.h"
 
-#include <charconv>
-#include <cmath>
 #include <string_view>
+
+#include "platform/core/CommandLine.h"
 
 namespace {
 
-bool ParseInt(std::string_view s, std::int64_t& out) {
-    if (s.empty()) return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
-
 // A frame number (or a count of frames) from 0 to MaxFrame.
 bool ParseFrame(std::string_view s, std::int64_t& out) {
-    return ParseInt(s, out) && out >= 0 && out <= DesktopOptions::MaxFrame;
+    return CommandLine::Int(s, out) && out >= 0 && out <= DesktopOptions::MaxFrame;
 }
 
 bool AllDigits(std::string_view s) {
@@ -25,18 +19,6 @@ bool AllDigits(std::string_view s) {
 const std::string& FrameRange() {
     static const std::string text = "from 0 to " + std::to_string(DesktopOptions::MaxFrame);
     return text;
-}
-
-bool ParseUnsigned(std::string_view s, std::uint64_t& out) {
-    if (s.empty() || s[0] == '-') return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
-
-bool ParseFloat(std::string_view s, float& out) {
-    if (s.empty()) return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
 // "PATH@F" or "PATH": splits at the last '@' when what follows is a number.
@@ -73,7 +55,7 @@ bool ParsePressFrames(std::string_view s, std::int64_t& press, std::int64_t& rel
 bool ParseCoordinate(std::string_view s, float& value, bool& percent) {
     percent = !s.empty() && s.back() == '%';
     if (percent) s.remove_suffix(1);
-    return ParseFloat(s, value) && value >= 0.0f && (!percent || value <= 100.0f);
+    return CommandLine::Float(s, value) && value >= 0.0f && (!percent || value <= 100.0f);
 }
 
 // "d@100-160,Left@200-230": each key held from the first frame, let go at the second.
@@ -100,27 +82,13 @@ bool ParseKeyHolds(std::string_view s, std::vector<DesktopOptions::KeyHold>& out
 
 bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions& out, std::string& error) {
     out = DesktopOptions{};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        // "--flag=value" is "--flag value".
-        std::string flag = args[i];
-        std::optional<std::string> attached;
-        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            attached = flag.substr(eq + 1);
-            flag.resize(eq);
-        }
-        bool tookAttached = false;
+    CommandLine line(args);
+    while (line.Next()) {
+        const std::string& flag = line.Flag();
         auto value = [&](std::string_view& v) {
-            if (attached) {
-                v = *attached;
-                tookAttached = true;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                error = flag + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
+            if (line.Value(v)) return true;
+            error = line.error;
+            return false;
         };
         std::string_view v;
         if (flag == "--help" || flag == "-h") {
@@ -135,7 +103,7 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
             if (!value(v)) return false;
             auto x = v.find('x');
             std::int64_t w = 0, h = 0;
-            if (x == std::string_view::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
+            if (x == std::string_view::npos || !CommandLine::Int(v.substr(0, x), w) || !CommandLine::Int(v.substr(x + 1), h) ||
                 w < 1 || h < 1 || w > MaxWindowSide || h > MaxWindowSide) {
                 error = "--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(MaxWindowSide) + ", not '" +
                         std::string(v) + "'";
@@ -152,7 +120,7 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
             }
         } else if (flag == "--step") {
             if (!value(v)) return false;
-            if (!ParseFloat(v, out.fixedStep) || out.fixedStep <= 0.0f || out.fixedStep > MaxFixedStep) {
+            if (!CommandLine::Float(v, out.fixedStep) || out.fixedStep <= 0.0f || out.fixedStep > MaxFixedStep) {
                 error = "--step wants seconds between 0 and 1, not '" + std::string(v) + "'";
                 return false;
             }
@@ -223,11 +191,18 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
         } else if (flag == "--seed") {
             if (!value(v)) return false;
             std::uint64_t seed = 0;
-            if (!ParseUnsigned(v, seed)) {
+            if (!CommandLine::Unsigned(v, seed)) {
                 error = "--seed wants a whole number of 0 or more, not '" + std::string(v) + "'";
                 return false;
             }
             out.seed = seed;
+        } else if (flag == "--hold") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--hold wants the name of a screen";
+                return false;
+            }
+            out.hold = std::string(v);
         } else if (flag == "--data-dir" || flag == "--sounds" || flag == "--font-dir" || flag == "--assets-dir") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -242,8 +217,8 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
             error = "unknown option '" + flag + "'";
             return false;
         }
-        if (attached && !tookAttached) {
-            error = flag + " takes no value";
+        if (!line.Done()) {
+            error = line.error;
             return false;
         }
     }
@@ -274,6 +249,8 @@ const char* DesktopOptions::Usage() {
            "  --blur F                  the window loses focus at frame F; repeatable\n"
            "  --resize-storm N          resize the window every frame for N frames\n"
            "  --seed N                  seed the game's random numbers\n"
+           "  --hold SCREEN             go to a still screen and stay there (title, settings, pause,\n"
+           "                            quit, draft, end, end-petals, end-sprout), for measuring\n"
            "  --dump-scene PATH[@F]     write the scene tree as text at frame F (default: the last)\n"
            "  --data-dir DIR            keep the saved progress in DIR\n"
            "  --assets-dir DIR          read the game's data (sounds/) from DIR\n"

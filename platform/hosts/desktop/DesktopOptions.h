@@ -25,6 +25,9 @@
 //   --resize-storm N        resize the window every frame for N frames, to
 //                           sizes from 1x1 up (a window manager gone wild)
 //   --seed N                seed the shared random source and default seeds
+//   --hold SCREEN           take the game to a still screen and leave it
+//                           there (ScreenHold: "title", "end-petals", ...),
+//                           for measuring what an idle screen costs
 //   --dump-scene PATH[@F]   write the scene tree as text at frame F (default:
 //                           the last frame)
 //   --data-dir DIR          keep the saved progress in DIR instead of the
@@ -83,6 +86,7 @@ struct DesktopOptions {
     std::vector<std::int64_t> blurs;
     std::int64_t resizeStorm = 0;
     std::optional<std::uint64_t> seed;
+    std::string hold;  // empty: play as usual
     std::optional<Shot> dumpScene;
     std::string dataDir;
     std::string soundsDir;

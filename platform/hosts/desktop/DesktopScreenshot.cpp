@@ -7,12 +7,19 @@
 
 #include "platform/compose/GameSession.h"
 #include "platform/image/PngWriter.h"
+#include "platform/core/Terminal.h"
+#include "platform/storage/OutputPath.h"
 
 bool SaveScreenshot(const GameSession& session, int width, int height, const std::string& path) {
+    // A FIFO made since the start would hang the writer until someone reads it.
+    if (std::string why = OutputPathProblem(path); !why.empty()) {
+        Terminal::Say("could not write the screenshot: " + why);
+        return false;
+    }
     std::vector<std::uint8_t> pixels;
     if (session.Renderer() != nullptr) pixels = session.Renderer()->ReadPixels(width, height);
     if (pixels.empty() || !PngWriter::Write(path, width, height, pixels.data())) {
-        std::cerr << "mossglade: could not write the screenshot " << path << "\n";
+        Terminal::Say("could not write the screenshot " + path);
         return false;
     }
     std::cout << "Screenshot saved to " << path << "\n";

@@ -1,4 +1,5 @@
 #include "platform/hosts/desktop/DisplayCheck.h"
+#include "platform/core/Terminal.h"
 
 #include <cctype>
 #include <string_view>
@@ -37,11 +38,11 @@ std::string CheckDisplay(const char* driver, const char* requested) {
     const bool drawsNowhere = SameName(name, "offscreen") || SameName(name, "dummy") || SameName(name, "evdev");
     if (!drawsNowhere) return {};
     if (requested != nullptr && Requested(name, requested)) return {};
-    return "mossglade: no display to show the game on: SDL found only its \"" + std::string(name) + "\" video driver" +
+    return Terminal::Headed("no display to show the game on: SDL found only its \"" + std::string(name) + "\" video driver") +
            HowToRunHeadless;
 }
 
 std::string NoVideoMessage(const char* sdlError) {
-    return std::string("mossglade: no display to show the game on: ") + (sdlError != nullptr ? sdlError : "") +
+    return Terminal::Headed("no display to show the game on: ") + (sdlError != nullptr ? sdlError : "") +
            HowToRunHeadless;
 }

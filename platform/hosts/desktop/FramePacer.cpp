@@ -1,5 +1,6 @@
 #include "platform/hosts/desktop/FramePacer.h"
 
+#include <algorithm>
 #include <cmath>
 
 void FramePacer::Follow(SDL_Window* window) {
@@ -10,9 +11,9 @@ void FramePacer::Follow(SDL_Window* window) {
     refreshHz = known && mode.refresh_rate >= 24 && mode.refresh_rate <= 500 ? mode.refresh_rate : FallbackHz;
 }
 
-bool FramePacer::Wait(Clock::time_point frameStart, SDL_Event& event) const {
+bool FramePacer::Wait(Clock::time_point frameStart, SDL_Event& event, double intervalMs) const {
     const double spent = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
-    const double left = IntervalMs() - spent;
+    const double left = std::max(IntervalMs(), intervalMs) - spent;
     if (left < 1.0) return false;
     return SDL_WaitEventTimeout(&event, static_cast<int>(std::floor(left))) != 0;
 }

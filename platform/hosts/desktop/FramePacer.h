@@ -20,9 +20,10 @@ public:
     int RefreshHz() const { return refreshHz; }
     double IntervalMs() const { return 1000.0 / refreshHz; }
 
-    // Sleeps until one refresh after `frameStart`, or until an event comes:
-    // true with the event in `event` (the caller handles it) when one did.
-    bool Wait(Clock::time_point frameStart, SDL_Event& event) const;
+    // Sleeps until one refresh after `frameStart` (or `intervalMs` after it,
+    // when longer: a still screen rests), or until an event comes: true with
+    // the event in `event` (the caller handles it) when one did.
+    bool Wait(Clock::time_point frameStart, SDL_Event& event, double intervalMs = 0.0) const;
 
 private:
     int refreshHz = FallbackHz;

@@ -7,11 +7,13 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/Mixer.h"
+#include "platform/audio/MusicPlayer.h"
+#include "platform/core/Terminal.h"
 
 SdlAudioDevice::SdlAudioDevice() {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            std::fprintf(stderr, "mossglade: no audio (%s); playing silently\n", SDL_GetError());
+            Terminal::Say(std::string("no audio (") + SDL_GetError() + "); playing silently");
             return;
         }
         initialisedAudio = true;
@@ -27,13 +29,13 @@ SdlAudioDevice::SdlAudioDevice() {
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(
         nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (id == 0) {
-        std::fprintf(stderr, "mossglade: no audio device (%s); playing silently\n", SDL_GetError());
+        Terminal::Say(std::string("no audio device (") + SDL_GetError() + "); playing silently");
         return;
     }
     rate = have.freq;
     channels = have.channels;
     // The mixer exists before the callback can run: the device starts paused.
-    mixer = std::make_shared<Mixer>(rate);
+    mixer = std::make_shared<Mixer>(rate, Mixer::DefaultMaxVoices, AudioOutput::SharedMusic());
     deviceId = id;
     AudioOutput::SetCurrent(mixer);
     SDL_PauseAudioDevice(deviceId, 0);
@@ -49,7 +51,19 @@ SdlAudioDevice::~SdlAudioDevice() {
 }
 
 void SdlAudioDevice::SetPaused(bool paused) {
-    if (deviceId != 0) SDL_PauseAudioDevice(deviceId, paused ? 1 : 0);
+    if (deviceId == 0 || paused == pausedAsked) return;
+    pausedAsked = paused;
+    mixer->SetSilenced(paused);
+    if (!paused && devicePaused) {
+        SDL_PauseAudioDevice(deviceId, 0);
+        devicePaused = false;
+    }
+}
+
+void SdlAudioDevice::Settle() {
+    if (deviceId == 0 || !pausedAsked || devicePaused || !mixer->Faded()) return;
+    SDL_PauseAudioDevice(deviceId, 1);
+    devicePaused = true;
 }
 
 void SdlAudioDevice::Callback(void* user, std::uint8_t* stream, int bytes) {

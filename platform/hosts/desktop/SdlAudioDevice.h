@@ -5,14 +5,20 @@
 //
 //   SdlAudioDevice audio;         // after SDL_Init; initialises SDL audio if needed
 //   ...                           // every AudioSource now plays through it
-//   audio.SetPaused(hidden);      // while the window is hidden or minimised
+//   audio.SetPaused(away);        // while the player is away (hidden, minimised, focus lost)
+//   audio.Settle();               // every pass of the host's loop
 //
 // With no device (no sound card, a headless CI box, SDL_AUDIODRIVER=dummy that
 // fails) it prints one line on stderr and the game runs silently: the default
 // recording output stays installed. Opening asks for 32-bit float stereo at
 // 48000 Hz in 512-frame buffers and takes whatever rate and channel count the
 // device prefers (the mixer resamples every clip to it); SDL converts the
-// sample format if the device wants another.
+// sample format if the device wants another. The mixer renders the process's
+// music (AudioOutput::Music()) beside the cues.
+//
+// Pausing never cuts the sound off: the mixer fades everything out first, and
+// Settle() stops the device once it has; coming back fades it all in again
+// from where it stopped.
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +42,8 @@ public:
     int Rate() const { return rate; }
     int Channels() const { return channels; }
     void SetPaused(bool paused);
+    // Stops the device once a pause has faded out.
+    void Settle();
 
 private:
     static void Callback(void* user, std::uint8_t* stream, int bytes);
@@ -45,4 +53,6 @@ private:
     int rate = 0;
     int channels = 0;
     bool initialisedAudio = false;
+    bool pausedAsked = false;
+    bool devicePaused = false;
 };

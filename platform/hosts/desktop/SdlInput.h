@@ -56,6 +56,9 @@ public:
     // movement key released in the next snapshot; queued events are dropped.
     void ReleaseAll();
 
+    // The game controller in use (the first one plugged in), or null.
+    SDL_GameController* Controller() const { return controller; }
+
     // Is this event a press that should wake a paused game (click, tap, key)?
     static bool IsWakeGesture(const SDL_Event& event);
 

@@ -10,6 +10,7 @@
 #include "platform/hosts/desktop/DesktopHost.h"
 #include "platform/hosts/desktop/DesktopIdentity.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
+#include "platform/core/Terminal.h"
 
 int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     DesktopOptions options;
     std::string error;
     if (!DesktopOptions::Parse(args, options, error)) {
-        std::fprintf(stderr, "mossglade: %s\nTry 'mossglade --help' for the options.\n", error.c_str());
+        Terminal::Say(error + "\nTry 'mossglade --help' for the options.");
         return 2;
     }
     if (options.version) {

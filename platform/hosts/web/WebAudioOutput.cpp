@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/MusicPlayer.h"
 
 extern "C" {
 // audio.js
@@ -14,6 +15,12 @@ void mg_audio_set_hidden(int hidden);
 int mg_audio_state();
 void mg_audio_set_gain(float gain);
 float mg_audio_gain();
+void mg_audio_set_effects(float gain);
+float mg_audio_effects();
+int mg_audio_music_wanted(int* rate);
+void mg_audio_music_queue(const float* samples, int frames);
+int mg_audio_music_buffers();
+int mg_audio_music_gaps();
 }
 
 WebAudioOutput::WebAudioOutput() { mg_audio_install(); }
@@ -54,3 +61,22 @@ WebAudioOutput::State WebAudioOutput::ContextState() const {
         default: return State::NoContext;
     }
 }
+
+void WebAudioOutput::SetEffectsGain(float value) {
+    mg_audio_set_effects(std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f);
+}
+
+float WebAudioOutput::EffectsGain() const { return mg_audio_effects(); }
+
+void WebAudioOutput::PumpMusic() {
+    int rate = 0;
+    const int wanted = mg_audio_music_wanted(&rate);
+    if (wanted <= 0) return;
+    musicBlock.resize(static_cast<std::size_t>(wanted));
+    const bool sounded = AudioOutput::Music().Render(musicBlock.data(), musicBlock.size(), rate);
+    // Silence keeps the music's time without a buffer.
+    mg_audio_music_queue(sounded ? musicBlock.data() : nullptr, wanted);
+}
+
+int WebAudioOutput::MusicBuffers() const { return mg_audio_music_buffers(); }
+int WebAudioOutput::MusicGaps() const { return mg_audio_music_gaps(); }

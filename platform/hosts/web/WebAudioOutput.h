@@ -8,9 +8,16 @@
 //
 // Until the player's first touch the browser keeps audio locked; plays before
 // that are silent, never an error.
+//
+// The music (AudioOutput::Music()) is made here, on the page's one thread:
+// PumpMusic(), once a frame, synthesises as much as Web Audio's queue lacks
+// (a quarter second ahead) at the context's rate and hands it over. Levels,
+// the dip under cues and the fades when the page goes away are GainNodes in
+// audio.js, moved by ramps.
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/audio/AudioOutput.h"
 
@@ -29,6 +36,14 @@ public:
     // Web Audio's master gain node (every play goes through it).
     void SetGain(float value) override;
     float Gain() const override;
+    // The Effects level: audio.js's effects GainNode, ramped.
+    void SetEffectsGain(float value) override;
+    float EffectsGain() const override;
+    // Tops up the music queue (see the top).
+    void PumpMusic();
+    int MusicBuffers() const;
+    // Times the queue ran dry (the page stalled longer than the lead).
+    int MusicGaps() const;
     // The page was hidden or shown again.
     void SetHidden(bool hidden);
 
@@ -41,6 +56,7 @@ private:
     int IdOf(const std::shared_ptr<const AudioClip>& clip);
 
     std::map<const AudioClip*, std::pair<std::shared_ptr<const AudioClip>, int>> clipIds;
+    std::vector<float> musicBlock;
     int playCount = 0;
     int droppedCount = 0;
 };

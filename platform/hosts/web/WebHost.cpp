@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/compose/GameSession.h"
 #include "platform/core/Json.h"
 #include "platform/core/Preferences.h"
@@ -19,6 +20,7 @@
 #include "platform/hosts/web/WebPreferences.h"
 #include "platform/hosts/web/WebVibration.h"
 #include "platform/text/FontLibrary.h"
+#include "platform/core/Terminal.h"
 
 // The page's side of the handshake (shell/index.html defines window.mossglade).
 EM_JS(void, mg_page_first_frame, (), {
@@ -127,7 +129,7 @@ void WebHost::FollowContext() {
     }
     std::string error;
     std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
-    if (renderer == nullptr) std::fprintf(stderr, "mossglade: the renderer could not start again: %s\n", error.c_str());
+    if (renderer == nullptr) Terminal::Say("the renderer could not start again: " + error);
     session->ContextRestored(std::move(renderer));
 }
 
@@ -158,6 +160,7 @@ void WebHost::Frame() {
         pause.MarkStarted();
     }
     if (session) FollowContext();
+    audio->PumpMusic();
     TellPage();
     if (session && !canvas.ContextLost()) session->Render(canvas.Width(), canvas.Height());
     RecordFrameTime(emscripten_get_now() - workStart);
@@ -187,7 +190,8 @@ void WebHost::FollowPage() {
 }
 
 void WebHost::AttentionChanged(bool wentAway) {
-    audio->SetHidden(pause.Hidden());
+    // A hidden tab or a window that lost focus is silent.
+    audio->SetHidden(pause.Hidden() || pause.Blurred());
     if (wentAway) {
         // Every finger and key lets go now, in one zero-length step, so the
         // joystick ends with its finger and the hero stops (as on the desktop).
@@ -273,7 +277,10 @@ const std::string& WebHost::DebugJson() {
                  flag("hidden", pause.Hidden()) + flag("blurred", pause.Blurred()) + flag("covered", pause.Covered()) +
                  flag("contextLost", canvas.ContextLost()) + flag("graphicsLost", pause.GraphicsLost());
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
-                 ",\"plays\":" + std::to_string(audio->PlayCount()) + flag("storage", preferences->StorageAvailable()) +
+                 ",\"plays\":" + std::to_string(audio->PlayCount()) +
+                 ",\"music\":{\"theme\":" + Json::Quote(AudioOutput::Music().AskedTheme()) +
+                 ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
+                 ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +
                  flag("durableRead", preferences->DurableCopyRead());
     debugJson += ",\"sounds\":" + clipMaker.DebugJson();
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +

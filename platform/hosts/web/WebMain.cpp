@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/hosts/web/WebHost.h"
+#include "platform/core/Terminal.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int main() {
     }
     std::string error;
     if (!host->StartGame(error)) {
-        std::fprintf(stderr, "mossglade: the renderer cannot run here: %s\n", error.c_str());
+        Terminal::Say("the renderer cannot run here: " + error);
         EM_ASM({
             if (window.mossglade && window.mossglade.fail) window.mossglade.fail("This browser cannot draw the game.");
         });

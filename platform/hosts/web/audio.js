@@ -12,6 +12,15 @@
 //
 // Every play goes through one master GainNode (the sound setting: 1 on, 0 off);
 // its value is kept before the context exists and given to it when made.
+// Beneath it, the effects have a GainNode of their own (the Effects level) and
+// the music another (its dip under the cues). After the master an "away" gain
+// fades everything out before a hidden or unfocused page is suspended, and
+// back in when it returns, so neither is a click.
+//
+// The music is synthesised by the game as it plays: each frame the game asks
+// how much is wanted (mg_audio_music_wanted) and hands over that many samples
+// (mg_audio_music_queue), which become AudioBuffers started back to back at
+// exact sample times, a quarter second ahead of what is heard.
 mergeInto(LibraryManager.library, {
   $MgAudio: {
     context: null,
@@ -20,6 +29,20 @@ mergeInto(LibraryManager.library, {
     hidden: false,
     master: null,
     masterGain: 1,
+    effects: null,
+    effectsGain: 1,
+    music: null,
+    away: null,
+    musicAt: 0,        // context time where the next music buffer starts
+    musicBuffers: 0,
+    musicGaps: 0,
+    duckUntil: 0,
+    suspendTimer: 0,
+    // Seconds of music kept scheduled ahead, and of the fades.
+    lead: 0.25,
+    fade: 0.012,
+    duckDepth: 0.45,
+    duckFull: 0.3,
 
     makeBuffer: function(clip) {
       var ctx = MgAudio.context;
@@ -54,9 +77,17 @@ mergeInto(LibraryManager.library, {
             // Older Safari's webkitAudioContext takes no options.
             MgAudio.context = new Context();
           }
-          MgAudio.master = MgAudio.context.createGain();
+          var ctx0 = MgAudio.context;
+          MgAudio.away = ctx0.createGain();
+          MgAudio.away.connect(ctx0.destination);
+          MgAudio.master = ctx0.createGain();
           MgAudio.master.gain.value = MgAudio.masterGain;
-          MgAudio.master.connect(MgAudio.context.destination);
+          MgAudio.master.connect(MgAudio.away);
+          MgAudio.effects = ctx0.createGain();
+          MgAudio.effects.gain.value = MgAudio.effectsGain;
+          MgAudio.effects.connect(MgAudio.master);
+          MgAudio.music = ctx0.createGain();
+          MgAudio.music.connect(MgAudio.master);
           MgAudio.clips.forEach(function(clip) { clip.buffer = MgAudio.makeBuffer(clip); });
         }
         var ctx = MgAudio.context;
@@ -69,6 +100,21 @@ mergeInto(LibraryManager.library, {
       } catch (e) {
         // No sound on this device: the game plays on silently.
       }
+    },
+
+    // The music dips while a cue sounds, the deeper the louder the cue, and
+    // comes back after it.
+    duck: function(clip, volume, pitch) {
+      var ctx = MgAudio.context;
+      if (!MgAudio.music) return;
+      var level = Math.min(1, clip.peak * volume * MgAudio.effectsGain / MgAudio.duckFull);
+      if (level <= 0) return;
+      var now = ctx.currentTime;
+      var g = MgAudio.music.gain;
+      MgAudio.duckUntil = Math.max(MgAudio.duckUntil, now + clip.data.length / clip.rate / pitch);
+      g.cancelScheduledValues(now);
+      g.setTargetAtTime(1 - MgAudio.duckDepth * level, now, 0.005);
+      g.setTargetAtTime(1, MgAudio.duckUntil, 0.08);
     },
 
     onGesture: function() {
@@ -94,7 +140,9 @@ mergeInto(LibraryManager.library, {
   mg_audio_register_clip: function(samplesPtr, frameCount, sampleRate) {
     var data = new Float32Array(frameCount);
     data.set(HEAPF32.subarray(samplesPtr >> 2, (samplesPtr >> 2) + frameCount));
-    var clip = { data: data, rate: sampleRate, buffer: null };
+    var peak = 0;
+    for (var i = 0; i < frameCount; i++) peak = Math.max(peak, Math.abs(data[i]));
+    var clip = { data: data, rate: sampleRate, buffer: null, peak: peak };
     if (MgAudio.context) {
       try { clip.buffer = MgAudio.makeBuffer(clip); } catch (e) {}
     }
@@ -114,29 +162,106 @@ mergeInto(LibraryManager.library, {
       var gain = ctx.createGain();
       gain.gain.value = volume;
       source.connect(gain);
-      gain.connect(MgAudio.master || ctx.destination);
+      gain.connect(MgAudio.effects || ctx.destination);
       source.onended = function() {
         source.disconnect();
         gain.disconnect();
       };
       source.start();
+      MgAudio.duck(clip, volume, pitch);
       return 1;
     } catch (e) {
       return 0;
     }
   },
 
-  // A hidden page suspends the context (nothing plays, the device may sleep).
+  // A hidden or unfocused page fades out, then suspends the context (nothing
+  // plays, the device may sleep); back, it resumes and fades in.
   mg_audio_set_hidden__deps: ['$MgAudio'],
   mg_audio_set_hidden: function(hidden) {
-    MgAudio.hidden = !!hidden;
+    hidden = !!hidden;
+    if (MgAudio.hidden === hidden) return;
+    MgAudio.hidden = hidden;
     var ctx = MgAudio.context;
     if (!ctx) return;
     try {
-      if (hidden) ctx.suspend().catch(function() {});
-      else ctx.resume().catch(function() {});
+      clearTimeout(MgAudio.suspendTimer);
+      var g = MgAudio.away.gain;
+      g.cancelScheduledValues(ctx.currentTime);
+      if (hidden) {
+        g.setTargetAtTime(0, ctx.currentTime, MgAudio.fade);
+        MgAudio.suspendTimer = setTimeout(function() {
+          if (MgAudio.hidden) ctx.suspend().catch(function() {});
+        }, 120);
+      } else {
+        ctx.resume().catch(function() {});
+        g.setTargetAtTime(1, ctx.currentTime, MgAudio.fade);
+      }
     } catch (e) {}
   },
+
+  mg_audio_set_effects__deps: ['$MgAudio'],
+  mg_audio_set_effects: function(gain) {
+    MgAudio.effectsGain = gain;
+    var ctx = MgAudio.context;
+    if (!MgAudio.effects) return;
+    // A ramp, never a step: a change of level is no click.
+    MgAudio.effects.gain.setTargetAtTime(gain, ctx.currentTime, MgAudio.fade);
+  },
+
+  mg_audio_effects__deps: ['$MgAudio'],
+  mg_audio_effects: function() { return MgAudio.effectsGain; },
+
+  // How many frames of music the game should make now, at which rate (written
+  // to ratePtr); 0 while there is no running context or the queue is full.
+  mg_audio_music_wanted__deps: ['$MgAudio'],
+  mg_audio_music_wanted: function(ratePtr) {
+    var ctx = MgAudio.context;
+    if (!ctx || ctx.state !== 'running' || MgAudio.hidden) return 0;
+    HEAP32[ratePtr >> 2] = ctx.sampleRate;
+    var now = ctx.currentTime;
+    if (MgAudio.musicAt < now + 0.02) {
+      // Behind (the first buffer, or the page stalled): start a little ahead.
+      if (MgAudio.musicBuffers > 0) MgAudio.musicGaps++;
+      MgAudio.musicAt = now + 0.05;
+      MgAudio.musicFresh = true;
+    }
+    var want = Math.floor((now + MgAudio.lead - MgAudio.musicAt) * ctx.sampleRate);
+    return want >= 256 ? Math.min(want, 16384) : 0;
+  },
+
+  // frames samples at samplesPtr (null: silence, nothing to play) start where
+  // the last buffer ended.
+  mg_audio_music_queue__deps: ['$MgAudio'],
+  mg_audio_music_queue: function(samplesPtr, frames) {
+    var ctx = MgAudio.context;
+    if (!ctx || frames <= 0) return;
+    var at = MgAudio.musicAt;
+    MgAudio.musicAt += frames / ctx.sampleRate;
+    if (!samplesPtr) return;
+    try {
+      var buffer = ctx.createBuffer(1, frames, ctx.sampleRate);
+      var out = buffer.getChannelData(0);
+      out.set(HEAPF32.subarray(samplesPtr >> 2, (samplesPtr >> 2) + frames));
+      if (MgAudio.musicFresh) {
+        // After a gap the music comes in with a short fade, not a step.
+        var n = Math.min(frames, 256);
+        for (var i = 0; i < n; i++) out[i] *= i / n;
+      }
+      MgAudio.musicFresh = false;
+      var source = ctx.createBufferSource();
+      source.buffer = buffer;
+      source.connect(MgAudio.music);
+      source.onended = function() { source.disconnect(); };
+      source.start(at);
+      MgAudio.musicBuffers++;
+    } catch (e) {}
+  },
+
+  mg_audio_music_buffers__deps: ['$MgAudio'],
+  mg_audio_music_buffers: function() { return MgAudio.musicBuffers; },
+  mg_audio_music_gaps__deps: ['$MgAudio'],
+  mg_audio_music_gaps: function() { return MgAudio.musicGaps; },
 
   mg_audio_set_gain__deps: ['$MgAudio'],
   mg_audio_set_gain: function(gain) {
