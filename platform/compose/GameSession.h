@@ -53,6 +53,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/compose/GameComposition.h"
 #include "platform/compose/SessionRecord.h"
@@ -110,6 +111,10 @@ public:
     // Every feed from now on goes to `recorder` too (null: to none); it is
     // told the seed first. The recorder must outlive its attachment.
     void SetRecorder(SessionRecorder* recorder);
+    // A recorder of its own for another part of the game (kept replays beside
+    // the kept run): it sees every feed from now on, whatever SetRecorder does.
+    void AddRecorder(SessionRecorder* recorder);
+    void RemoveRecorder(SessionRecorder* recorder);
     // Does what a recorded feed says: the call it stands for, `repeat` times.
     void Feed(const SessionFeed& feed);
 
@@ -140,6 +145,12 @@ public:
     // The renderer that draws each frame; null to build frames only.
     void SetRenderer(std::unique_ptr<FrameRenderer> fresh);
     FrameRenderer* Renderer() const { return renderer.get(); }
+    // Hands the renderer over (to a replay's session, and back after it),
+    // leaving this session building frames only.
+    std::unique_ptr<FrameRenderer> TakeRenderer() {
+        repaint.Invalidate();
+        return std::move(renderer);
+    }
     // The context went away with the renderer's objects: dropped unfreed.
     void ContextLost();
     // A new context and the renderer made on it (null if it could not start).
@@ -214,6 +225,8 @@ private:
     Event pauseChanged;
     std::uint64_t seed = 0;
     SessionRecorder* recorder = nullptr;
+    std::vector<SessionRecorder*> moreRecorders;
+    void Record(const SessionFeed& feed);
     bool away = false;
     bool pausedBefore = false;  // Paused() as last announced
     std::int64_t stepsTaken = 0;

@@ -25,6 +25,7 @@ const std::vector<Spelling> ValueFlags = {
     {"--seed", "7"},                {"--data-dir", "/tmp/progress"},
     {"--assets-dir", "/opt/mg/share"}, {"--sounds", "/tmp/clips"},
     {"--font-dir", "/tmp/fonts"},   {"--hold", "end-petals"},
+    {"--replay", "/tmp/run.mossglade-run"},
 };
 
 // What Parse made of the arguments, as text, so two parses can be compared whole.
@@ -32,7 +33,7 @@ std::string Describe(const DesktopOptions& o) {
     std::ostringstream s;
     s << o.width << "x" << o.height << " fs" << o.fullscreen << " frames" << o.frames << " step" << o.fixedStep
       << " storm" << o.resizeStorm << " seed" << (o.seed ? static_cast<long long>(*o.seed) : -1) << " data" << o.dataDir
-      << " assets" << o.assetsDir << " sounds" << o.soundsDir << " font" << o.fontDir << " stats" << o.stats
+      << " assets" << o.assetsDir << " sounds" << o.soundsDir << " font" << o.fontDir << " replay" << o.replayPath << " stats" << o.stats
       << " help" << o.help << " version" << o.version << " hold" << o.hold;
     for (const auto& shot : o.screenshots) s << " shot" << shot.path << "@" << shot.frame;
     if (o.dumpScene) s << " dump" << o.dumpScene->path << "@" << o.dumpScene->frame;
