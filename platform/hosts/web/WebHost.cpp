@@ -52,6 +52,11 @@ EM_JS(void, mg_page_rest, (int ms), {
     if (window.mossglade && window.mossglade.rest) window.mossglade.rest(ms);
 });
 
+// The player's system asks for less motion: the game's "Motion" follows it until chosen.
+EM_JS(int, mg_page_reduced_motion, (), {
+    return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
+
 EM_JS(int, mg_page_covered, (), {
     return window.mossglade && window.mossglade.covered && window.mossglade.covered() ? 1 : 0;
 });
@@ -94,6 +99,7 @@ bool WebHost::Start() {
 bool WebHost::StartGame(std::string& error) {
     fonts = FontLibrary::FromSystem(std::cerr);
     FontLibrary::SetDefault(fonts);
+    GameSession::SetSystemReducedMotion(mg_page_reduced_motion() != 0);
     startMarks[2] = emscripten_get_now();
     session = std::make_unique<GameSession>(SoundClips{}, fonts);
     startMarks[3] = emscripten_get_now();
@@ -318,7 +324,8 @@ const std::string& WebHost::DebugJson() {
                  ",\"music\":{\"theme\":" + Json::Quote(AudioOutput::Music().AskedTheme()) +
                  ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
                  ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +
-                 flag("durableRead", preferences->DurableCopyRead());
+                 flag("durableRead", preferences->DurableCopyRead()) +
+                 flag("durablePending", preferences->DurableCopyPending());
     debugJson += ",\"rests\":" + std::to_string(rests);
     // Milliseconds since the page began: main, the WebGL context made, the
     // fonts read, the game composed (every sprite painted), the renderer set
@@ -335,6 +342,10 @@ const std::string& WebHost::DebugJson() {
     debugJson += ",\"runs\":" + runs.DebugJson();
     debugJson += '}';
     return debugJson;
+}
+
+void WebHost::DebugBankCoins(int coins) {
+    if (session) session->DebugBankCoins(coins);
 }
 
 void WebHost::DebugEndRun() {

@@ -72,6 +72,8 @@ public:
     // Measuring: takes the game to a still screen (ScreenHold) and leaves it
     // there; an unknown name is refused with a message.
     void Hold(const std::string& screen);
+    // The debug hook's coins banked at once (end-to-end tests of two tabs saving).
+    void DebugBankCoins(int coins);
 
 private:
     static int OnVisibility(int eventType, const struct EmscriptenVisibilityChangeEvent* event, void* user);
