@@ -98,6 +98,13 @@ RunKeeper::~RunKeeper() {
 
 void RunKeeper::Open() {
     RunStore::Opened opened = store.Open();
+    if (keeping && opened.run) {
+        // A store that opens late (the web page's) found a run while this
+        // copy already plays one of its own: the found run ends as a new run
+        // would end it, its coins banked.
+        MetaSave::AddCoins(opened.run->checks.runCoins);
+        opened.run.reset();
+    }
     offered = std::move(opened.run);
     const ComposedGame& game = session.Game();
     if (ContinueOffer* offer = game.continueOffer.Get()) {

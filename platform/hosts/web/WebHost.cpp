@@ -55,6 +55,7 @@ WebHost::WebHost()
     : audio(std::make_shared<WebAudioOutput>()), preferences(std::make_unique<WebPreferences>()) {}
 
 WebHost::~WebHost() {
+    keeping.Close();
     session.reset();
     Preferences::SetCurrent(nullptr);
     AudioOutput::SetCurrent(nullptr);
@@ -97,6 +98,7 @@ bool WebHost::StartGame(std::string& error) {
     std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
     if (renderer == nullptr) return false;
     session->SetRenderer(std::move(renderer));
+    keeping.Open(*session);
     return true;
 }
 
@@ -150,6 +152,7 @@ void WebHost::Frame() {
         // pause) is cut into short steps so nothing jumps through anything;
         // the presses and releases go to the first step only.
         session->Step(delta, snapshot);
+        keeping.AfterFrame(delta);
         freshClock = false;
         pause.MarkStarted();
     }
@@ -275,7 +278,7 @@ const std::string& WebHost::DebugJson() {
                  ",\"music\":{\"theme\":" + Json::Quote(AudioOutput::Music().AskedTheme()) +
                  ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
                  ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +
-                 flag("durableRead", preferences->DurableCopyRead());
+                 flag("durableRead", preferences->DurableCopyRead()) + ",\"runs\":" + keeping.DebugJson();
     debugJson += ",\"sounds\":" + clipMaker.DebugJson();
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +

@@ -24,6 +24,7 @@
 #include "platform/hosts/web/WebContextWatch.h"
 #include "platform/hosts/web/WebInput.h"
 #include "platform/hosts/web/WebPause.h"
+#include "platform/hosts/web/WebRunKeeping.h"
 #include "platform/ui/ScreenRect.h"
 
 class FontLibrary;
@@ -89,6 +90,7 @@ private:
     GlApi gl;
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<GameSession> session;
+    WebRunKeeping keeping;  // the run in progress, kept in the browser
     InputSnapshot snapshot;
     WebClipMaker clipMaker;
 
