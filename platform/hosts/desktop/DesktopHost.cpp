@@ -251,7 +251,7 @@ void DesktopHost::StepFrame(float realSeconds) {
         session->StepExactly(options.fixedStep, snapshot);
     else
         session->Step(realSeconds, snapshot);
-    keeping.AfterFrame(realSeconds);
+    keeping.AfterFrame(options.fixedStep > 0.0f ? options.fixedStep : realSeconds);
 }
 
 int DesktopHost::Run() {
