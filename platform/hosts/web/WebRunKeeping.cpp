@@ -280,7 +280,12 @@ void WebRunKeeping::WriteNow() {
 
 std::string WebRunKeeping::DebugJson() const {
     if (!keeper || !store) return "null";
-    return "{\"place\":" + std::to_string(store->Place()) + ",\"ready\":" + Json::Bool(store->Ready()) +
+    const std::optional<KeptRun>& run = keeper->Offered();
+    const std::string checks = run ? "{\"heroHp\":" + Json::Fixed(run->checks.heroHp, 2) + ",\"runCoins\":" +
+                                         std::to_string(run->checks.runCoins) + ",\"enemies\":" +
+                                         std::to_string(run->checks.enemies) + "}"
+                                   : std::string("null");
+    return "{\"offeredChecks\":" + checks + ",\"place\":" + std::to_string(store->Place()) + ",\"ready\":" + Json::Bool(store->Ready()) +
            ",\"keeping\":" + Json::Bool(keeper->Keeping()) + ",\"offered\":" +
            std::to_string(keeper->Offered() ? keeper->Offered()->room : 0) + ",\"writes\":" +
            std::to_string(keeper->Writes()) + ",\"lastBytes\":" + std::to_string(keeper->LastBytes()) +
