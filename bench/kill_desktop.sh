@@ -48,8 +48,9 @@ for line in open(d + '/out').read().splitlines() + open(d + '/err').read().split
     if line.startswith('game: '): state = json.loads(line[6:])
 err = open(d + '/err').read()
 if not os.path.exists(d + '/kept.bin'):
-    ok = state is not None and state['state'] == 'Menu' and not lost
-    print(f"{'ok' if ok else 'FAIL'} {ms} ms: nothing kept (title) {'lost ' + ','.join(lost) if lost else ''}")
+    # Killed before a room started: the title offers nothing, so Enter is PLAY.
+    ok = state is not None and state['state'] in ('Menu', 'Playing') and state['room'] <= 1 and not lost
+    print(f"{'ok' if ok else 'FAIL'} {ms} ms: nothing kept, Enter started a new run {'LOST ' + ','.join(lost) if lost else ''}")
     sys.exit(0)
 b = open(d + '/kept.bin', 'rb').read()
 at = 14 + 4 + 4  # magic, version, body length
