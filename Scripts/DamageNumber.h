@@ -20,6 +20,7 @@ class Scene;
 class WorldText;
 
 class DamageNumber : public Behaviour {
+    friend struct GameStatics;  // a second game in the process sets this class's registry aside
 public:
     static constexpr float StartHeight = 0.45f;     // above the enemy's centre
     static constexpr float JitterX = 0.25f;         // random sideways start offset

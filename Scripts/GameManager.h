@@ -35,6 +35,7 @@ constexpr const char* ToString(GameState state) {
 }
 
 class GameManager : public Behaviour {
+    friend struct GameStatics;  // a second game in the process sets this class's registry aside
 public:
     // The one game manager, or nullptr when there is none.
     static GameManager* Instance() { return instance.Get(); }

@@ -10,16 +10,17 @@
 // garden, 6-9 the urgent thicket over the same chords. The boss theme plays
 // at level 1 in room 5 and level 2 in room 10.
 //
-// Mix: at 100 % the loudest bar peaks near 0.35 of full scale, so the cues
-// (which peak near 0.8) keep the front and 32 of them still leave the music
-// audible under the limiter.
+// Mix: at 100 % the themes sit near 0.1 RMS and their busiest bars peak
+// below 0.7 of full scale, so the cues (which peak near 0.8) stay in front,
+// and with the mixer's 32 benchmark voices under the busiest theme the sum
+// stays below the limiter's knee.
 
 namespace {
 
 constexpr std::string_view ScoreText = R"(
 # --- instruments -------------------------------------------------------------
 instrument marimba wave=sine    attack=0.002 decay=0.30 sustain=0   release=0.08 partial=0.35 gain=0.16
-instrument bell    wave=sine    attack=0.002 decay=0.70 sustain=0   release=0.30 partial=0.5  gain=0.15
+instrument bell    wave=sine    attack=0.002 decay=0.70 sustain=0   release=0.30 partial=0.5  gain=0.10
 instrument flute   wave=triangle attack=0.04 decay=0.50 sustain=0.7 release=0.14 cutoff=2600 vibrato=0.12 gain=0.11
 instrument bass    wave=triangle attack=0.004 decay=0.30 sustain=0.6 release=0.06 cutoff=900 gain=0.24
 instrument pad     wave=saw     attack=0.35  decay=1.2  sustain=0.7 release=0.60 cutoff=650  gain=0.035

@@ -20,6 +20,7 @@ class SceneObject;
 class SpriteRenderer;
 
 class PlayerController : public Behaviour {
+    friend struct GameStatics;  // a second game in the process sets this class's registry aside
 public:
     static constexpr int SortingOrder = 3;
     static constexpr float BodyRadius = 0.42f;  // in every hit test against the hero

@@ -25,6 +25,7 @@ class Scene;
 class SpriteRenderer;
 
 class Projectile : public Behaviour {
+    friend struct GameStatics;  // a second game in the process sets this class's registry aside
 public:
     static constexpr float MaxLife = 3.5f;
     static constexpr int SortingOrder = 5;

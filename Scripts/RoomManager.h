@@ -22,6 +22,7 @@
 #include "platform/core/Ref.h"
 
 class RoomManager : public Behaviour {
+    friend struct GameStatics;  // a second game in the process sets this class's registry aside
 public:
     static constexpr float HalfWidth = 8.0f;
     static constexpr float HalfHeight = 5.0f;

@@ -16,6 +16,7 @@ class AudioClip;
 class AudioSource;
 
 class SoundManager : public Behaviour {
+    friend struct GameStatics;  // a second game in the process sets this class's registry aside
 public:
     // The live sound manager, or nullptr. Never cleared; a destroyed one reads
     // as absent, so a new one may take over.

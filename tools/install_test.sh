@@ -36,7 +36,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 "$game" --help | grep -q -- "--assets-dir DIR" || fail "--help lacks --assets-dir"
 set +e
 XDG_DATA_HOME="$out/xdg" SDL_AUDIODRIVER=dummy \
-  tests/xvfb_run.sh -s "-screen 0 1280x720x24" \
+  tests/e2e/xvfb_run.sh -s "-screen 0 1280x720x24" \
   "$game" --size=1280x720 --step 0.0166667 --data-dir "$out/data" \
     --frames 30 --screenshot "$out/title.png" --stats >"$out/game.log" 2>&1
 status=$?

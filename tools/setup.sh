@@ -7,7 +7,7 @@
 #   tools/setup.sh --fuzz     also Clang and libFuzzer for tools/fuzz.sh
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libstb-dev libfreetype-dev libgtest-dev
+packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libstb-dev libfreetype-dev zlib1g-dev libgtest-dev
           libgmock-dev libbenchmark-dev fonts-dejavu-core libgles-dev libegl-dev
           libgl1-mesa-dri xvfb xauth help2man)
 web=0

@@ -39,6 +39,7 @@
 #include "platform/storage/SafeFile.h"
 #include "platform/compose/Inspection.h"
 #include "tools/sim/SimBot.h"
+#include "tools/sim/SimRuns.h"
 #include "tools/sim/SimGame.h"
 #include "tools/sim/SimRunner.h"
 
@@ -107,6 +108,10 @@ struct Options {
     std::string scriptPath;
     std::string recordPath;
     std::string replayPath;
+    std::string saveRunPath;
+    std::string verifyPath;
+    bool anyBuild = false;
+    bool link = false;
     bool still = false;
     bool checkMemory = false;
     bool quiet = false;
@@ -132,6 +137,11 @@ void Usage(std::ostream& out) {
            "  --record PATH   write everything the session was fed, to play it again\n"
            "  --replay PATH   play a recorded session again instead of the bot (no --runs\n"
            "                  or --frames); with --trace, the same trace as when recorded\n"
+           "  --save-run PATH write the last run that ended as a .mossglade-run file\n"
+           "  --link          with --save-run or --verify: print the run's link and its length\n"
+           "  --verify PATH   check a .mossglade-run file (or a file holding a link) as the game\n"
+           "                  does before playing it; exit 0 when it verifies, 1 when not\n"
+           "  --any-build     with --verify: check a record made by another build too\n"
            "  --still         never press a key (the hero only stands and shoots)\n"
            "  --check-memory  fail unless memory stays flat across runs\n"
            "  --max-run-seconds S  give up on a run after S game seconds (default 900)\n"
@@ -231,6 +241,18 @@ int ParseOptions(int argc, char** argv, Options& o) {
             const auto v = value("a path");
             if (!v) return 2;
             o.replayPath = std::string(*v);
+        } else if (a == "--save-run") {
+            const auto v = value("a path");
+            if (!v) return 2;
+            o.saveRunPath = std::string(*v);
+        } else if (a == "--verify") {
+            const auto v = value("a path");
+            if (!v) return 2;
+            o.verifyPath = std::string(*v);
+        } else if (a == "--any-build") {
+            o.anyBuild = true;
+        } else if (a == "--link") {
+            o.link = true;
         } else if (a == "--still") {
             o.still = true;
         } else if (a == "--check-memory") {
@@ -246,6 +268,17 @@ int ParseOptions(int argc, char** argv, Options& o) {
             Terminal::Say(line.error);
             return 2;
         }
+    }
+    if (!o.verifyPath.empty()) {
+        if (o.runs > 0 || o.frames > 0 || !o.replayPath.empty() || !o.saveRunPath.empty() || !o.recordPath.empty()) {
+            Terminal::Say("--verify checks a kept run: it takes no --runs, --frames, --replay, --record or --save-run");
+            return 2;
+        }
+        return 0;
+    }
+    if (o.anyBuild) {
+        Terminal::Say("--any-build goes with --verify");
+        return 2;
     }
     if (!o.replayPath.empty()) {
         if (o.runs > 0 || o.frames > 0 || o.still || !o.scriptPath.empty() || !o.recordPath.empty() || o.checkMemory) {
@@ -331,6 +364,8 @@ int main(int argc, char** argv) {
     Options opt;
     if (int rc = ParseOptions(argc, argv, opt); rc != 0) return rc < 0 ? 0 : rc;
 
+    if (!opt.verifyPath.empty()) return sim::VerifyFile(opt.verifyPath, opt.anyBuild, opt.link);
+
     std::vector<ScriptStep> script;
     if (!opt.scriptPath.empty()) {
         std::string error;
@@ -387,7 +422,8 @@ int main(int argc, char** argv) {
     }
 
     SessionRecorder recorder;
-    sim::SimGame game(opt.seed, opt.frameTime, opt.recordPath.empty() ? nullptr : &recorder);
+    const bool recording = !opt.recordPath.empty() || !opt.saveRunPath.empty();
+    sim::SimGame game(opt.seed, opt.frameTime, recording ? &recorder : nullptr);
     game.Log().out = traceOut;
     sim::Bot bot;
     sim::SimRunner runner(game, bot);
@@ -465,6 +501,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    if (!opt.saveRunPath.empty() && sim::SaveRun(recorder.Bytes(), opt.saveRunPath, opt.link, report) != 0) status = 1;
     if (!opt.dumpPath.empty()) {
         if (opt.dumpPath == "-") {
             DumpScene(game.GetScene(), std::cout, SceneDumpStyle::JsonLines);

@@ -85,6 +85,21 @@ void GameSession::SetRecorder(SessionRecorder* fresh) {
     if (recorder) recorder->Begin(seed);
 }
 
+void GameSession::AddRecorder(SessionRecorder* more) {
+    if (more == nullptr) return;
+    more->Begin(seed);
+    moreRecorders.push_back(more);
+}
+
+void GameSession::RemoveRecorder(SessionRecorder* gone) {
+    std::erase(moreRecorders, gone);
+}
+
+void GameSession::Record(const SessionFeed& feed) {
+    if (recorder) recorder->Add(feed);
+    for (SessionRecorder* more : moreRecorders) more->Add(feed);
+}
+
 void GameSession::Feed(const SessionFeed& feed) {
     using Kind = SessionFeed::Kind;
     for (std::uint32_t i = 0; i < std::max<std::uint32_t>(feed.repeat, 1); ++i) {
@@ -101,12 +116,12 @@ void GameSession::Feed(const SessionFeed& feed) {
 }
 
 int GameSession::Step(float realSeconds, InputSnapshot& input) {
-    if (recorder) recorder->Add(Feeding(SessionFeed::Kind::Step, realSeconds, &input));
+    Record(Feeding(SessionFeed::Kind::Step, realSeconds, &input));
     return Play(FrameSteps::For(realSeconds), input);
 }
 
 int GameSession::StepExactly(float seconds, InputSnapshot& input) {
-    if (recorder) recorder->Add(Feeding(SessionFeed::Kind::StepExactly, seconds, &input));
+    Record(Feeding(SessionFeed::Kind::StepExactly, seconds, &input));
     return Play(FrameSteps::Plan{1, std::max(seconds, 0.0f)}, input);
 }
 
@@ -150,7 +165,7 @@ void GameSession::NotePauseChange() {
 }
 
 bool GameSession::LetGo(const InputSnapshot& released) {
-    if (recorder) recorder->Add(Feeding(SessionFeed::Kind::LetGo, 0.0f, &released));
+    Record(Feeding(SessionFeed::Kind::LetGo, 0.0f, &released));
     return ReleaseAll(released);
 }
 
@@ -162,7 +177,7 @@ bool GameSession::ReleaseAll(const InputSnapshot& released) {
 }
 
 void GameSession::Pause(PauseReason why, const InputSnapshot& released) {
-    if (recorder) recorder->Add(Feeding(SessionFeed::Kind::Pause, 0.0f, &released, why));
+    Record(Feeding(SessionFeed::Kind::Pause, 0.0f, &released, why));
     if (!Paused()) ReleaseAll(released);
     if (why == PauseReason::FocusLost) {
         away = true;
@@ -176,7 +191,7 @@ void GameSession::Pause(PauseReason why, const InputSnapshot& released) {
 }
 
 void GameSession::Resume(PauseReason why) {
-    if (recorder) recorder->Add(Feeding(SessionFeed::Kind::Resume, 0.0f, nullptr, why));
+    Record(Feeding(SessionFeed::Kind::Resume, 0.0f, nullptr, why));
     if (why == PauseReason::FocusLost) {
         away = false;
     } else if (GameManager* manager = game.gameManager.Get()) {
@@ -203,11 +218,9 @@ void GameSession::ContextRestored(std::unique_ptr<FrameRenderer> fresh) {
 }
 
 void GameSession::SetSafeArea(const ScreenInsets& insets) {
-    if (recorder) {
-        SessionFeed feed = Feeding(SessionFeed::Kind::SafeArea, 0.0f, nullptr);
-        feed.insets = insets;
-        recorder->Add(feed);
-    }
+    SessionFeed feed = Feeding(SessionFeed::Kind::SafeArea, 0.0f, nullptr);
+    feed.insets = insets;
+    Record(feed);
     if (UIRoot* root = game.uiRoot.Get()) root->safeArea = insets;
 }
 

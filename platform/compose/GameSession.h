@@ -1,11 +1,16 @@
 #pragma once
 // One game as a host drives it: the scene, the composed game (ComposeGame),
-// the frame it draws and, when there is a screen, the renderer. The desktop
-// window and the web page each own one session and only translate their
-// device's events for it; headless sessions (tests, the simulator) have no
-// renderer and still build every frame's draw list.
+// the frame it draws and, when there is a screen, the renderer. It is the only
+// way into a running game: the desktop window and the web page each own one
+// session and only translate their device's events for it; the headless host
+// (tests, the simulator, the benchmarks) steps one at a fixed rate, with no
+// renderer, and still builds every frame's draw list.
 //
-//   GameSession session(clips, fonts);
+// Recording: everything a session is fed (steps with their input, let-go,
+// pause, resume, safe area) can go to a SessionRecorder, and a fresh session
+// made with the same seed and fed the same feeds plays the same game.
+//
+//   GameSession session(clips, fonts, seed);
 //   session.SetRenderer(std::make_unique<GlRenderer>(...));
 //   each frame:  session.Step(realSeconds, snapshot);  session.Render(w, h);
 //   focus lost:  session.Pause(PauseReason::FocusLost, releasedSnapshot);
@@ -48,6 +53,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/compose/GameComposition.h"
 #include "platform/compose/SessionRecord.h"
@@ -105,6 +111,10 @@ public:
     // Every feed from now on goes to `recorder` too (null: to none); it is
     // told the seed first. The recorder must outlive its attachment.
     void SetRecorder(SessionRecorder* recorder);
+    // A recorder of its own for another part of the game (kept replays beside
+    // the kept run): it sees every feed from now on, whatever SetRecorder does.
+    void AddRecorder(SessionRecorder* recorder);
+    void RemoveRecorder(SessionRecorder* recorder);
     // Does what a recorded feed says: the call it stands for, `repeat` times.
     void Feed(const SessionFeed& feed);
 
@@ -135,6 +145,12 @@ public:
     // The renderer that draws each frame; null to build frames only.
     void SetRenderer(std::unique_ptr<FrameRenderer> fresh);
     FrameRenderer* Renderer() const { return renderer.get(); }
+    // Hands the renderer over (to a replay's session, and back after it),
+    // leaving this session building frames only.
+    std::unique_ptr<FrameRenderer> TakeRenderer() {
+        repaint.Invalidate();
+        return std::move(renderer);
+    }
     // The context went away with the renderer's objects: dropped unfreed.
     void ContextLost();
     // A new context and the renderer made on it (null if it could not start).
@@ -167,14 +183,17 @@ public:
     // run saves (the web page's debug hook); nothing in the game calls it.
     void DebugEndRun();
 
-    // The game's state as one JSON object: "state", "room", "bestRoom",
-    // "coinsTotal", "runCoins", "notice" (the line saying progress is not
-    // being kept, or ""), "record" (the title's record line), "hero" ({x, y}
-    // or null), "heroHp", "enemies" (the living ones' {x, y}),
+    // The game's state as one JSON object, for end-to-end tests and the web
+    // page's debug hook (written in Inspection.cpp): "state", "room",
+    // "bestRoom", "coinsTotal", "runCoins", "notice" (the line saying progress
+    // is not being kept, or ""), "record" (the title's record line), "hero"
+    // ({x, y} or null), "heroHp", "enemies" (the living ones' {x, y}),
     // "joystickActive", "paused", "away", "masterGain", "uiScale" (UI pixels
-    // per unit, as last laid out), "drawCalls", and "buttons" (every visible
-    // button: its object's name, its label, centre and size in pixels from the
-    // bottom-left, and whether a press at its centre would reach it).
+    // per unit, as last laid out), "drawCalls", "ui" (the UI root's rectangle
+    // inside the safe area), "hud" (the box round the HUD's visible graphics,
+    // or null) and "buttons" (every visible button: its object's name, its
+    // label, centre and size in pixels from the bottom-left, and whether a
+    // press at its centre would reach it).
     std::string DebugJson() const;
 
 private:
@@ -202,6 +221,8 @@ private:
     Event pauseChanged;
     std::uint64_t seed = 0;
     SessionRecorder* recorder = nullptr;
+    std::vector<SessionRecorder*> moreRecorders;
+    void Record(const SessionFeed& feed);
     bool away = false;
     bool pausedBefore = false;  // Paused() as last announced
     std::int64_t stepsTaken = 0;

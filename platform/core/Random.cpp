@@ -34,6 +34,10 @@ std::uint64_t& DefaultSeedSequence() {
 
 Rng::Rng() : Rng(SplitMix(DefaultSeedSequence())) {}
 
+std::uint64_t Rng::DefaultsState() { return DefaultSeedSequence(); }
+
+void Rng::RestoreDefaults(std::uint64_t saved) { DefaultSeedSequence() = saved; }
+
 Rng::Rng(std::uint64_t seed) {
     // PCG32 (O'Neill): small, fast and the same on every compiler, unlike the
     // standard library's distributions.
@@ -89,8 +93,6 @@ float Rng::NextFloatInclusive() {
 }
 
 void Rng::SeedDefaults(std::uint64_t seed) { DefaultSeedSequence() = seed; }
-
-std::uint64_t Rng::DefaultsState() { return DefaultSeedSequence(); }
 
 Rng& Random::Source() {
     static Rng source;

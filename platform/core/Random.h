@@ -30,6 +30,10 @@ public:
 
     // Fix the sequence of default seeds handed to new Rng() objects.
     static void SeedDefaults(std::uint64_t seed);
+    // Where that sequence is now, to put it back after a second game in the
+    // same process (a replay, a verification) has drawn from it.
+    static std::uint64_t DefaultsState();
+    static void RestoreDefaults(std::uint64_t state);
 
     // The generator's whole state, to keep a run and carry it on exactly.
     struct State {
@@ -42,8 +46,6 @@ public:
         state = s.state;
         inc = s.inc | 1u;
     }
-    // Where the sequence of default seeds stands.
-    static std::uint64_t DefaultsState();
 
 private:
     std::uint64_t state;
@@ -60,6 +62,9 @@ public:
     // The shared source's whole state (see Rng::Save), to keep a run.
     static Rng::State SaveState();
     static void LoadState(Rng::State state);
+    // The shared source as it is now, and back (see Rng::DefaultsState).
+    static Rng SavedState() { return Source(); }
+    static void RestoreState(const Rng& saved) { Source() = saved; }
 
 private:
     static Rng& Source();

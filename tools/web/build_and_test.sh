@@ -5,7 +5,7 @@
 #   tools/web/build_and_test.sh
 #
 # Needs, besides tools/web/build.sh's: Debian's chromium and node with npm
-# (playwright-core is installed into web/node_modules from web/package-lock.json;
+# (playwright-core is installed into tests/web/node_modules from tests/web/package-lock.json;
 # no browser is downloaded). Screenshots and figures: build-web/e2e/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -17,7 +17,7 @@ if [ ! -x "${CHROMIUM:-/usr/bin/chromium}" ]; then
   echo "web e2e: chromium not found; install Debian's chromium (apt-get install chromium)" >&2
   exit 1
 fi
-if [ ! -d web/node_modules/playwright-core ]; then
-  (cd web && npm ci --no-audit --no-fund)
+if [ ! -d tests/web/node_modules/playwright-core ]; then
+  (cd tests/web && npm ci --no-audit --no-fund)
 fi
-node web/e2e.test.mjs --dir build-web/web --out build-web/e2e
+node tests/web/e2e.test.mjs --dir build-web/web --out build-web/e2e

@@ -30,6 +30,7 @@ DesktopHost::~DesktopHost() {
     // The scene's behaviours may hold sounds and sprites; they go first with
     // the session (and its renderer's GL objects, the context still current),
     // then the device, the context, the window.
+    runs.Close();
     session.reset();
     pendingRenderer.reset();
     audioDevice.reset();
@@ -123,6 +124,8 @@ void DesktopHost::OpenSession() {
     session = std::make_unique<GameSession>(clips, fonts, options.seed);
     session->SetRenderer(std::move(pendingRenderer));
     keeping.Open(*session, dataFolder);
+    runs.Open(session, clips, fonts, dataFolder, options.replayPath,
+              [this](bool before) { before ? keeping.Close() : keeping.Open(*session, dataFolder); });
     automation.Note(DesktopAutomation::Mark::Composed);
 }
 
@@ -152,7 +155,7 @@ void DesktopHost::UpdateGeometry() {
 }
 
 void DesktopHost::Suspend() {
-    if (session == nullptr || session->PausedFor(PauseReason::FocusLost)) return;
+    if (session == nullptr || session->PausedFor(PauseReason::FocusLost) || runs.Watching()) return;
     // Everything held lets go; the session hands that to the game in one step
     // of zero length (the joystick lets go) without moving anything.
     input.ReleaseAll();
@@ -191,7 +194,7 @@ void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& e) {
-    keeping.Notice(e);  // written before the window goes, or the focus
+    if (!runs.Watching()) keeping.Notice(e);  // written before the window goes, or the focus
     if (e.type == SDL_QUIT) {
         quit = true;
         return;
@@ -245,13 +248,8 @@ void DesktopHost::StepFrame(float realSeconds) {
     if (session->PausedFor(PauseReason::FocusLost)) return;
     InputSnapshot snapshot;
     input.BuildSnapshot(snapshot);
-    // A scripted run steps exactly as asked; real time is cut into steps
-    // short enough that nothing jumps through anything.
-    if (options.fixedStep > 0.0f)
-        session->StepExactly(options.fixedStep, snapshot);
-    else
-        session->Step(realSeconds, snapshot);
-    keeping.AfterFrame(options.fixedStep > 0.0f ? options.fixedStep : realSeconds);
+    runs.Step(realSeconds, snapshot, options.fixedStep);  // the player's session, or a replay
+    if (!runs.Watching()) keeping.AfterFrame(options.fixedStep > 0.0f ? options.fixedStep : realSeconds);
 }
 
 int DesktopHost::Run() {
@@ -284,13 +282,13 @@ int DesktopHost::Run() {
 
         // A still picture is not drawn again (nothing new is presented), except
         // when the back buffer is about to be read back.
-        if (screenshotRequested || automation.WantsPixels(frame)) session->RequestRedraw();
-        const bool drew = session->Render(geometry.drawableWidth, geometry.drawableHeight);
+        if (screenshotRequested || automation.WantsPixels(frame)) runs.Shown().RequestRedraw();
+        const bool drew = runs.Shown().Render(geometry.drawableWidth, geometry.drawableHeight);
         if (frame == 0) automation.Note(DesktopAutomation::Mark::FirstRender);
-        automation.AfterRender(frame, *session, geometry);
+        automation.AfterRender(frame, runs.Shown(), geometry);
         if (screenshotRequested) {
             screenshotRequested = false;
-            SaveScreenshot(*session, geometry.drawableWidth, geometry.drawableHeight, NextScreenshotPath(dataFolder));
+            SaveScreenshot(runs.Shown(), geometry.drawableWidth, geometry.drawableHeight, NextScreenshotPath(dataFolder));
         }
         if (drew) SDL_GL_SwapWindow(window);
         // One frame a refresh of the screen, fewer on a still one (the player's
@@ -305,7 +303,7 @@ int DesktopHost::Run() {
             OpenDevices();
             automation.Note(DesktopAutomation::Mark::DevicesReady);
         }
-        if (automation.AfterPresent(frame, *session)) quit = true;
+        if (automation.AfterPresent(frame, runs.Shown())) quit = true;
         ++frame;
     }
     keeping.Close();

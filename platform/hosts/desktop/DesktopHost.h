@@ -64,6 +64,7 @@
 #include "platform/hosts/desktop/DesktopAutomation.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
 #include "platform/hosts/desktop/DesktopRunKeeping.h"
+#include "platform/hosts/desktop/DesktopRuns.h"
 #include "platform/hosts/desktop/FramePacer.h"
 #include "platform/hosts/desktop/SdlInput.h"
 
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<GlRenderer> pendingRenderer;  // made with the context, handed to the session
     std::unique_ptr<GameSession> session;
     DesktopRunKeeping keeping;  // after the session: it goes first
+    DesktopRuns runs;  // records the session, saves and plays runs (declared after it: goes first)
     SdlInput input;
     WindowGeometry geometry;
     bool quit = false;

@@ -198,6 +198,13 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
                 return false;
             }
             out.seed = seed;
+        } else if (flag == "--replay") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--replay wants a .mossglade-run file";
+                return false;
+            }
+            out.replayPath = std::string(v);
         } else if (flag == "--hold") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -255,6 +262,7 @@ const char* DesktopOptions::Usage() {
            "  --hold SCREEN             go to a still screen and stay there (title, settings, pause,\n"
            "                            quit, draft, end, end-petals, end-sprout), for measuring\n"
            "  --dump-scene PATH[@F]     write the scene tree as text at frame F (default: the last)\n"
+           "  --replay FILE             check a saved run (.mossglade-run) and play it again\n"
            "  --data-dir DIR            keep the saved progress in DIR\n"
            "  --assets-dir DIR          read the game's data (sounds/) from DIR\n"
            "  --sounds DIR              read the sound clips from DIR\n"

@@ -30,6 +30,7 @@
 //                           for measuring what an idle screen costs
 //   --dump-scene PATH[@F]   write the scene tree as text at frame F (default:
 //                           the last frame)
+//   --replay FILE           check a kept run and play it again, then the title
 //   --data-dir DIR          keep the saved progress in DIR instead of the
 //                           user's data folder
 //   --assets-dir DIR        read the game's data (its sounds/ folder) from DIR
@@ -89,6 +90,7 @@ struct DesktopOptions {
     std::string hold;  // empty: play as usual
     std::optional<Shot> dumpScene;
     std::string dataDir;
+    std::string replayPath;  // --replay: a kept run to check and play at the start
     std::string soundsDir;
     std::string assetsDir;
     std::string fontDir;

@@ -56,6 +56,7 @@ WebHost::WebHost()
 
 WebHost::~WebHost() {
     keeping.Close();
+    runs.Close();
     session.reset();
     Preferences::SetCurrent(nullptr);
     AudioOutput::SetCurrent(nullptr);
@@ -98,7 +99,8 @@ bool WebHost::StartGame(std::string& error) {
     std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
     if (renderer == nullptr) return false;
     session->SetRenderer(std::move(renderer));
-    keeping.Open(*session);
+    runs.Open(*session, fonts);
+    keeping.Open(*session, [this] { return runs.Watching(); });
     return true;
 }
 
@@ -151,15 +153,15 @@ void WebHost::Frame() {
         // A long frame (the tab stalled on a busy phone, a garbage-collection
         // pause) is cut into short steps so nothing jumps through anything;
         // the presses and releases go to the first step only.
-        session->Step(delta, snapshot);
-        keeping.AfterFrame(delta);
+        runs.Step(*session, delta, snapshot);  // the player's session, or a replay
+        if (!runs.Watching()) keeping.AfterFrame(delta);
         freshClock = false;
         pause.MarkStarted();
     }
     if (session) FollowContext();
     audio->PumpMusic();
     TellPage();
-    if (session && !canvas.ContextLost()) session->Render(canvas.Width(), canvas.Height());
+    if (session && !canvas.ContextLost()) runs.Shown(*session).Render(canvas.Width(), canvas.Height());
     RecordFrameTime(emscripten_get_now() - workStart);
 
     if (!announcedFirstFrame) {
@@ -195,7 +197,7 @@ void WebHost::AttentionChanged(bool wentAway) {
         // Before the game's first step there is nothing to protect: no pause,
         // it starts as soon as the player is there.
         input.ReleaseAll();
-        if (session && pause.ShowsOverlay()) {
+        if (session && pause.ShowsOverlay() && !runs.Watching()) {
             input.BuildSnapshot(snapshot);
             session->Pause(PauseReason::FocusLost, snapshot);
         }
@@ -283,7 +285,8 @@ const std::string& WebHost::DebugJson() {
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +
                  ",\"samples\":" + std::to_string(frameTimeCount) + "},\"game\":";
-    debugJson += session ? session->DebugJson() : std::string("{}");
+    debugJson += session ? runs.Shown(*session).DebugJson() : std::string("{}");
+    debugJson += ",\"runs\":" + runs.DebugJson();
     debugJson += '}';
     return debugJson;
 }

@@ -16,6 +16,8 @@
 
 #include <array>
 #include <memory>
+
+#include "platform/hosts/web/WebRuns.h"
 #include <string>
 
 #include "platform/gl/GlApi.h"
@@ -90,6 +92,7 @@ private:
     GlApi gl;
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<GameSession> session;
+    WebRuns runs;  // records the session, shares and plays runs (declared after it: goes first)
     WebRunKeeping keeping;  // the run in progress, kept in the browser
     InputSnapshot snapshot;
     WebClipMaker clipMaker;

@@ -251,7 +251,8 @@ WebRunKeeping::~WebRunKeeping() {
     if (instance == this) instance = nullptr;
 }
 
-void WebRunKeeping::Open(GameSession& session) {
+void WebRunKeeping::Open(GameSession& session, std::function<bool()> away) {
+    elsewhere = std::move(away);
     store = std::make_unique<WebRunStore>();
     keeper = std::make_unique<RunKeeper>(session, *store);
     mg_run_take(WebRunStore::Places);
@@ -275,7 +276,7 @@ void WebRunKeeping::AfterFrame(double realSeconds) {
 }
 
 void WebRunKeeping::WriteNow() {
-    if (keeper) keeper->WriteNow();
+    if (keeper && !(elsewhere && elsewhere())) keeper->WriteNow();
 }
 
 std::string WebRunKeeping::DebugJson() const {

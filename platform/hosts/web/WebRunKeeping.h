@@ -14,6 +14,7 @@
 // (visibilitychange), left (pagehide) or loses focus (its pause).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +54,9 @@ public:
     WebRunKeeping();
     ~WebRunKeeping();
     // Asks the browser for a place; the title offers a kept run once it is read.
-    void Open(GameSession& session);
+    // `elsewhere`: true while another game (a replay) holds the page, which
+    // is then neither watched nor written.
+    void Open(GameSession& session, std::function<bool()> elsewhere = {});
     void AfterFrame(double realSeconds);
     void WriteNow();
     // Called from the page's JavaScript.
@@ -65,4 +68,5 @@ public:
 private:
     std::unique_ptr<WebRunStore> store;
     std::unique_ptr<RunKeeper> keeper;
+    std::function<bool()> elsewhere;
 };

@@ -1,0 +1,125 @@
+#include "Scripts/ReplayBar.h"
+
+#include <algorithm>
+
+#include "Scripts/SpriteFactory.h"
+#include "Scripts/UIHelper.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIRoot.h"
+
+namespace {
+
+using SF = SpriteFactory;
+
+struct Box {
+    Vec2 min, max;
+    bool Holds(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+};
+
+// Fractions of the screen; the strip's parts, left to right.
+constexpr Box Strip{{0.0f, 0.0f}, {1.0f, 0.085f}};
+constexpr Box BackBox{{0.01f, 0.01f}, {0.10f, 0.075f}};
+constexpr Box PauseBox{{0.11f, 0.01f}, {0.20f, 0.075f}};
+constexpr Box SpeedBoxes[3] = {{{0.21f, 0.01f}, {0.26f, 0.075f}},
+                               {{0.27f, 0.01f}, {0.32f, 0.075f}},
+                               {{0.33f, 0.01f}, {0.38f, 0.075f}}};
+constexpr Box BarBox{{0.40f, 0.025f}, {0.80f, 0.06f}};
+constexpr Box TimeBox{{0.81f, 0.01f}, {0.99f, 0.075f}};
+constexpr int LabelSize = 24;
+
+Image* Panel(SceneObject& parent, const Box& box, SpritePtr sprite, Rgba colour = {1, 1, 1, 1}) {
+    SceneObject* obj = parent.GetScene().CreateObject("ReplayPart", &parent);
+    Place(*obj, box.min, box.max);
+    Image* image = obj->AddBehaviour<Image>();
+    image->sprite = std::move(sprite);
+    image->color = colour;
+    image->type = ImageType::Simple;
+    image->hitTarget = false;
+    return image;
+}
+
+Text* Label(SceneObject& parent, const std::string& text, int size, Rgba colour) {
+    Text* t = UIHelper::MakeText(parent, text, size, colour, TextAnchor::MiddleCenter);
+    t->hitTarget = false;
+    Place(t->Object(), {0.0f, 0.0f}, {1.0f, 1.0f});
+    return t;
+}
+
+Image* Key(SceneObject& parent, const Box& box, const std::string& text) {
+    Image* key = Panel(parent, box, SF::RoundedRect(SF::Cream, 64, 32, 0.25f));
+    Label(key->Object(), text, LabelSize, SF::InkDark);
+    return key;
+}
+
+}  // namespace
+
+void ReplayBar::Build(UIRoot& root, const std::string& title) {
+    SceneObject& top = root.Object();
+    SceneObject* layer = GetScene().CreateObject("ReplayBar", &top);
+    Place(*layer, {0.0f, 0.0f}, {1.0f, 1.0f});
+
+    // Below the room's name, which stays where the HUD has it.
+    Image* head = Panel(*layer, {{0.33f, 0.80f}, {0.67f, 0.885f}}, SF::RoundedRect(HUDShade(), 64, 32, 0.3f));
+    Text* name = Label(head->Object(), title, 34, SF::SunYellow);
+    Place(name->Object(), {0.0f, 0.45f}, {1.0f, 1.0f});
+    verdict = Label(head->Object(), "", 20, SF::Cream);
+    Place(verdict->Object(), {0.0f, 0.0f}, {1.0f, 0.48f});
+
+    Panel(*layer, Strip, SF::Solid(HUDShade()));
+    Key(*layer, BackBox, "Back");
+    Image* pause = Key(*layer, PauseBox, "Pause");
+    pauseLabel = pause->Object().Children().front()->GetBehaviour<Text>();
+    const char* speeds[3] = {"1\u00d7", "2\u00d7", "4\u00d7"};
+    for (int i = 0; i < 3; ++i) speedMarks[i] = Key(*layer, SpeedBoxes[i], speeds[i]);
+    Panel(*layer, BarBox, SF::RoundedRect(SF::Cream, 64, 16, 0.45f));
+    Image* bar = Panel(*layer, BarBox, SF::RoundedRect(SF::GrassGreen, 64, 16, 0.45f));
+    bar->type = ImageType::Filled;
+    bar->fillAmount = 0.0f;
+    fill = bar;
+    Image* timeBack = Panel(*layer, TimeBox, nullptr, {0, 0, 0, 0});
+    timeText = Label(timeBack->Object(), "", LabelSize, SF::Cream);
+
+    Image* circle = Panel(*layer, {{0.0f, 0.0f}, {0.0f, 0.0f}}, SF::Blob({0, 0, 0, 0}, SF::SunYellow, 64));
+    circle->Object().SetActive(false);
+    ring = circle;
+}
+
+Rgba ReplayBar::HUDShade() { return {0.12f, 0.14f, 0.12f, 0.75f}; }
+
+void ReplayBar::Show(float position, const std::string& timeLine, int speed, bool paused) {
+    if (Image* f = fill.Get()) f->fillAmount = std::clamp(position, 0.0f, 1.0f);
+    if (Text* t = timeText.Get()) t->text = timeLine;
+    if (Text* t = pauseLabel.Get()) t->text = paused ? "Play" : "Pause";
+    const int chosen = speed == 4 ? 2 : speed == 2 ? 1 : 0;
+    for (int i = 0; i < 3; ++i)
+        if (Image* mark = speedMarks[i].Get()) mark->color = i == chosen ? SF::SunYellow : Rgba{1, 1, 1, 1};
+}
+
+void ReplayBar::SetVerdict(const std::string& line) {
+    if (Text* t = verdict.Get()) t->text = line;
+}
+
+void ReplayBar::Ring(bool on, Vec2 at) {
+    Image* circle = ring.Get();
+    if (circle == nullptr) return;
+    circle->Object().SetActive(on);
+    if (on) Place(circle->Object(), {at.x - 0.045f, at.y - 0.08f}, {at.x + 0.045f, at.y + 0.08f});
+}
+
+ReplayBar::Zone ReplayBar::ZoneAt(Vec2 p, float* along) {
+    if (BackBox.Holds(p)) return Zone::Back;
+    if (PauseBox.Holds(p)) return Zone::Pause;
+    if (SpeedBoxes[0].Holds(p)) return Zone::Speed1;
+    if (SpeedBoxes[1].Holds(p)) return Zone::Speed2;
+    if (SpeedBoxes[2].Holds(p)) return Zone::Speed4;
+    // The bar takes a press a little above and below itself: it is thin.
+    const Box grab{{BarBox.min.x, 0.0f}, {BarBox.max.x, Strip.max.y}};
+    if (grab.Holds(p)) {
+        if (along) *along = (p.x - BarBox.min.x) / (BarBox.max.x - BarBox.min.x);
+        return Zone::Bar;
+    }
+    return Zone::None;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What shows over a run being played again: "Replay" at the top of the
+// screen, and along the bottom a strip with "Back", pause or play, the three
+// speeds, the position bar and the time. It only shows: nothing in it takes a
+// press in the replayed game (the presses there are the recorded ones), and
+// the host that plays the replay reads the player's clicks against Zone().
+
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+class Image;
+class Text;
+class UIRoot;
+
+class ReplayBar : public Behaviour {
+public:
+    enum class Zone { None, Back, Pause, Speed1, Speed2, Speed4, Bar };
+
+    // Builds the strip under `root`; `title` is the top line ("Replay", or
+    // "Replay · the last moments").
+    void Build(UIRoot& root, const std::string& title);
+    // What the strip shows now: the position (0..1), the time line, the speed
+    // and whether playback is paused.
+    void Show(float position, const std::string& timeLine, int speed, bool paused);
+    // The verdict line under the title ("Verified: Room 7 · 41 coins · 3:12").
+    void SetVerdict(const std::string& line);
+    // Also ring a point of the screen (the last moments: who dealt the blow).
+    void Ring(bool on, Vec2 screenFraction);
+
+    // Which part of the strip a point is in, as fractions of the screen from
+    // its lower-left; for the bar, `along` is where on it (0..1).
+    static Zone ZoneAt(Vec2 screenFraction, float* along = nullptr);
+
+private:
+    static Rgba HUDShade();
+
+    Ref<Image> fill;
+    Ref<Text> timeText;
+    Ref<Text> pauseLabel;
+    Ref<Text> verdict;
+    Ref<Image> speedMarks[3];
+    Ref<Image> ring;
+};

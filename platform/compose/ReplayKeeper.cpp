@@ -1,0 +1,312 @@
+#include "platform/compose/ReplayKeeper.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Scripts/DailyGarden.h"
+#include "Scripts/EnemyBase.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/GameSettings.h"
+#include "Scripts/HUD.h"
+#include "Scripts/MainMenu.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/Projectile.h"
+#include "Scripts/ReplayBar.h"
+#include "Scripts/RunOffers.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/compose/GameSession.h"
+#include "platform/core/Terminal.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/UIRoot.h"
+
+namespace {
+
+// Offers with nothing behind them, so that a side game's screens are laid out
+// as the player's were (the same buttons in the same focus order).
+void OfferNothing(GameSession& session) {
+    const ComposedGame& game = session.Game();
+    if (!game.hud || !game.mainMenu) return;
+    RunOffers* offers = session.GetScene().CreateObject("RunOffers")->AddBehaviour<RunOffers>();
+    auto nothing = [] {};
+    offers->Offer(*game.hud, *game.mainMenu, {nothing, nothing, nothing, "", nothing});
+}
+
+std::string ClockLine(double seconds) { return RunTime(static_cast<std::int64_t>(seconds * 1000.0)); }
+
+}  // namespace
+
+ReplayKeeper::ReplayKeeper(HostActions given, SoundClips playedClips, std::shared_ptr<FontLibrary> fontLibrary)
+    : actions(std::move(given)), clips(playedClips), fonts(std::move(fontLibrary)) {}
+
+ReplayKeeper::~ReplayKeeper() {
+    playback.reset();
+    Detach();
+}
+
+void ReplayKeeper::Attach(GameSession& session) {
+    Detach();
+    live = &session;
+    recorder = SessionRecorder();
+    watch = RunWatch();
+    pending = Pending::None;
+    dailyDate = 0;
+    lastRun.reset();
+    // What moves a press: as it is when the session starts (a change during
+    // the session is a press on the settings panel, and is in the record).
+    largeText = GameSettings::LargeText();
+    longStick = GameSettings::LongStick();
+    session.AddRecorder(&recorder);
+    const ComposedGame& game = session.Game();
+    if (game.hud && game.mainMenu) {
+        RunOffers* made = session.GetScene().CreateObject("RunOffers")->AddBehaviour<RunOffers>();
+        // A press only notes what was asked: it comes in the middle of the
+        // session's step, and what it asks for (another game beside this one,
+        // or in its place) waits until the step is over (AfterStep).
+        RunOffers::Actions offered;
+        offered.watch = [this] { pending = Pending::Watch; };
+        offered.lastMoments = [this] { pending = Pending::LastMoments; };
+        offered.keepLabel = actions.keepLabel;
+        if (actions.keep) offered.keep = [this] { pending = Pending::Keep; };
+        if (actions.daily) offered.daily = [this] { pending = Pending::Daily; };
+        made->Offer(*game.hud, *game.mainMenu, std::move(offered));
+        offers = made;
+    }
+    RefreshDaily();
+}
+
+void ReplayKeeper::AttachDaily(GameSession& session, int date) {
+    Attach(session);
+    dailyDate = date;
+    // One frame so every start step has run, then the run begins as the
+    // record says a daily garden's does (after the first feed).
+    InputSnapshot first;
+    session.StepExactly(0.0f, first);
+    watch.Observe(session, recorder.Feeds());
+    if (GameManager* gm = session.Game().gameManager.Get()) gm->StartRun();
+    watch.Observe(session, recorder.Feeds());
+    RefreshDaily();
+}
+
+void ReplayKeeper::Detach() {
+    if (live != nullptr) live->RemoveRecorder(&recorder);
+    live = nullptr;
+    offers.Reset();
+}
+
+void ReplayKeeper::RefreshDaily() {
+    if (Watching() || !actions.daily || !actions.par) return;
+    const int today = DailyGarden::Today();
+    if (DailyGarden::BotRoom(today) == 0) {
+        // Before the day's first look at the title: the bot plays the day's
+        // garden beside the player's game.
+        const DailyPar par = actions.par(DailyGarden::SeedFor(today));
+        DailyGarden::RecordBot(today, par.won ? DailyGarden::SavedGarden : par.room);
+    }
+    if (RunOffers* o = offers.Get()) o->SetDailyLine(DailyGarden::TitleLine(today));
+}
+
+void ReplayKeeper::AfterStep() {
+    if (live == nullptr) return;
+    watch.Observe(*live, recorder.Feeds());
+    KeepEnded();
+    const Pending asked = pending;
+    pending = Pending::None;
+    // A run put back by Continue did not start from this session's feeds
+    // alone: it is checked before it is watched or kept, once.
+    if (asked != Pending::None && asked != Pending::Daily && lastRun && !checked) {
+        checked = true;
+        replayable = VerifyRun(lastRun->Encode()).Verified();
+    }
+    if (asked != Pending::None && asked != Pending::Daily && !replayable) {
+        if (RunOffers* o = offers.Get()) o->SetNotice("This run cannot be replayed: it was continued from a kept room");
+        return;
+    }
+    switch (asked) {
+        case Pending::None: break;
+        case Pending::Watch: WatchLast(false); break;
+        case Pending::LastMoments: WatchLast(true); break;
+        case Pending::Keep:
+            if (lastRun && actions.keep) {
+                const std::string line = actions.keep(*lastRun, lastRun->Encode());
+                if (RunOffers* o = offers.Get()) o->SetNotice(line);
+            }
+            break;
+        case Pending::Daily:
+            if (actions.daily) {
+                const int today = DailyGarden::Today();
+                actions.daily(DailyGarden::SeedFor(today), today);  // the host replaces the session
+            }
+            break;
+    }
+}
+
+void ReplayKeeper::KeepEnded() {
+    const std::optional<RunClaim>& ended = watch.JustEnded();
+    if (!ended) return;
+    RunRecord record;
+    record.buildId = std::string(RunBuildId());
+    record.largeText = largeText;
+    record.longStick = longStick;
+    record.dailyDate = dailyDate;
+    record.claim = *ended;
+    record.feedsBefore = watch.FeedsBeforeRun();
+    record.session = recorder.Bytes();
+    lastRun = std::move(record);
+    checked = false;
+    if (dailyDate != 0) {
+        DailyGarden::RecordRun(dailyDate, ended->won ? DailyGarden::SavedGarden : ended->room, ended->coins);
+        if (RunOffers* o = offers.Get()) o->SetDailyLine(DailyGarden::TitleLine(dailyDate));
+    }
+    if (RunOffers* o = offers.Get()) {
+        o->SetRunKept(true);
+        o->SetNotice("");
+    }
+}
+
+bool ReplayKeeper::WatchLast(bool moments) {
+    if (!lastRun || Watching()) return false;
+    std::string why;
+    std::optional<LoadedRun> run = LoadRun(lastRun->Encode(), &why);
+    if (!run) {
+        Terminal::Say("the run just played cannot be replayed: " + why);
+        return false;
+    }
+    fromOutside = false;
+    return Play(std::move(*run), moments, "");
+}
+
+std::string ReplayKeeper::OpenShared(const std::vector<std::uint8_t>& envelope, bool fromLink) {
+    std::string why;
+    std::optional<LoadedRun> run = LoadRun(envelope, &why);
+    VerifyResult verdict;
+    if (run) verdict = VerifyRun(*run);
+    else verdict.why = why;
+    std::string line = VerdictLine(verdict, fromLink);
+    if (run && run->record.Daily()) line += " \u00b7 daily garden of " + RunText::IsoDate(run->record.dailyDate);
+    Terminal::Say(line + (verdict.why.empty() ? "" : " (" + verdict.why + ")") + "; checked in " +
+                  std::to_string(static_cast<int>(verdict.milliseconds)) + " ms");
+    lastVerdict = line;
+    const bool playable = verdict.verdict == VerifyResult::Verdict::Verified ||
+                          verdict.verdict == VerifyResult::Verdict::DoesNotVerify;
+    if (playable) {
+        fromOutside = true;
+        Play(std::move(*run), false, line);
+    } else if (RunOffers* o = offers.Get()) {
+        o->SetDailyLine(line);  // the title says why nothing plays
+    }
+    return line;
+}
+
+bool ReplayKeeper::Play(LoadedRun run, bool moments, const std::string& verdict) {
+    std::unique_ptr<FrameRenderer> renderer = live ? live->TakeRenderer() : nullptr;
+    playback = std::make_unique<RunPlayback>(std::move(run), AudioOutput::CurrentShared(), clips, fonts);
+    lastMoments = moments;
+    if (moments) {
+        playback->Seek(playback->Length() - LastMomentsSeconds);
+        playback->SetSpeed(0.5);
+    }
+    GameSession& shown = playback->Session();
+    shown.SetRenderer(std::move(renderer));
+    if (UIRoot* root = shown.Game().uiRoot.Get()) {
+        ReplayBar* made = shown.GetScene().CreateObject("Replay")->AddBehaviour<ReplayBar>();
+        made->Build(*root, moments ? "Replay \u00b7 the last moments" : "Replay");
+        made->SetVerdict(verdict);
+        bar = made;
+    }
+    ShowBar();
+    return true;
+}
+
+void ReplayKeeper::StopWatching() {
+    if (!playback) return;
+    std::unique_ptr<FrameRenderer> renderer = playback->Session().TakeRenderer();
+    bar.Reset();
+    playback.reset();  // the player's game comes back as it was
+    if (live) {
+        live->SetRenderer(std::move(renderer));
+        live->RequestRedraw();
+    }
+    RefreshDaily();
+}
+
+void ReplayKeeper::Step(float realSeconds, const InputSnapshot& input) {
+    if (!playback) return;
+    const NavigationPresses& keys = input.navigation;
+    if (keys.back) {
+        StopWatching();
+        return;
+    }
+    if (keys.pause || keys.confirm) playback->SetPaused(!playback->Paused());
+    if (keys.left) playback->Seek(playback->Position() - 10.0);
+    if (keys.right) playback->Seek(playback->Position() + 10.0);
+    if (keys.up) playback->SetSpeed(playback->Speed() >= 2.0 ? 4.0 : 2.0 * std::max(playback->Speed(), 1.0));
+    if (keys.down) playback->SetSpeed(playback->Speed() >= 4.0 ? 2.0 : 1.0);
+    // A click or a tap on the strip.
+    std::optional<Vec2> press;
+    if (input.mouseDown) press = input.mousePosition;
+    for (const Touch& t : input.touches)
+        if (t.phase == TouchPhase::Began) press = t.position;
+    if (press && input.screenWidth > 0 && input.screenHeight > 0) {
+        float along = 0.0f;
+        const Vec2 at{press->x / static_cast<float>(input.screenWidth), press->y / static_cast<float>(input.screenHeight)};
+        switch (ReplayBar::ZoneAt(at, &along)) {
+            case ReplayBar::Zone::Back: StopWatching(); return;
+            case ReplayBar::Zone::Pause: playback->SetPaused(!playback->Paused()); break;
+            case ReplayBar::Zone::Speed1: playback->SetSpeed(1.0); break;
+            case ReplayBar::Zone::Speed2: playback->SetSpeed(2.0); break;
+            case ReplayBar::Zone::Speed4: playback->SetSpeed(4.0); break;
+            case ReplayBar::Zone::Bar: playback->Seek(along * playback->Length()); break;
+            case ReplayBar::Zone::None: break;
+        }
+    }
+    playback->Advance(realSeconds);
+    if (playback->Finished() && !playback->Paused()) playback->SetPaused(true);  // the end panel waits
+    ShowBar();
+}
+
+void ReplayKeeper::ShowBar() {
+    ReplayBar* b = bar.Get();
+    if (!b || !playback) return;
+    const std::string line = ClockLine(playback->Position()) + " / " + ClockLine(playback->Length());
+    const double speed = playback->Speed();
+    b->Show(static_cast<float>(playback->Length() > 0 ? playback->Position() / playback->Length() : 1.0), line,
+            speed >= 4.0 ? 4 : speed >= 2.0 ? 2 : 1, playback->Paused());
+    if (lastMoments) RingTheBlow();
+}
+
+void ReplayKeeper::RingTheBlow() {
+    // Who dealt the last blow: the enemy or spit nearest the hero as the
+    // moments play (at the end, the one that struck).
+    ReplayBar* b = bar.Get();
+    const PlayerController* hero = PlayerController::Instance();
+    const Camera* camera = playback->Session().Game().camera.Get();
+    if (!b || !hero || !camera) return;
+    const Vec2 at = hero->Object().Position().XY();
+    float best = std::numeric_limits<float>::max();
+    std::optional<Vec3> found;
+    for (const Ref<EnemyBase>& entry : EnemyBase::All) {
+        const EnemyBase* e = entry.Get();
+        if (!e || !e->IsAlive()) continue;
+        const float d = (e->Object().Position().XY() - at).Magnitude() - e->HitRadius;
+        if (d < best) best = d, found = e->Object().Position();
+    }
+    for (const Ref<Projectile>& entry : Projectile::Pool()) {
+        const Projectile* shot = entry.Get();
+        if (!shot || shot->fromPlayer || !shot->Object().ActiveSelf()) continue;
+        const float d = (shot->Object().Position().XY() - at).Magnitude();
+        if (d < best) best = d, found = shot->Object().Position();
+    }
+    const InputSnapshot& in = playback->Session().GetScene().Input();
+    if (!found || in.screenWidth <= 0 || in.screenHeight <= 0) {
+        b->Ring(false, {});
+        return;
+    }
+    const Vec2 p = camera->WorldToScreen(*found, in.screenWidth, in.screenHeight);
+    b->Ring(true, {p.x / static_cast<float>(in.screenWidth), p.y / static_cast<float>(in.screenHeight)});
+}
+
+void ReplayKeeper::Notice(const std::string& line) {
+    if (RunOffers* o = offers.Get()) o->SetNotice(line);
+}
+
+GameSession& ReplayKeeper::Shown(GameSession& session) { return playback ? playback->Session() : session; }

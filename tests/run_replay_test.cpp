@@ -1,0 +1,245 @@
+// Kept runs checked and played again: a bot's run verifies, any change to what
+// it claims or to its inputs does not, another build's is refused unplayed, a
+// replay jumps to a moment and lands where playing there would, and a second
+// game in the process leaves the player's game exactly as it was.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Scripts/DailyGarden.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/MetaSave.h"
+#include "Scripts/PlayerController.h"
+#include "platform/compose/DailyPar.h"
+#include "platform/compose/GameSession.h"
+#include "platform/compose/ReplayKeeper.h"
+#include "platform/compose/RunReplay.h"
+#include "platform/core/Preferences.h"
+#include "Scripts/AbilityDraft.h"
+#include "tools/sim/ScreenPoints.h"
+#include "tools/sim/SimBot.h"
+#include "tools/sim/SimGame.h"
+#include "tools/sim/SimRunner.h"
+
+namespace {
+
+// The bot plays one whole run of `seed`; the run as the game keeps it.
+RunRecord BotRun(std::uint64_t seed) {
+    SessionRecorder recorder;
+    {
+        sim::SimGame game(seed, sim::SimGame::DefaultFrameTime, &recorder);
+        sim::Bot bot;
+        sim::SimRunner runner(game, bot);
+        runner.PlayRun(1);
+    }
+    std::optional<SessionRecording> session = SessionRecording::Decode(recorder.Bytes());
+    EXPECT_TRUE(session);
+    std::optional<RunRecord> run = KeepLastRun(*session);
+    EXPECT_TRUE(run);
+    return run ? *run : RunRecord{};
+}
+
+// Seed 1's bot run, made once: it wins in 1:19.
+const RunRecord& WonRun() {
+    static const RunRecord run = BotRun(1);
+    return run;
+}
+
+std::string HeroAt(GameSession& session) {
+    const PlayerController* hero = session.Game().hero.Get();
+    if (!hero) return "none";
+    const Vec3 p = hero->Object().Position();
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+}  // namespace
+
+TEST(RunVerify, ABotsRunVerifiesAndSaysWhatItCameTo) {
+    const RunRecord& run = WonRun();
+    EXPECT_TRUE(run.claim.won);
+    EXPECT_EQ(run.claim.room, 10);
+    EXPECT_EQ(run.buildId, RunBuildId());
+    const VerifyResult result = VerifyRun(run.Encode());
+    ASSERT_TRUE(result.Verified()) << result.why;
+    EXPECT_EQ(result.found, run.claim);
+    EXPECT_EQ(VerdictLine(result, true), "Verified: garden saved \u00b7 " + std::to_string(run.claim.coins) +
+                                             " coins \u00b7 " + RunTime(run.claim.milliseconds));
+}
+
+TEST(RunVerify, AnyChangeToTheClaimOrTheInputsDoesNotVerify) {
+    struct Case {
+        const char* what;
+        std::function<void(RunRecord&)> change;
+        VerifyResult::Verdict verdict;
+    };
+    using V = VerifyResult::Verdict;
+    const std::vector<Case> cases = {
+        {"one coin more", [](RunRecord& r) { r.claim.coins += 1; }, V::DoesNotVerify},
+        {"a room less", [](RunRecord& r) { r.claim.room -= 1; }, V::DoesNotVerify},
+        {"lost, not won", [](RunRecord& r) { r.claim.won = false; }, V::DoesNotVerify},
+        {"a second faster", [](RunRecord& r) { r.claim.milliseconds -= 1000; }, V::DoesNotVerify},
+        {"begun a feed later", [](RunRecord& r) { r.feedsBefore += 1; }, V::DoesNotVerify},
+        {"another seed", [](RunRecord& r) { r.session[5] ^= 1; }, V::DoesNotVerify},
+        {"another build", [](RunRecord& r) { r.buildId = "0.9.0+0000000000/x86_64"; }, V::OtherBuild},
+        {"a cut session", [](RunRecord& r) { r.session.resize(r.session.size() / 2); }, V::Damaged},
+    };
+    for (const Case& c : cases) {
+        RunRecord run = WonRun();
+        c.change(run);
+        const VerifyResult result = VerifyRun(run.Encode());
+        EXPECT_EQ(static_cast<int>(result.verdict), static_cast<int>(c.verdict)) << c.what << ": " << result.why;
+    }
+}
+
+TEST(RunVerify, TheVerdictLines) {
+    VerifyResult r;
+    r.verdict = VerifyResult::Verdict::Verified;
+    r.found = {false, 7, 41, 192'400};
+    EXPECT_EQ(VerdictLine(r, true), "Verified: Room 7 \u00b7 41 coins \u00b7 3:12");
+    r.verdict = VerifyResult::Verdict::OtherBuild;
+    EXPECT_EQ(VerdictLine(r, true), "This run was recorded by another version of the game");
+    r.verdict = VerifyResult::Verdict::DoesNotVerify;
+    EXPECT_EQ(VerdictLine(r, false), "This run does not verify");
+    r.verdict = VerifyResult::Verdict::Damaged;
+    EXPECT_EQ(VerdictLine(r, true), "This link is damaged");
+    EXPECT_EQ(VerdictLine(r, false), "This file is damaged");
+    EXPECT_EQ(RunTime(0), "0:00");
+    EXPECT_EQ(RunTime(59'999), "0:59");
+    EXPECT_EQ(RunTime(3'725'000), "1:02:05");
+}
+
+TEST(RunVerify, ALaterRunOfASessionVerifiesFromTheSessionsStart) {
+    // Two runs in one session: the second is kept, fast-forwarding the first.
+    SessionRecorder recorder;
+    {
+        sim::SimGame game(5, sim::SimGame::DefaultFrameTime, &recorder);
+        sim::Bot bot;
+        sim::SimRunner runner(game, bot);
+        runner.PlayRun(1);
+        runner.PlayRun(2);
+    }
+    std::optional<RunRecord> run = KeepLastRun(*SessionRecording::Decode(recorder.Bytes()));
+    ASSERT_TRUE(run);
+    EXPECT_GT(run->feedsBefore, 1000u);
+    EXPECT_TRUE(VerifyRun(run->Encode()).Verified());
+}
+
+TEST(RunPlayback, AJumpLandsWhereWatchingThereWould) {
+    std::optional<LoadedRun> loaded = LoadRun(WonRun().Encode());
+    ASSERT_TRUE(loaded);
+    RunPlayback watched(*loaded);
+    EXPECT_NEAR(watched.Length(), WonRun().claim.milliseconds / 1000.0, 0.5);
+    // Watch 20 s at 4x in 1/60 s frames.
+    watched.SetSpeed(4.0);
+    while (watched.Position() < 20.0) ASSERT_TRUE(watched.Advance(1.0 / 60.0));
+    const double at = watched.Position();
+    const std::string seen = HeroAt(watched.Session());
+
+    RunPlayback jumped(*loaded);
+    jumped.Seek(50.0);
+    jumped.Seek(at);  // back: from the start again
+    EXPECT_DOUBLE_EQ(jumped.Position(), at);
+    EXPECT_EQ(HeroAt(jumped.Session()), seen);
+    // Paused, nothing moves; to the end, the run ends as it did.
+    jumped.SetPaused(true);
+    jumped.Advance(1.0);
+    EXPECT_DOUBLE_EQ(jumped.Position(), at);
+    jumped.Seek(1e9);
+    EXPECT_TRUE(jumped.Finished());
+    const GameManager* gm = jumped.Session().Game().gameManager.Get();
+    ASSERT_TRUE(gm);
+    EXPECT_EQ(gm->State(), GameState::Win);
+    EXPECT_EQ(gm->RunCoins(), WonRun().claim.coins);
+}
+
+TEST(SideGame, ThePlayersGameGoesOnAsIfNothingHadHappened) {
+    // Two copies of seed 3's bot session, one interrupted half-way by a
+    // verification and a replay in the same process: they end the same.
+    const std::vector<std::uint8_t> record = WonRun().Encode();  // made first: a bot run is a game of its own
+    auto play = [&record](bool interrupt) {
+        sim::SimGame game(3, sim::SimGame::DefaultFrameTime);
+        sim::Bot bot;
+        sim::SimRunner runner(game, bot);
+        runner.StartRun();
+        for (int i = 0; i < 3000; ++i) runner.StepOnce();
+        if (interrupt) {
+            EXPECT_TRUE(VerifyRun(record).Verified());
+            RunPlayback replay(*LoadRun(record));
+            replay.Seek(30.0);
+            EXPECT_GE(PlayDailyPar(DailyGarden::SeedFor(20261225)).room, 1);
+        }
+        for (int i = 0; i < 3000; ++i) runner.StepOnce();
+        return game.Session().DebugJson() + " " + std::to_string(MetaSave::TotalCoins());
+    };
+    EXPECT_EQ(play(true), play(false));
+}
+
+TEST(DailyGarden, TheBotsParIsTheSameEveryTime) {
+    const std::uint64_t seed = DailyGarden::SeedFor(20261225);
+    const DailyPar first = PlayDailyPar(seed);
+    const DailyPar again = PlayDailyPar(seed);
+    EXPECT_GE(first.room, 1);
+    EXPECT_EQ(first.room, again.room);
+    EXPECT_EQ(first.won, again.won);
+    EXPECT_EQ(first.coins, again.coins);
+}
+
+TEST(ReplayKeeper, ADailyGardensRunIsKeptVerifiesAndCountsForTheDay) {
+    MemoryPreferences store;
+    Preferences::SetCurrent(&store);
+    ResetGameStatics();
+    const int day = DailyGarden::Today();
+    std::string kept;
+    ReplayKeeper::HostActions actions;
+    actions.daily = [](std::uint64_t, int) {};
+    actions.par = [](std::uint64_t seed) { return PlayDailyPar(seed); };
+    actions.keep = [&kept](const RunRecord& r, const std::vector<std::uint8_t>&) {
+        kept = r.Daily() ? RunText::IsoDate(r.dailyDate) : "not daily";
+        return "Saved";
+    };
+    ReplayKeeper keeper(actions, {}, nullptr);
+    {
+        GameSession session({}, nullptr, DailyGarden::SeedFor(day));
+        keeper.AttachDaily(session, day);
+        GardenBot bot;
+        GameManager* gm = session.Game().gameManager.Get();
+        ASSERT_TRUE(gm);
+        EXPECT_EQ(gm->State(), GameState::Playing);
+        // The bot walks and takes the first card of every draft.
+        screens::Tapper tapper;
+        for (int i = 0; i < 60 * 900 && gm->State() != GameState::GameOver && gm->State() != GameState::Win; ++i) {
+            InputSnapshot input;
+            const AbilityDraft* draft = session.Game().draft.Get();
+            if (gm->State() == GameState::Draft && draft && draft->CardsReady() && !tapper.Busy())
+                if (std::optional<Vec2> card = screens::FindNamedButtonCenter(session.GetScene(), "DraftCard0"))
+                    tapper.Queue(*card);
+            if (gm->State() == GameState::Playing) bot.Fill(input);
+            tapper.Fill(input);
+            session.StepExactly(1.0f / 60.0f, input);
+            keeper.AfterStep();
+        }
+        ASSERT_TRUE(gm->State() == GameState::GameOver || gm->State() == GameState::Win);
+        ASSERT_TRUE(keeper.LastRun());
+        const RunRecord& run = *keeper.LastRun();
+        EXPECT_EQ(run.dailyDate, day);
+        EXPECT_EQ(run.feedsBefore, 0u);
+        const VerifyResult result = VerifyRun(run.Encode());
+        EXPECT_TRUE(result.Verified()) << result.why;
+        EXPECT_EQ(DailyGarden::BestRoom(day), run.claim.won ? DailyGarden::SavedGarden : run.claim.room);
+        EXPECT_GT(DailyGarden::BotRoom(day), 0);
+        // Watching it again leaves the ended run on its end panel.
+        EXPECT_TRUE(keeper.WatchLast(false));
+        EXPECT_TRUE(keeper.Watching());
+        EXPECT_NE(&keeper.Shown(session), &session);
+        InputSnapshot back;
+        back.navigation.back = true;
+        keeper.Step(1.0f / 60.0f, back);
+        EXPECT_FALSE(keeper.Watching());
+        EXPECT_EQ(gm->State(), run.claim.won ? GameState::Win : GameState::GameOver);
+        keeper.Detach();
+    }
+    Preferences::SetCurrent(nullptr);
+    ResetGameStatics();
+}
