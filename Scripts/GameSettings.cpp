@@ -39,13 +39,40 @@ void WriteLevel(std::string_view key, int percent) {
 
 bool GameSettings::SoundOn() { return Read(SoundKey, true); }
 bool GameSettings::VibrationOn() { return Read(VibrationKey, true); }
-bool GameSettings::LargeText() { return Read(TextKey, false); }
+TextSize GameSettings::Text() {
+    const int v = Preferences::Current().GetInt(TextKey, -1);
+    return v == 0 ? TextSize::Standard : (v == 1 ? TextSize::Large : TextSize::Auto);
+}
+bool GameSettings::LargeText() { return Text() == TextSize::Large; }
 bool GameSettings::LongStick() { return Read(StickKey, false); }
+bool GameSettings::StickOnRight() { return Read(StickSideKey, false); }
+bool GameSettings::FixedStick() { return Read(StickBaseKey, false); }
 
 void GameSettings::SetSoundOn(bool on) { Write(SoundKey, on); }
 void GameSettings::SetVibrationOn(bool on) { Write(VibrationKey, on); }
 void GameSettings::SetLargeText(bool large) { Write(TextKey, large); }
+void GameSettings::SetText(TextSize size) {
+    if (size != TextSize::Auto) {
+        Write(TextKey, size == TextSize::Large);
+        return;
+    }
+    // Written rather than deleted, so the choice merges with another copy's
+    // store as every other setting does.
+    PreferencesStore& store = Preferences::Current();
+    store.SetInt(TextKey, TextAutoValue);
+    store.Save();
+}
+TextSize GameSettings::NextText(TextSize size) {
+    switch (size) {
+        case TextSize::Auto: return TextSize::Standard;
+        case TextSize::Standard: return TextSize::Large;
+        case TextSize::Large: return TextSize::Auto;
+    }
+    return TextSize::Auto;
+}
 void GameSettings::SetLongStick(bool longStick) { Write(StickKey, longStick); }
+void GameSettings::SetStickOnRight(bool right) { Write(StickSideKey, right); }
+void GameSettings::SetFixedStick(bool fixed) { Write(StickBaseKey, fixed); }
 
 int GameSettings::MusicLevel() { return ReadLevel(MusicKey, DefaultMusicLevel); }
 int GameSettings::EffectsLevel() { return ReadLevel(EffectsKey, DefaultEffectsLevel); }

@@ -41,6 +41,10 @@ constexpr int EndTitleSize = 52;
 constexpr int EndStatsSize = 30;
 constexpr int EndButtonSize = 32;
 constexpr int EndNoticeSize = 24;
+constexpr int NewBestSize = 30;
+// Straddling the end panel's top edge, in fractions of the panel.
+constexpr Vec2 NewBestMin{0.32f, 0.95f};
+constexpr Vec2 NewBestMax{0.68f, 1.05f};
 
 constexpr const char* BossMarker = " \u2014 BOSS!";
 
@@ -134,6 +138,7 @@ void HUD::Build() {
     Place(menu->Object(), {0.52f, 0.08f}, {0.90f, 0.30f});
     Widget::Of(menu->Object()).SetLargeAnchors({0.52f, 0.04f}, {0.90f, 0.235f});
 
+    ShowNewBest(*end, false);
     end->SetActive(false);
 }
 
@@ -143,11 +148,22 @@ void HUD::Start() {
         if (PlayerHealth* health = hero->Health()) health->OnHealthChanged.Add(this, [this] { RefreshHealth(); });
     }
     RefreshAll();
+    bestBefore = MetaSave::BestRoom();
 }
 
 void HUD::Update() {
     FollowBoss();
     PulseWhenLow();
+    FollowBestBefore();
+}
+
+void HUD::FollowBestBefore() {
+    const GameManager* gm = GameManager::Instance();
+    const bool going = gm && (gm->State() == GameState::Playing || gm->State() == GameState::Draft);
+    // Read once as a run ends (after its panel was filled) or at the title,
+    // ready for the next run.
+    if (!going && runGoing) bestBefore = MetaSave::BestRoom();
+    runGoing = going;
 }
 
 void HUD::FollowBoss() {
@@ -238,7 +254,26 @@ void HUD::ShowEndPanel(bool win, int roomsCleared, int coins) {
                       "\nLifetime coins: " + std::to_string(MetaSave::TotalCoins());
     }
     ShowSaveNotice(*end);
+    ShowNewBest(*end, MetaSave::BestRoom() > bestBefore);
     end->SetActive(true);
+}
+
+void HUD::ShowNewBest(SceneObject& end, bool shown) {
+    SceneObject* ribbon = newBest.Get();
+    if (!ribbon) {
+        // Built with the panel, hidden, so every run leaves as many objects.
+        ribbon = GetScene().CreateObject("NewBest", &end);
+        Place(*ribbon, NewBestMin, NewBestMax);
+        Image* bg = ribbon->AddBehaviour<Image>();
+        bg->sprite = SF::RoundedRect(SF::SunYellow, 128, 48, 0.4f);
+        bg->type = ImageType::Sliced;
+        bg->hitTarget = false;
+        Text* label = UIHelper::MakeText(*ribbon, NewBestText, NewBestSize, SF::InkDark, TextAnchor::MiddleCenter);
+        label->fontStyle = FontStyle::Bold;
+        Widget::Of(label->Object()).Stretch();
+        newBest = ribbon;
+    }
+    ribbon->SetActive(shown);
 }
 
 void HUD::ShowSaveNotice(SceneObject& end) {

@@ -15,6 +15,10 @@
 // registry every frame. Every step whose widget, hero, room manager or game
 // manager is missing is skipped.
 //
+// A record shows: when the run's best room beats the best kept before it
+// began, a "New best!" ribbon sits on the end panel's top edge, a line of its
+// own clear of the designed lines at every text size.
+//
 // Low health shows: while the hero lives below LowHealthBelow of his maximum,
 // the health bar's fill pulses, dimming and brightening back LowHealthPulses
 // times a second; healed to that share or above, it is plain again.
@@ -62,6 +66,9 @@ public:
     // The end panel's line saying progress is not being kept; absent until
     // there has been something to say.
     Text* SaveNotice() const { return saveNotice.Get(); }
+    // The "New best!" ribbon, shown on the panel after a record.
+    SceneObject* NewBestRibbon() const { return newBest.Get(); }
+    static constexpr const char* NewBestText = "New best!";
 
 protected:
     void Awake() override;
@@ -76,6 +83,9 @@ private:
     Image* MakeFill(SceneObject& parent, Rgba color);
     static void Stretch(Widget& rt);
     void ShowSaveNotice(SceneObject& end);
+    void ShowNewBest(SceneObject& end, bool shown);
+    // Keeps bestBefore as of the last moment no run was going on.
+    void FollowBestBefore();
 
     Ref<Image> hpFill;
     Ref<Text> hpText;
@@ -87,6 +97,9 @@ private:
     Ref<Text> endTitle;
     Ref<Text> endStats;
     Ref<Text> saveNotice;
+    Ref<SceneObject> newBest;
+    int bestBefore = 0;  // the best room kept before this run
+    bool runGoing = false;
     bool pulsing = false;
     float pulseTime = 0.0f;  // seconds since the pulse began
 };

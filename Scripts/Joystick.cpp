@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Scripts/GameManager.h"
 #include "Scripts/SpriteFactory.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"
@@ -43,14 +44,15 @@ void Joystick::Refresh() {
     if (frame == refreshedFrame) return;
     refreshedFrame = frame;
     const InputSnapshot& in = Input();
-    // The UI root's own scale: a bigger interface ("Text: Large") makes the
-    // discs and the travel bigger alike.
+    // The designed scale: the stick keeps its feel whatever the text size,
+    // and its discs (widgets, drawn at the root's scale) are sized to match.
+    pixelsPerUnit = UIRoot::ScaleFor(in.screenWidth, in.screenHeight);
     const UIRoot* root = UIRoot::Above(Object());
-    pixelsPerUnit = root ? root->ScaleAt(in.screenWidth, in.screenHeight) : UIRoot::ScaleFor(in.screenWidth, in.screenHeight);
+    discUnits = root && root->Scale() > 0.0f ? pixelsPerUnit / root->Scale() : 1.0f;
     if (!in.touches.empty()) {
         for (const Touch& t : in.touches) {
             if (t.phase == TouchPhase::Began && activePointerId == NoPointer && Finite(t.position) &&
-                t.position.x < TouchStripWidth * static_cast<float>(in.screenWidth)) {
+                InStrip(t.position.x, in.screenWidth)) {
                 activePointerId = t.fingerId;
                 Begin(t.position);
                 continue;
@@ -61,13 +63,13 @@ void Joystick::Refresh() {
             else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled)
                 End();
         }
+        ShowAtRest(in);
         return;
     }
     if (in.mouseDown && activePointerId == NoPointer) {
         // The mouse may not start the stick in the top quarter, where the HUD's
         // buttons and read-outs are.
-        if (Finite(in.mousePosition) &&
-            in.mousePosition.x < TouchStripWidth * static_cast<float>(in.screenWidth) &&
+        if (Finite(in.mousePosition) && InStrip(in.mousePosition.x, in.screenWidth) &&
             in.mousePosition.y < MouseStripHeight * static_cast<float>(in.screenHeight)) {
             activePointerId = MousePointer;
             Begin(in.mousePosition);
@@ -78,19 +80,55 @@ void Joystick::Refresh() {
         else
             End();
     }
+    ShowAtRest(in);
+}
+
+bool Joystick::InStrip(float x, int screenWidth) const {
+    const float w = static_cast<float>(screenWidth);
+    return onRight ? x >= (1.0f - TouchStripWidth) * w : x < TouchStripWidth * w;
+}
+
+Vec2 Joystick::FixedCenter(int screenWidth, int screenHeight) const {
+    const float fx = onRight ? 1.0f - FixedPlace.x : FixedPlace.x;
+    return {fx * static_cast<float>(screenWidth), FixedPlace.y * static_cast<float>(screenHeight)};
+}
+
+void Joystick::ShowAtRest(const InputSnapshot& in) {
+    if (isActive) return;
+    const GameManager* gm = GameManager::Instance();
+    const bool rest = fixedBase && gm && gm->State() == GameState::Playing && !gm->Paused();
+    if (rest) {
+        const Vec2 c = FixedCenter(in.screenWidth, in.screenHeight);
+        if (Widget* b = baseRect.Get()) {
+            b->SetScreenCenter(c);
+            b->SetSize({2.0f * UsableTravel() * discUnits, 2.0f * UsableTravel() * discUnits});
+        }
+        if (Widget* k = knobRect.Get()) {
+            k->SetScreenCenter(c);
+            k->SetSize(KnobSize * discUnits);
+        }
+    }
+    const Widget* b = baseRect.Get();
+    if (b && b->Object().ActiveSelf() != rest) SetVisible(rest);
 }
 
 void Joystick::Begin(Vec2 p) {
     isActive = true;
-    baseCenter = p;
+    const InputSnapshot& in = Input();
+    baseCenter = fixedBase ? FixedCenter(in.screenWidth, in.screenHeight) : p;
     if (Widget* b = baseRect.Get()) {
-        b->SetScreenCenter(p);
+        b->SetScreenCenter(baseCenter);
         // The knob's whole travel lies on the base.
-        b->SetSize({2.0f * UsableTravel(), 2.0f * UsableTravel()});
+        b->SetSize({2.0f * UsableTravel() * discUnits, 2.0f * UsableTravel() * discUnits});
     }
-    if (Widget* k = knobRect.Get()) k->SetScreenCenter(p);
+    if (Widget* k = knobRect.Get()) {
+        k->SetScreenCenter(baseCenter);
+        k->SetSize(KnobSize * discUnits);
+    }
     direction = {};
     SetVisible(true);
+    // From a fixed base the knob goes towards the thumb at once.
+    if (fixedBase) Drag(p);
 }
 
 void Joystick::Drag(Vec2 p) {

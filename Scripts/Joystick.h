@@ -2,7 +2,9 @@
 // The floating on-screen stick. Hidden until a finger touches down in the left
 // 60 % of the screen (or the mouse is pressed in the lower three quarters of
 // that strip); then the base appears under the pointer and the knob follows it
-// up to `travel` UI units out. Direction is the deflection over `travel`, cut
+// up to `travel` UI units out. `onRight` mirrors the strip for left-handed
+// play; `fixedBase` keeps the base at a set place in the strip (shown there
+// while a run is in play), and the knob goes from there towards the pointer. Direction is the deflection over `travel`, cut
 // to zero inside a dead zone of DeadZone × `travel`. Lifting the pointer hides
 // the stick and zeroes the direction. It runs in every game state; the hero
 // uses it only in Playing.
@@ -11,9 +13,10 @@
 // ("JoystickBase", "JoystickKnob") itself. Neither takes clicks, so buttons
 // under the stick keep working. Pointer positions are screen pixels from the
 // bottom-left corner; the travel, the dead zone and the discs are UI units,
-// turned into pixels at the UI root's scale for the frame's screen size
+// turned into pixels at the designed scale for the frame's screen size
 // (UIRoot::ScaleFor), so the knob stays on its disc at every screen size and
-// the stick feels the same as at 1920 × 1080, where a unit is a pixel.
+// the stick feels the same as at 1920 × 1080, where a unit is a pixel. The
+// interface size ("Text: Large") changes neither the travel nor the discs.
 //
 // The stick is brought up to date once a frame by whoever comes first: its
 // own frame step, or a reader calling Refresh() before Direction() (the
@@ -22,6 +25,7 @@
 
 #include <cstdint>
 
+#include "platform/core/InputSnapshot.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -44,12 +48,22 @@ public:
     static constexpr Rgba KnobFill{1.0f, 1.0f, 1.0f, 0.55f};
     static constexpr int BaseTexels = 128;
     static constexpr int KnobTexels = 96;
+    // Where a fixed base sits: fractions of the screen from its lower-left
+    // corner (mirrored across on the right).
+    static constexpr Vec2 FixedPlace{0.15f, 0.28f};
 
     // The knob's greatest distance from the base's centre, in UI units: full
     // speed at this deflection (the Stick setting sets it; Radius as
     // designed). The dead zone and the base disc (its diameter twice the
     // travel) follow it; a new value applies from the next frame.
     float travel = Radius;
+    bool onRight = false;
+    bool fixedBase = false;
+    // Whether a pointer at `x` on a screen `screenWidth` pixels wide is in the
+    // strip that takes the stick.
+    bool InStrip(float x, int screenWidth) const;
+    // The fixed base's centre on a screen of this size, in pixels.
+    Vec2 FixedCenter(int screenWidth, int screenHeight) const;
     float DeadZoneUnits() const { return DeadZone * travel; }
 
     // Reads this frame's pointers, once a frame: the first call in a frame does
@@ -75,6 +89,8 @@ protected:
 
 private:
     void SetVisible(bool v);
+    // A fixed base at rest shows at its place while a run is in play.
+    void ShowAtRest(const InputSnapshot& in);
     void Begin(Vec2 screenPos);
     void Drag(Vec2 screenPos);
     void End();
@@ -90,6 +106,7 @@ private:
     bool isActive = false;
     int activePointerId = NoPointer;
     Vec2 baseCenter{};
-    float pixelsPerUnit = 1.0f;        // the UI scale of the frame being read
+    float pixelsPerUnit = 1.0f;        // the designed UI scale of the frame being read
+    float discUnits = 1.0f;            // the discs' UI units per stick unit at the root's scale
     std::uint64_t refreshedFrame = 0;  // frame count of the last Refresh
 };

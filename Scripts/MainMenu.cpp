@@ -21,6 +21,9 @@ constexpr int TaglineSize = 28;
 constexpr int PlaySize = 44;
 constexpr int RecordSize = 24;
 constexpr int SettingsSize = 28;
+constexpr Vec2 SettingsMin{0.83f, 0.885f};
+constexpr Vec2 SettingsMax{0.97f, 0.965f};
+constexpr float ThumbPoints = 44.0f;
 
 }  // namespace
 
@@ -52,11 +55,13 @@ void MainMenu::Build() {
     metaText = record;
     Place(record->Object(), {0.10f, 0.08f}, {0.90f, 0.20f});
 
-    // Below the record line, well away from PLAY.
+    // In the top right corner, well away from PLAY and the lines of the
+    // designed screen, and at least a thumb's size.
     Button* settings = UIHelper::MakeButton(*p, "Settings", SettingsSize, SF::Cream, [this] {
         if (SettingsMenu* menu = settingsMenu.Get()) menu->Show(false);
     });
-    Place(settings->Object(), {0.40f, 0.014f}, {0.60f, 0.074f});
+    Place(settings->Object(), SettingsMin, SettingsMax);
+    Widget::Of(settings->Object()).minTargetPoints = ThumbPoints;
 }
 
 void MainMenu::Show() {

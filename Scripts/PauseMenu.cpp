@@ -1,6 +1,9 @@
 #include "Scripts/PauseMenu.h"
 
+#include <algorithm>
+
 #include "Scripts/GameManager.h"
+#include "Scripts/GameSettings.h"
 #include "Scripts/SettingsMenu.h"
 #include "Scripts/SpriteFactory.h"
 #include "Scripts/UIHelper.h"
@@ -9,6 +12,7 @@
 #include "platform/ui/FocusGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
 
 namespace {
@@ -16,6 +20,13 @@ constexpr int TitleSize = 64;
 constexpr int HintSize = 26;
 constexpr int ButtonSize = 36;
 constexpr int QuestionSize = 34;
+// Every button here is at least a thumb's size.
+constexpr float ThumbPoints = 44.0f;
+
+Button* ThumbSized(Button* button) {
+    Widget::Of(button->Object()).minTargetPoints = ThumbPoints;
+    return button;
+}
 
 
 void PauseGame() {
@@ -65,6 +76,20 @@ void PauseMenu::BuildPauseButton() {
     w.SetAnchors(PauseButtonCorner, PauseButtonCorner);
     w.SetSize(PauseButtonSize);
     w.anchoredPosition = {-PauseButtonSize.x * 0.5f, -PauseButtonSize.y * 0.5f};
+    // At least a thumb's size from its corner, and across at the top left
+    // while the stick's strip is on the right.
+    Widget::Of(*root).arrange = [button = Ref<Widget>(&w)](const UIRoot& ui, const ScreenRect&) {
+        Widget* b = button.Get();
+        if (!b || !(ui.Scale() > 0.0f)) return;
+        const float least = ThumbPoints * ui.PixelsPerPoint() / ui.Scale();
+        const Vec2 size{std::max(PauseButtonSize.x, least), std::max(PauseButtonSize.y, least)};
+        const bool left = GameSettings::StickOnRight();
+        const Vec2 corner = left ? Vec2{1.0f - PauseButtonCorner.x, PauseButtonCorner.y} : PauseButtonCorner;
+        b->SetAnchors(corner, corner);
+        b->SetSize(size);
+        b->anchoredPosition = {(left ? 0.5f : -0.5f) * size.x, -0.5f * size.y};
+        b->minTargetPoints = ThumbPoints;
+    };
     Image* bg = obj->AddBehaviour<Image>();
     bg->sprite = SpriteFactory::RoundedRect(ButtonColor, 64, 64, 0.3f);
     bg->type = ImageType::Sliced;
@@ -92,13 +117,14 @@ void PauseMenu::BuildPanel() {
     Place(tip->Object(), {0.04f, 0.70f}, {0.96f, 0.80f});
     hint = tip;
 
-    Button* resume = UIHelper::MakeButton(*box, "Resume", ButtonSize, SF::SunYellow, ResumeGame);
+    Button* resume = ThumbSized(UIHelper::MakeButton(*box, "Resume", ButtonSize, SF::SunYellow, ResumeGame));
     Place(resume->Object(), {0.12f, 0.50f}, {0.88f, 0.66f});
-    Button* settings = UIHelper::MakeButton(*box, "Settings", ButtonSize, SF::SkyBlue, [this] {
+    Button* settings = ThumbSized(UIHelper::MakeButton(*box, "Settings", ButtonSize, SF::SkyBlue, [this] {
         if (SettingsMenu* menu = settingsMenu.Get()) menu->Show(true);
-    });
+    }));
     Place(settings->Object(), {0.12f, 0.29f}, {0.88f, 0.45f});
-    Button* quit = UIHelper::MakeButton(*box, "Quit run", ButtonSize, SF::PetalPink, [this] { ShowQuitPanel(true); });
+    Button* quit =
+        ThumbSized(UIHelper::MakeButton(*box, "Quit run", ButtonSize, SF::PetalPink, [this] { ShowQuitPanel(true); }));
     Place(quit->Object(), {0.12f, 0.08f}, {0.88f, 0.24f});
 
     auto* focus = panel->AddBehaviour<FocusGroup>();
@@ -115,11 +141,12 @@ void PauseMenu::BuildQuitPanel() {
     Text* question = UIHelper::MakeText(*box, "Quit this run? Your coins are kept.", QuestionSize, SF::InkDark,
                                         TextAnchor::MiddleCenter);
     Place(question->Object(), {0.04f, 0.55f}, {0.96f, 0.92f});
-    Button* quit = UIHelper::MakeButton(*box, "Quit", ButtonSize, SF::PetalPink, [] {
+    Button* quit = ThumbSized(UIHelper::MakeButton(*box, "Quit", ButtonSize, SF::PetalPink, [] {
         if (GameManager* gm = GameManager::Instance()) gm->QuitRun();
-    });
+    }));
     Place(quit->Object(), {0.08f, 0.10f}, {0.46f, 0.42f});
-    Button* keep = UIHelper::MakeButton(*box, "Keep playing", ButtonSize, SF::SunYellow, [this] { ShowQuitPanel(false); });
+    Button* keep = ThumbSized(
+        UIHelper::MakeButton(*box, "Keep playing", ButtonSize, SF::SunYellow, [this] { ShowQuitPanel(false); }));
     Place(keep->Object(), {0.54f, 0.10f}, {0.92f, 0.42f});
 
     auto* focus = quitPanel->AddBehaviour<FocusGroup>();

@@ -107,6 +107,7 @@ void PlayerController::TryFire() {
         const Vec3 muzzle{pos.x + d.x * MuzzleOffset, pos.y + d.y * MuzzleOffset, pos.z};
         Projectile::Fire(GetScene(), muzzle, d, s->projectileSpeed, s->EffectiveDamage(), true, s);
     }
+    ++volleysFired;
     // One sound per volley, however many seeds.
     if (SoundManager* sound = SoundManager::Instance()) sound->Shoot();
 }

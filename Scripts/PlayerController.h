@@ -41,6 +41,8 @@ public:
     PlayerHealth* Health() const { return health.Get(); }
     Vec2 Facing() const { return facing; }
     bool IsMoving() const { return isMoving; }
+    // Volleys fired since the game began (for the first-run hint).
+    int VolleysFired() const { return volleysFired; }
     // The second sprout's scene object while it exists, else nullptr.
     SceneObject* Helper() const { return helper.Get(); }
 
@@ -73,4 +75,5 @@ private:
     Vec2 facing{0.0f, 1.0f};
     float walkBob = 0.0f;
     bool isMoving = false;
+    int volleysFired = 0;
 };

@@ -32,11 +32,12 @@ constexpr float RowLeft = 0.32f;
 constexpr float RowRight = 0.68f;
 constexpr float TitleBottom = 0.84f;
 constexpr float TitleTop = 0.96f;
-constexpr float BackBottom = 0.05f;
+constexpr float BackBottom = 0.03f;
 // A row is at least a thumb's height, and this many times its label's size.
 constexpr float ThumbPoints = 44.0f;
 constexpr float RowOverText = 1.5f;
 constexpr float TitleOverText = 1.3f;
+constexpr float CompactRow = 0.8f;
 // Side by side, columns are at most this wide and this far apart (of the width).
 constexpr float WidestColumn = 0.42f;
 constexpr float ColumnGap = 0.03f;
@@ -68,10 +69,14 @@ void SettingsMenu::Build() {
     vibrationLabel = MakeSwitch("VibrationSwitch", [] { return VibrationText(GameSettings::VibrationOn()); },
                                 [] { GameSettings::SetVibrationOn(!GameSettings::VibrationOn()); },
                                 [] { return Vibration::Current().CanVibrate(); });
-    textLabel = MakeSwitch("TextSwitch", [] { return TextSizeText(GameSettings::LargeText()); },
-                           [] { GameSettings::SetLargeText(!GameSettings::LargeText()); });
+    textLabel = MakeSwitch("TextSwitch", [] { return TextSizeText(GameSettings::Text()); },
+                           [] { GameSettings::SetText(GameSettings::NextText(GameSettings::Text())); });
     stickLabel = MakeSwitch("StickSwitch", [] { return StickText(GameSettings::LongStick()); },
                             [] { GameSettings::SetLongStick(!GameSettings::LongStick()); });
+    MakeSwitch("StickSideSwitch", [] { return StickSideText(GameSettings::StickOnRight()); },
+               [] { GameSettings::SetStickOnRight(!GameSettings::StickOnRight()); });
+    MakeSwitch("StickBaseSwitch", [] { return StickBaseText(GameSettings::FixedStick()); },
+               [] { GameSettings::SetFixedStick(!GameSettings::FixedStick()); });
     motionLabel = MakeSwitch("MotionSwitch", [] { return MotionText(GameSettings::ReducedMotion()); },
                              [] { GameSettings::SetReducedMotion(!GameSettings::ReducedMotion()); });
     outlinesLabel = MakeSwitch("OutlinesSwitch", [] { return OutlinesText(GameSettings::OutlinesOn()); },
@@ -121,10 +126,18 @@ void SettingsMenu::Apply() {
     AudioOutput::SetMasterGain(GameSettings::SoundOn() ? 1.0f : 0.0f);
     AudioOutput::Music().SetLevel(GameSettings::LevelGain(GameSettings::MusicLevel()));
     AudioOutput::SetEffectsLevel(GameSettings::LevelGain(GameSettings::EffectsLevel()));
-    const bool large = GameSettings::LargeText();
-    if (UIRoot* root = uiRoot.Get()) root->sizeFactor = large ? GameSettings::LargeInterface : 1.0f;
+    if (UIRoot* root = uiRoot.Get()) {
+        const TextSize text = GameSettings::Text();
+        root->sizeFactor = text == TextSize::Large ? GameSettings::LargeInterface : 1.0f;
+        root->autoSize = {text == TextSize::Auto, GameSettings::SmallestText, GameSettings::AutoLeastPoints,
+                          GameSettings::LargeInterface};
+    }
 
-    if (Joystick* stick = joystick.Get()) stick->travel = GameSettings::LongStick() ? GameSettings::LongStickTravel : Joystick::Radius;
+    if (Joystick* stick = joystick.Get()) {
+        stick->travel = GameSettings::LongStick() ? GameSettings::LongStickTravel : Joystick::Radius;
+        stick->onRight = GameSettings::StickOnRight();
+        stick->fixedBase = GameSettings::FixedStick();
+    }
 }
 
 void SettingsMenu::Refresh() {
@@ -159,13 +172,16 @@ void SettingsMenu::Arrange(const UIRoot& root, const ScreenRect& content) {
     const float top = std::min(RowsTop, titleY0 - gap);
     const float room = top - (backY0 + rowH + gap);
 
+    // As many columns as the list needs at its tightest rows (never under
+    // CompactRow of the designed height, nor under a thumb), then rows as
+    // near the designed ones as the columns leave room for.
     const int n = static_cast<int>(rows.size());
-    const int perColumn = std::max(1, static_cast<int>((room + gap) / pitch));
+    const float tightest = std::max(least, CompactRow * RowHeight) + gap;
+    const int perColumn = std::max(1, static_cast<int>((room + gap) / tightest));
     const int columns = n == 0 ? 1 : (n + perColumn - 1) / perColumn;
     const int down = n == 0 ? 0 : (n + columns - 1) / columns;
-    // A list longer than even the columns hold closes up rather than run off.
-    const float rowPitch = down * pitch - gap > room && down > 0 ? (room + gap) / static_cast<float>(down) : pitch;
-    const float height = rowPitch == pitch ? rowH : rowPitch - gap * rowPitch / pitch;
+    const float rowPitch = down > 0 ? std::min(pitch, (room + gap) / static_cast<float>(down)) : pitch;
+    const float height = rowPitch == pitch ? rowH : rowPitch - std::min(gap, 0.2f * rowPitch);
 
     const float colW = columns == 1 ? RowRight - RowLeft
                                     : std::min(WidestColumn, (1.0f - 2.0f * SideRoom - ColumnGap * (columns - 1)) / columns);

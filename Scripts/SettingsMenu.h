@@ -2,7 +2,9 @@
 // The settings screen, reached from the title screen and from the pause
 // panel: "Settings" over a list of switches, each a button that reads its
 // state and changes it when pressed ("Sound: On", "Music: 75 %", "Effects:
-// 100 %", "Vibration: On" where the device can vibrate, "Text: Standard", "Stick: Short"), and "Back", which
+// 100 %", "Vibration: On" where the device can vibrate, "Text: Auto", "Stick:
+// Short", "Stick side: Left", "Stick: Floating", "Motion: Full", "Outlines:
+// Off"), and "Back", which
 // (like Escape or B) returns to the screen it was opened from.
 //
 // The switches are laid out afresh at every layout: one column in the
@@ -11,8 +13,9 @@
 // A new switch is one MakeSwitch line in Build().
 //
 // Every change is saved at once (GameSettings) and applied at once: the
-// master gain of the sound output, the music's and the effects' levels, the interface size of the UI root, the
-// on-screen stick's travel. The start step applies what was saved, so a
+// master gain of the sound output, the music's and the effects' levels, the
+// interface size of the UI root, the on-screen stick's travel, side and base.
+// The start step applies what was saved, so a
 // restart comes back as the player left it.
 
 #include <functional>
@@ -20,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Scripts/GameSettings.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -63,7 +67,12 @@ public:
     static std::string SoundText(bool on) { return on ? "Sound: On" : "Sound: Off"; }
     static std::string VibrationText(bool on) { return on ? "Vibration: On" : "Vibration: Off"; }
     static std::string TextSizeText(bool large) { return large ? "Text: Large" : "Text: Standard"; }
+    static std::string TextSizeText(TextSize size) {
+        return size == TextSize::Auto ? "Text: Auto" : TextSizeText(size == TextSize::Large);
+    }
     static std::string StickText(bool longStick) { return longStick ? "Stick: Long" : "Stick: Short"; }
+    static std::string StickSideText(bool right) { return right ? "Stick side: Right" : "Stick side: Left"; }
+    static std::string StickBaseText(bool fixed) { return fixed ? "Stick: Fixed" : "Stick: Floating"; }
     static std::string MotionText(bool reduced) { return reduced ? "Motion: Reduced" : "Motion: Full"; }
     static std::string OutlinesText(bool on) { return on ? "Outlines: On" : "Outlines: Off"; }
     // "Music: Off", "Music: 25 %", ...

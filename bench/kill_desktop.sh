@@ -63,7 +63,7 @@ blob(); blob()  # snapshot, record
 hp, coins, enemies, world = struct.unpack_from('<fiiI', b, at)
 goes_on = 'goes on in room' in err
 ok = (state is not None and goes_on and state['room'] == room and state['runCoins'] == coins and
-      f"{state['heroHp']:.2f}" == f"{hp:.2f}" and len(state['enemies']) == enemies and state['paused'] and
+      f"{state['heroHp']:.2f}" == f"{hp:.2f}" and len(state['enemies']) == enemies and (state['paused'] or state['state'] == 'Draft') and
       not lost and after.get('mossglade_best_room', 0) >= room)
 m = re.search(r'\((\d+) steps played again in (\d+) ms\)', err)
 print(f"{'ok' if ok else 'FAIL'} {ms} ms: room {room} hp {hp:.2f} coins {coins} enemies {enemies}"

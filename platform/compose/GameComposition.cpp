@@ -6,6 +6,7 @@
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
 #include "Scripts/ContinueOffer.h"
+#include "Scripts/FirstRunHint.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
 #include "Scripts/HurtPulse.h"
@@ -85,6 +86,8 @@ ComposedGame ComposeGame(Scene& scene, const SoundClips& clips) {
     SceneObject* stickObj = ScreenWidget(scene, uiObj, "Joystick");
     game.joystick = stickObj->AddBehaviour<Joystick>();
     game.hud = ScreenWidget(scene, uiObj, "HUD")->AddBehaviour<HUD>();
+    // Over the HUD and the stick, under every screen that covers the arena.
+    game.hint = ScreenWidget(scene, uiObj, "FirstRunHint")->AddBehaviour<FirstRunHint>();
     game.mainMenu = ScreenWidget(scene, uiObj, "MainMenu")->AddBehaviour<MainMenu>();
     // The way back into a kept run: shows nothing until a run is offered.
     game.continueOffer = ScreenWidget(scene, uiObj, "ContinueOffer")->AddBehaviour<ContinueOffer>();

@@ -12,8 +12,8 @@
 //   "Arena"         ArenaView at the origin, unrotated, unit scale
 //   "Main Camera"   Camera + CameraFollow, target = the hero
 //   "UIRoot"        the screen-space UI root drawn over the world, with one
-//                   child widget each for "Joystick", "HUD", "MainMenu",
-//                   "ContinueOffer" (a kept run's way back, hidden until
+//                   child widget each for "Joystick", "HUD", "FirstRunHint",
+//                   "MainMenu", "ContinueOffer" (a kept run's way back, hidden until
 //                   offered), "AbilityDraft", "PauseMenu" and "SettingsMenu" (later
 //                   siblings are drawn over earlier ones); the title panel,
 //                   the draft and the end panel are FocusGroups, so keys and
@@ -31,6 +31,7 @@
 class AbilityDraft;
 class Camera;
 class ContinueOffer;
+class FirstRunHint;
 class GameManager;
 class HUD;
 class Joystick;
@@ -59,6 +60,7 @@ struct ComposedGame {
     Ref<PauseMenu> pauseMenu;
     Ref<SettingsMenu> settings;
     Ref<ContinueOffer> continueOffer;
+    Ref<FirstRunHint> hint;
 };
 
 ComposedGame ComposeGame(Scene& scene, const SoundClips& clips = {});

@@ -78,6 +78,8 @@ void GameSession::DebugEndRun() {
     if (health) health->TakeDamage(health->currentHp);
 }
 
+void GameSession::DebugBankCoins(int coins) { MetaSave::AddCoins(coins); }
+
 GameSession::~GameSession() = default;
 
 void GameSession::SetRecorder(SessionRecorder* fresh) {
@@ -153,7 +155,7 @@ void GameSession::StepGame(float seconds, const InputSnapshot& input) {
         scene.Step(seconds);
         return;
     }
-    if (UIRoot* root = game.uiRoot.Get()) root->ProcessInput(input);
+    if (UIRoot* root = game.uiRoot.Get()) root->ProcessInput(input, seconds);
 }
 
 void GameSession::NotePauseChange() {
@@ -194,6 +196,8 @@ void GameSession::Resume(PauseReason why) {
     Record(Feeding(SessionFeed::Kind::Resume, 0.0f, nullptr, why));
     if (why == PauseReason::FocusLost) {
         away = false;
+        // The player was away the while: what came up then has long settled.
+        if (UIRoot* root = game.uiRoot.Get()) root->SettleScreens();
     } else if (GameManager* manager = game.gameManager.Get()) {
         manager->Resume();
     }
@@ -222,6 +226,10 @@ void GameSession::SetSafeArea(const ScreenInsets& insets) {
     feed.insets = insets;
     Record(feed);
     if (UIRoot* root = game.uiRoot.Get()) root->safeArea = insets;
+}
+
+void GameSession::SetPixelRatio(float pixelsPerPoint) {
+    if (UIRoot* root = game.uiRoot.Get()) root->pixelsPerPoint = pixelsPerPoint;
 }
 
 bool GameSession::RunInPlay() const {

@@ -96,6 +96,10 @@ public:
     // The screen's edges the UI keeps clear of (a phone's notch and rounded
     // corners), in pixels; the world still fills the whole screen.
     void SetSafeArea(const ScreenInsets& insets);
+    // Screen pixels per point (the page's device pixel ratio, a high-DPI
+    // window's drawable-to-window ratio): what "Text: Auto" and the thumb
+    // sized targets measure by. 1 until a host says otherwise.
+    void SetPixelRatio(float pixelsPerPoint);
     // A run is being played: a room or its draft, not paused (the web page
     // keeps the screen awake meanwhile).
     bool RunInPlay() const;
@@ -182,6 +186,9 @@ public:
     // ends lost and banks its coins. For end-to-end tests of what a finished
     // run saves (the web page's debug hook); nothing in the game calls it.
     void DebugEndRun();
+    // End-to-end tests: `coins` banked into the lifetime total and saved, as a
+    // finished run banks them (two tabs banking in the same instant).
+    void DebugBankCoins(int coins);
 
     // The game's state as one JSON object, for end-to-end tests and the web
     // page's debug hook (written in Inspection.cpp): "state", "room",

@@ -190,7 +190,7 @@ std::string GameSession::DebugJson() const {
     // Every button on screen with its label and centre (pixels from the
     // bottom-left), so a test can press "PLAY" where the player would;
     // pressable when a press at its centre would reach it (nothing drawn over
-    // it takes it).
+    // it takes it, and its screen has settled).
     json += ",\"buttons\":[";
     bool first = true;
     UIRoot* root = game.uiRoot.Get();
@@ -200,7 +200,7 @@ std::string GameSession::DebugJson() const {
         if (!object.ActiveInHierarchy() || !widget) return;
         const Text* label = LabelOf(object);
         Vec2 c = widget->Rect().Center();
-        bool pressable = root && root->ButtonAt(c) == &button;
+        bool pressable = root && root->ButtonAt(c) == &button && root->Settled(button);
         if (!first) json += ',';
         first = false;
         json += "{\"name\":" + Json::Quote(object.Name()) + ",\"label\":" + Json::Quote(label ? std::string_view(label->text) : std::string_view()) +

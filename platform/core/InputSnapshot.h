@@ -45,6 +45,9 @@ struct InputSnapshot {
     // stick and d-pad feed the same pair.
     float axisHorizontal = 0.0f;
     float axisVertical = 0.0f;
+    // The axes this frame come from a game pad's stick or d-pad (for what the
+    // screens tell the player to press).
+    bool padMoves = false;
 
     NavigationPresses navigation;
 

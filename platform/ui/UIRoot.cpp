@@ -23,7 +23,7 @@ UIRoot* UIRoot::Above(SceneObject& object) {
 }
 
 void UIRoot::Update() {
-    if (handleInput) ProcessInput(Input());
+    if (handleInput) ProcessInput(Input(), DeltaTime());
 }
 
 void UIRoot::Layout(int screenWidth, int screenHeight) {
@@ -35,8 +35,14 @@ void UIRoot::Layout(int screenWidth, int screenHeight) {
     if (in.top + in.bottom > h - 1.0f) in.top = in.bottom = 0.0f;
     bounds = {in.left, in.bottom, w - in.right, h - in.top};
     screen = {0.0f, 0.0f, w, h};
-    const float factor = SizeFactor();
-    scale = ScaleFor(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height())) * factor;
+    const float designed = ScaleFor(static_cast<int>(bounds.Width()), static_cast<int>(bounds.Height()));
+    float factor = SizeFactor();
+    if (autoSize.on) {
+        const bool small = designed * autoSize.smallestUnits < autoSize.leastPoints * PixelsPerPoint();
+        factor = small && autoSize.factor > 0.0f && autoSize.factor < 8.0f ? autoSize.factor : 1.0f;
+    }
+    layoutFactor = factor;
+    scale = designed * factor;
     large = factor > 1.0f;
     LayoutBelow(Object(), bounds);
 }
@@ -155,7 +161,66 @@ UIRoot::Pointer* UIRoot::FindPointer(int id) {
 void UIRoot::Press(int id, Vec2 p) {
     // A second "began" for a finger we still track means we missed its end.
     std::erase_if(pointers, [id](const Pointer& ptr) { return ptr.id == id; });
-    pointers.push_back({id, Ref<Button>(ButtonAt(p)), p});
+    Button* button = ButtonAt(p);
+    if (button && !Settled(*button)) button = nullptr;
+    pointers.push_back({id, Ref<Button>(button), p});
+}
+
+namespace {
+
+// The screens up now, in drawing order: every active focus group. A button
+// outside every group (an offer that comes and goes on a screen) goes with
+// the group drawn last before it: the screen it sits on.
+void CollectScreens(SceneObject& node, bool inGroup, FocusGroup*& under, std::vector<FocusGroup*>& out,
+                    std::vector<std::pair<const Button*, const FocusGroup*>>& strays) {
+    for (SceneObject* child : node.Children()) {
+        if (!child->ActiveInHierarchy()) continue;
+        bool grouped = inGroup;
+        if (auto* g = child->GetBehaviour<FocusGroup>(); g && g->enabled && !g->IsDestroyPending()) {
+            out.push_back(g);
+            under = g;
+            grouped = true;
+        } else if (auto* b = child->GetBehaviour<Button>(); b && !inGroup && under) {
+            strays.emplace_back(b, under);
+        }
+        CollectScreens(*child, grouped, under, out, strays);
+    }
+}
+
+}  // namespace
+
+void UIRoot::NoteScreens() {
+    std::vector<FocusGroup*>& up = groupScratch;
+    up.clear();
+    strays.clear();
+    FocusGroup* under = nullptr;
+    CollectScreens(Object(), false, under, up, strays);
+    shownScratch.clear();
+    for (FocusGroup* g : up) {
+        double since = lookedOnce ? inputTime : -1.0e9;
+        for (const ShownScreen& s : shown)
+            if (s.group.Get() == g) since = s.since;
+        shownScratch.push_back({Ref<FocusGroup>(g), since});
+    }
+    shown.swap(shownScratch);
+    lookedOnce = true;
+}
+
+void UIRoot::SettleScreens() {
+    NoteScreens();
+    for (ShownScreen& s : shown) s.since = -1.0e9;
+}
+
+bool UIRoot::Settled(const Button& button) const {
+    const FocusGroup* group = nullptr;
+    for (const SceneObject* o = &button.Object(); o && !group; o = o->Parent()) group = o->GetBehaviour<FocusGroup>();
+    for (const auto& [stray, screen] : strays)
+        if (!group && stray == &button) group = screen;
+    if (!group) return true;
+    for (const ShownScreen& s : shown)
+        if (s.group.Get() == group) return inputTime - s.since >= SettleSeconds - 1e-6;
+    // Not seen up yet: it came up after the last look, this very frame.
+    return !lookedOnce;
 }
 
 void UIRoot::Move(int id, Vec2 p) {
@@ -172,8 +237,10 @@ void UIRoot::Release(int id, Vec2 p, bool canClick) {
     if (ButtonAt(p) == button) button->Click();
 }
 
-void UIRoot::ProcessInput(const InputSnapshot& input) {
+void UIRoot::ProcessInput(const InputSnapshot& input, float seconds) {
+    if (std::isfinite(seconds) && seconds > 0.0f) inputTime += seconds;
     Layout(input.screenWidth, input.screenHeight);
+    NoteScreens();
     for (const Touch& t : input.touches) {
         switch (t.phase) {
             case TouchPhase::Began: Press(t.fingerId, t.position); break;
@@ -195,6 +262,8 @@ void UIRoot::ProcessInput(const InputSnapshot& input) {
     for (const Touch& t : input.touches) pointerPressed = pointerPressed || t.phase == TouchPhase::Began;
     if (pointerPressed) focusShows = false;
     if (input.navigation.Any()) Navigate(input.navigation);
+    // A screen a click or a key just opened is up from this frame on.
+    NoteScreens();
     RefreshLooks(input);
 }
 

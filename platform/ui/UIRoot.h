@@ -31,6 +31,13 @@
 //   it and coming back before release still clicks, releasing elsewhere does
 //   not, nor does a cancelled touch. A button deactivated or destroyed in
 //   between does not click.
+// - No tap falls through: a press that begins within SettleSeconds of the
+//   button's screen (its nearest FocusGroup; outside every group, the group
+//   drawn last before it, the screen it sits on) appearing is taken and presses
+//   nothing, so the second tap of a double tap that changed the screen never
+//   presses what came up under it. A press that began on another screen never
+//   clicks a button of the new one (it was not pressed there). Screens shown
+//   before the root's first frame of input are settled from the start.
 // The root does this in its frame step with the scene's input (handleInput),
 // or when ProcessInput is called.
 //
@@ -51,6 +58,7 @@
 //   the first key or pad press until the next touch or mouse press. Each group
 //   remembers its focus, so coming back to a screen finds it where it was.
 
+#include <utility>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -90,6 +98,17 @@ public:
     // would leave less than a pixel between them count as none.
     ScreenInsets safeArea;
     float sizeFactor = 1.0f;
+    // Chosen by the screen instead ("Text: Auto"): the interface is `factor`
+    // times bigger where its smallest text (`smallestUnits` UI units) would
+    // come out under `leastPoints` points at the designed size, designed
+    // elsewhere; sizeFactor is not used while this is on.
+    struct AutoSize {
+        bool on = false;
+        float smallestUnits = 21.0f;
+        float leastPoints = 12.0f;
+        float factor = 1.6f;
+    };
+    AutoSize autoSize;
 
     // Places every widget below the root on a screen of this size.
     void Layout(int screenWidth, int screenHeight);
@@ -98,8 +117,17 @@ public:
     void Relayout() {
         if (screen.Width() > 0.0f) Layout(static_cast<int>(screen.Width()), static_cast<int>(screen.Height()));
     }
-    // Layout, then the pointer rules above for one frame of input.
-    void ProcessInput(const InputSnapshot& input);
+    // Seconds a screen that appears takes no new press.
+    static constexpr float SettleSeconds = 0.3f;
+
+    // Layout, then the pointer rules above for one frame of input, `seconds`
+    // after the last one (the time that lets a new screen settle).
+    void ProcessInput(const InputSnapshot& input, float seconds = 0.0f);
+    // Whether a press beginning now would reach `button`'s screen: it has been
+    // up for SettleSeconds (as of the last frame of input).
+    bool Settled(const Button& button) const;
+    // Every screen up now counts as settled (the player was away a while).
+    void SettleScreens();
     // Layout, then every visible graphic in drawing order.
     void BuildDrawList(int screenWidth, int screenHeight, UIDrawList& out);
     UIDrawList BuildDrawList(int screenWidth, int screenHeight);
@@ -125,6 +153,9 @@ public:
     // size) and the scale a screen of this size is laid out at with it.
     float SizeFactor() const { return sizeFactor > 0.0f && sizeFactor < 8.0f ? sizeFactor : 1.0f; }
     float ScaleAt(int screenWidth, int screenHeight) const { return ScaleFor(screenWidth, screenHeight) * SizeFactor(); }
+    // The interface size the last layout used (sizeFactor, or what
+    // autoSize chose for that screen).
+    float LayoutFactor() const { return layoutFactor; }
     // The UI root above `object`, if any.
     static UIRoot* Above(SceneObject& object);
     ScreenRect Bounds() const { return bounds; }
@@ -150,9 +181,25 @@ private:
     void RefreshLooks(const InputSnapshot& input);
     void Navigate(const NavigationPresses& presses);
     void AppendFocusRing(UIDrawList& out);
+    // Notes the screens (focus groups) that have come up since the last look.
+    void NoteScreens();
+
+    struct ShownScreen {
+        Ref<FocusGroup> group;
+        double since;  // input time it was first seen up
+    };
+    std::vector<ShownScreen> shown;
+    std::vector<ShownScreen> shownScratch;
+    std::vector<FocusGroup*> groupScratch;
+    // Buttons outside every group, with the screen each sits on (as of the
+    // last look; only compared, never followed).
+    std::vector<std::pair<const Button*, const FocusGroup*>> strays;
+    double inputTime = 0.0;  // seconds of input handled so far
+    bool lookedOnce = false;
 
     float scale = 1.0f;
-    bool large = false;  // sizeFactor above 1 at the last layout
+    bool large = false;  // the interface bigger than designed at the last layout
+    float layoutFactor = 1.0f;
     ScreenRect bounds;
     ScreenRect screen;
     std::vector<Pointer> pointers;

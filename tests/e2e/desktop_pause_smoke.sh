@@ -46,10 +46,12 @@ run pause-c --data-dir "$out/pause-c" --click-text "PLAY@40" --keys "Escape@200-
 
 # Enter on the title; arrow keys and Enter every second from then on: in play
 # they do nothing (the arrows nudge the hero for a frame), on the draft the
-# first Right moves the focus to the middle card and Enter picks it.
+# first Right moves the focus to the middle card and Enter picks it. The run
+# stops well before the hero could fall: on the end panel and the title the
+# same keys would go to other buttons.
 keys="Return@40-41"
-for f in $(seq 400 60 1700); do keys="$keys,Right@$f-$((f + 1)),Return@$((f + 20))-$((f + 21))"; done
-run keys --data-dir "$out/keys" --keys "$keys" --dump-scene "$out/keys.txt" --frames 1800 --stats
+for f in $(seq 400 60 940); do keys="$keys,Right@$f-$((f + 1)),Return@$((f + 20))-$((f + 21))"; done
+run keys --data-dir "$out/keys" --keys "$keys" --dump-scene "$out/keys.txt" --frames 1000 --stats
 
 # Quit a run: Escape, then "Quit run" and "Quit" clicked by their labels.
 run quit --data-dir "$out/quit" --click-text "PLAY@40" --keys "Escape@300-301" \

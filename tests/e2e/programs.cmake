@@ -67,6 +67,12 @@ if(TARGET simulate)
            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate>
                    -P ${CMAKE_CURRENT_LIST_DIR}/simulate_replay.cmake)
   set_tests_properties(simulate_replay PROPERTIES LABELS "e2e" TIMEOUT 300)
+  # The designed game, pinned by the hashes of its traces for seeds 1-20.
+  add_test(NAME designed_traces
+           COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate> -DWORK=${CMAKE_BINARY_DIR}/designed_traces
+                   -DHASHES=${CMAKE_CURRENT_LIST_DIR}/designed-traces.md5
+                   -P ${CMAKE_CURRENT_LIST_DIR}/designed_traces.cmake)
+  set_tests_properties(designed_traces PROPERTIES LABELS "e2e" TIMEOUT 600)
   # What a session was fed, played back into a fresh one, tells the same story.
   add_test(NAME simulate_record_replay
            COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:simulate> -DWORK=${CMAKE_BINARY_DIR}/simulate_record_replay

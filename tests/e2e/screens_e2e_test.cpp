@@ -63,7 +63,12 @@ protected:
         host.Step();
     }
     void PressButton(const std::string& label) {
+        // A screen that has just come up takes no press: wait for it, as a player does.
         std::optional<Vec2> at = screens::FindButtonCenter(scene, label);
+        for (int i = 0; i < 30 && !at; ++i) {
+            host.Step();
+            at = screens::FindButtonCenter(scene, label);
+        }
         ASSERT_TRUE(at.has_value()) << "\"" << label << "\" cannot be pressed now";
         PressAt(*at);
     }

@@ -120,7 +120,10 @@ TEST_F(HudTest, BuildsTheOverlayInItsOrderWithTheEndPanelLastAndHidden) {
     ExpectAnchors(*end, {0.16f, 0.18f}, {0.84f, 0.82f});
     ExpectImage(*end, SF::RoundedRect(SF::Cream, 128, 128, 0.08f), ImageType::Sliced, true);
     const auto& endKids = end->Children();
-    ASSERT_EQ(endKids.size(), 4u);
+    // The designed four, then the hidden "New best!" ribbon.
+    ASSERT_EQ(endKids.size(), 5u);
+    EXPECT_EQ(endKids[4], hud->NewBestRibbon());
+    EXPECT_FALSE(endKids[4]->ActiveSelf());
     EXPECT_EQ(endKids[0], &hud->EndTitle()->Object());
     ExpectLabel(hud->EndTitle(), "", 52, SF::InkDark, TextAnchor::MiddleCenter);
     ExpectAnchors(*endKids[0], {0.05f, 0.72f}, {0.95f, 0.92f});
@@ -363,7 +366,7 @@ TEST_F(HudTest, AFailedSaveShowsOneLineOnTheEndPanelUntilASaveSucceeds) {
     MetaSave::AddCoins(5);
     hud->ShowEndPanel(false, 2, 5);
     EXPECT_EQ(hud->SaveNotice(), nullptr);
-    EXPECT_EQ(hud->EndPanel()->Children().size(), 4u) << "nothing failed: the panel as designed";
+    EXPECT_EQ(hud->EndPanel()->Children().size(), 5u) << "nothing failed: the panel as designed (and its ribbon)";
 
     RefusingStore store;
     Preferences::SetCurrent(&store);
@@ -387,7 +390,7 @@ TEST_F(HudTest, AFailedSaveShowsOneLineOnTheEndPanelUntilASaveSucceeds) {
     hud->ShowEndPanel(true, 10, 1);
     EXPECT_EQ(hud->SaveNotice(), notice);
     EXPECT_EQ(notice->text, "");
-    EXPECT_EQ(hud->EndPanel()->Children().size(), 5u);
+    EXPECT_EQ(hud->EndPanel()->Children().size(), 6u);
     Preferences::SetCurrent(&s.store);
 }
 

@@ -97,13 +97,15 @@ TEST_F(MainMenuTest, BuildsTheTitleScreenShownWithAnEmptyRecordLine) {
     EXPECT_EQ(record->alignment, TextAnchor::MiddleCenter);
     ExpectAnchors(*kids[3], {0.10f, 0.08f}, {0.90f, 0.20f});
 
-    // Beside the designed four, last: "Settings" below the record line, clear
-    // of PLAY and of the record line's box.
+    // Beside the designed four, last: "Settings" in the top right corner,
+    // clear of PLAY, the tagline and the record line, a thumb's size at least.
     ASSERT_NE(kids[4]->GetBehaviour<Button>(), nullptr);
     EXPECT_EQ(kids[4]->Children()[0]->GetBehaviour<Text>()->text, "Settings");
     const Widget& settings = *kids[4]->GetBehaviour<Widget>();
-    EXPECT_LE(settings.anchorMax.y, 0.08f);
-    EXPECT_GE(settings.anchorMin.y, 0.0f);
+    EXPECT_GE(settings.anchorMin.y, 0.66f);
+    EXPECT_LE(settings.anchorMax.y, 1.0f);
+    EXPECT_GE(settings.anchorMin.x, 0.66f);
+    EXPECT_EQ(settings.minTargetPoints, 44.0f);
     EXPECT_EQ(menu->PlayButton(), kids[2]->GetBehaviour<Button>());
 }
 

@@ -671,7 +671,12 @@ protected:
         for (int i = 0; i < n; ++i) Frame();
     }
     bool Press(const std::string& label) {
+        // A screen that has just come up takes no press: wait for it, as a player does.
         std::optional<Vec2> at = screens::FindButtonCenter(session->GetScene(), label);
+        for (int i = 0; i < 30 && !at; ++i) {
+            Frame();
+            at = screens::FindButtonCenter(session->GetScene(), label);
+        }
         if (!at) return false;
         InputSnapshot down;
         down.mousePresent = true;

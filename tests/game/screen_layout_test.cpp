@@ -129,13 +129,13 @@ protected:
 TEST_F(SettingsLayout, TheDesignedRowsStayAsTheyWereAtTheDesktopsSize) {
     game.settings->Show(false);
     game.uiRoot->Layout(1280, 720);
-    // Eight switches (Music, Effects, Motion and Outlines beside the first four) no longer fit
+    // Ten switches (Music, Effects, Motion, Outlines and the stick's side and base beside the first four) no longer fit
     // one column above "Back": each column keeps the designed rows, from 0.77
     // down a pitch of 0.125, each 0.10 tall, the first starting the list.
     int index = 0;
     float columnLeft = -1.0f;
     for (const char* name : {"SoundSwitch", "MusicSwitch", "EffectsSwitch", "VibrationSwitch", "TextSwitch", "StickSwitch",
-                             "MotionSwitch", "OutlinesSwitch"}) {
+                             "StickSideSwitch", "StickBaseSwitch", "MotionSwitch", "OutlinesSwitch"}) {
         SceneObject& row = *game.settings->SwitchLabel(name)->Object().Parent();
         if (!row.ActiveSelf()) continue;
         const Widget& w = Widget::Of(row);

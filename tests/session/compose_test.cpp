@@ -55,8 +55,8 @@ TEST_F(Composed, EveryPieceIsPresentAndWired) {
     EXPECT_EQ(game.gameManager->mainMenu.Get(), game.mainMenu.Get());
     std::vector<std::string> screens;
     for (SceneObject* c : game.uiRoot->Object().Children()) screens.push_back(c->Name());
-    EXPECT_EQ(screens, (std::vector<std::string>{"Joystick", "HUD", "MainMenu", "ContinueOffer", "AbilityDraft",
-                                                 "PauseMenu", "SettingsMenu"}));
+    EXPECT_EQ(screens, (std::vector<std::string>{"Joystick", "HUD", "FirstRunHint", "MainMenu", "ContinueOffer",
+                                                 "AbilityDraft", "PauseMenu", "SettingsMenu"}));
     ASSERT_TRUE(game.pauseMenu && game.settings);
     EXPECT_EQ(game.gameManager->pauseMenu.Get(), game.pauseMenu.Get());
     EXPECT_EQ(game.pauseMenu->settingsMenu.Get(), game.settings.Get());

@@ -5,6 +5,7 @@
 // world held while paused).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,8 @@ public:
         session->Pause(PauseReason::FocusLost, base);
         session->Resume(PauseReason::FocusLost);
     }
+    // Frames a new screen may take to settle, and a little more.
+    static constexpr int Settle = 30;
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) Step();
     }
@@ -83,7 +86,12 @@ public:
     bool Press(const std::string& label) {
         scene.MutableInput().screenWidth = base.screenWidth;
         scene.MutableInput().screenHeight = base.screenHeight;
+        // A screen that has just come up takes no press: wait for it, as a player does.
         std::optional<Vec2> at = screens::FindButtonCenter(scene, label);
+        for (int i = 0; i < Settle && !at; ++i) {
+            Step();
+            at = screens::FindButtonCenter(scene, label);
+        }
         if (!at) return false;
         tap.Queue(*at);
         Step();
@@ -92,6 +100,10 @@ public:
     }
     bool PressNamed(const std::string& name) {
         std::optional<Vec2> at = screens::FindNamedButtonCenter(scene, name);
+        for (int i = 0; i < Settle && !at; ++i) {
+            Step();
+            at = screens::FindNamedButtonCenter(scene, name);
+        }
         if (!at) return false;
         tap.Queue(*at);
         Step();
@@ -223,7 +235,8 @@ TEST_F(PauseTest, PStartTheButtonAndResumeEachPauseOrPlayOn) {
     // The pause button by a tap, at the top right under the coin counter.
     const ScreenRect button = Widget::Of(g.game.pauseMenu->PauseButton()->Object()).Rect();
     const ScreenRect coins = g.game.hud->CoinsText()->GetWidget()->Rect();
-    EXPECT_NEAR(button.Width(), 64.0f * g.game.uiRoot->Scale(), 0.5f);
+    // 64 UI units, or a thumb's 44 points where those are smaller.
+    EXPECT_NEAR(button.Width(), std::max(64.0f * g.game.uiRoot->Scale(), 44.0f), 0.5f);
     EXPECT_LE(button.y1, coins.y0) << "clear of the top strip's texts";
     EXPECT_GT(button.x0, 0.6f * 1280.0f) << "out of the stick's half of the screen";
     ASSERT_TRUE(g.PressNamed("PauseButton"));
@@ -402,7 +415,7 @@ TEST_F(PauseTest, TheTitlesButtonsByKeysAndEscapeBackOutOfSettings) {
     Launch g(store);
     g.Step(Down);  // shows the focus on PLAY
     EXPECT_EQ(g.game.uiRoot->FocusedButton(), g.game.mainMenu->PlayButton());
-    g.Step(Down);  // to "Settings" below the record line
+    g.Step(Up);  // to "Settings" in the top right corner
     g.Step(Enter);
     ASSERT_TRUE(g.game.settings->IsShown());
     EXPECT_FALSE(g.game.settings->OpenedFromPause());
@@ -415,7 +428,7 @@ TEST_F(PauseTest, TheTitlesButtonsByKeysAndEscapeBackOutOfSettings) {
     EXPECT_FALSE(g.game.settings->IsShown());
     EXPECT_EQ(g.game.uiRoot->FocusedButton()->Object().Children()[0]->GetBehaviour<Text>()->text, "Settings")
         << "back where it was";
-    g.Step(Up);
+    g.Step(Down);
     g.Step(Enter);
     EXPECT_EQ(g.Gm().State(), GameState::Playing);
 
@@ -444,14 +457,17 @@ TEST_F(PauseTest, EachSettingIsSavedUnderItsKeyAndComesBackAtTheNextLaunch) {
         EXPECT_TRUE(store.Entries().empty()) << "defaults are not written";
 
         ASSERT_TRUE(g.Press("Settings"));
-        for (const char* text : {"Settings", "Sound: On", "Vibration: On", "Text: Standard", "Stick: Short", "Back"})
+        for (const char* text : {"Settings", "Sound: On", "Vibration: On", "Text: Auto", "Stick: Short", "Back"})
             EXPECT_TRUE(g.Shows(text)) << text;
         const int saves = store.SaveCount();
         ASSERT_TRUE(g.Press("Sound: On"));
         ASSERT_TRUE(g.Press("Vibration: On"));
+        // Auto, then Standard, then Large.
+        ASSERT_TRUE(g.Press("Text: Auto"));
+        EXPECT_EQ(store.GetInt(GameSettings::TextKey, -1), 0);
         ASSERT_TRUE(g.Press("Text: Standard"));
         ASSERT_TRUE(g.Press("Stick: Short"));
-        EXPECT_EQ(store.SaveCount(), saves + 4) << "saved as each changes";
+        EXPECT_EQ(store.SaveCount(), saves + 5) << "saved as each changes";
         for (const char* text : {"Sound: Off", "Vibration: Off", "Text: Large", "Stick: Long"})
             EXPECT_TRUE(g.Shows(text)) << text;
         EXPECT_EQ(store.GetInt(GameSettings::SoundKey, -1), 0);
@@ -499,7 +515,7 @@ TEST_F(PauseTest, VibrationIsOfferedOnlyWhereTheDeviceCanAndPulsesOnAHurt) {
         Launch g(store);  // the default motor: none
         ASSERT_TRUE(g.Press("Settings"));
         EXPECT_FALSE(g.Shows("Vibration: On"));
-        EXPECT_TRUE(g.Shows("Text: Standard"));
+        EXPECT_TRUE(g.Shows("Text: Auto"));
         // The rows close up: the text switch sits where vibration would, one
         // row's pitch below the effects level, as the effects are below the music.
         const auto top = [](Text* label) { return label->Object().Parent()->GetBehaviour<Widget>()->anchorMax.y; };
@@ -558,8 +574,14 @@ TEST_F(PauseTest, ALongStickNeedsMoreTravelForFullSpeedAndItsDeadZoneGrows) {
     GameSettings::SetLongStick(false);
     g.game.settings->Apply();
     EXPECT_NEAR(drag(9.0f).x, 9.0f / (70.0f * 2.0f / 3.0f), 1e-4f);
-    // "Text: Large" makes the discs bigger, and the travel with them.
+    // "Text: Large" makes the interface bigger, never the stick's travel, and
+    // its discs still match the travel.
     GameSettings::SetLargeText(true);
     g.game.settings->Apply();
-    EXPECT_NEAR(drag(40.0f).x, 40.0f / (70.0f * 2.0f / 3.0f * GameSettings::LargeInterface), 1e-4f);
+    EXPECT_NEAR(drag(40.0f).x, 40.0f / (70.0f * 2.0f / 3.0f), 1e-4f);
+    InputSnapshot in = g.base;
+    in.touches = {{3, TouchPhase::Began, {200.0f, 200.0f}}};
+    g.StepWith(in);
+    g.game.uiRoot->Layout(g.base.screenWidth, g.base.screenHeight);
+    EXPECT_NEAR(stick.BaseRect()->Rect().Width(), 2.0f * 70.0f * 2.0f / 3.0f, 0.5f);
 }

@@ -17,7 +17,8 @@
 //     phone too);
 //   - the pause button by touch holds the game still, "Resume" plays on;
 //   - the settings by touch: "Sound: Off" silences Web Audio's master gain,
-//     "Text: Large" makes the interface bigger, each is kept across a reload;
+//     "Text: Auto" is Large on the phone, "Text: Large" makes the interface
+//     bigger than Standard, each is kept across a reload;
 //   - a hit on the hero makes one short vibration (navigator.vibrate stubbed
 //     in the page to record its calls);
 //   - a touch the browser cancels lets go of the joystick, without a console
@@ -34,7 +35,12 @@
 //     the relaunch sees the same storage); with IndexedDB blocked the game
 //     still plays and saves to localStorage; over the storage quota the title
 //     and the end panel say progress was not saved; an item with CRLF line
-//     ends is read, kept aside and saved clean.
+//     ends is read, kept aside and saved clean; two tabs banking in the same
+//     instant lose no coin (MOSSGLADE_E2E_TAB_ROUNDS rounds, 12 by default);
+//     IndexedDB cleared while the page runs is opened again, so later saves
+//     survive a kill; a damaged item is copied aside before the durable copy
+//     replaces it; backup numbers stay in bounds; another version's item is
+//     never written over. `--only progress` runs these sections alone.
 // Screenshots land in the --out folder; figures (transfer sizes, time to the
 // first frame, frame times) are printed at the end and written as JSON.
 
@@ -212,7 +218,12 @@ function button(st, label, by = 'label') {
 }
 
 async function tapButton(cdp, page, label, by = 'label') {
-  const st = await state(page);
+  // A screen that has just come up takes no tap for a moment: wait for it, as a player does.
+  let st = await state(page);
+  for (let i = 0; i < 20 && !button(st, label, by); ++i) {
+    await page.waitForTimeout(50);
+    st = await state(page);
+  }
   const b = button(st, label, by);
   if (!b) throw new Error(`no pressable "${label}" on screen: ${JSON.stringify(st.game.buttons.map((x) => x.label || x.name))}`);
   await tap(cdp, page, toCss(st, b.x, b.y));
@@ -416,7 +427,7 @@ async function runOnDesktop(browser, url) {
       const b = toCss(s, button(s, label).x, button(s, label).y);
       await page.mouse.click(b.x, b.y);
     }
-    const title = await waitFor(page, 'the title after Quit', (s) => s.game.state === 'Menu');
+    const title = await waitFor(page, 'the title after Quit', (s) => s.game.state === 'Menu' && !!button(s, 'PLAY'));
     check('desktop: "Quit run" then "Quit" goes back to the title', !title.game.paused && !!button(title, 'PLAY'));
     await page.keyboard.press('Enter');
     await waitFor(page, 'a run started by Enter', (s) => s.game.state === 'Playing' && s.game.room === 1);
@@ -669,7 +680,8 @@ async function runOverQuota(url) {
     const fresh = await state(page);
     check('over quota: nothing to say before a save', fresh.game.notice === '', JSON.stringify(fresh.game.notice));
     await finishRun(page);
-    const st = await state(page);
+    // The end panel takes taps a moment after it comes up.
+    const st = await waitFor(page, 'the end panel settled', (s) => !!button(s, 'Main Menu'));
     check('over quota: the end panel says progress was not saved',
       st.game.notice === 'Progress not saved: browser storage is full', JSON.stringify(st.game.notice));
     await page.screenshot({ path: path.join(outDir, '7-over-quota-end.png') });
@@ -724,6 +736,158 @@ async function runOddItem(url) {
   }
 }
 
+// Coins banked at once through the game's own path (the page's debug hook):
+// the same save a finished run makes.
+function bankCoins(page, coins, at) {
+  return page.evaluate(([n, t]) => {
+    while (Date.now() < t) { /* both tabs bank in the same instant */ }
+    window.Module.ccall('mg_debug_bank_coins', null, ['number'], [n]);
+  }, [coins, at]);
+}
+
+async function durableSettled(page) {
+  const settled = await waitFor(page, 'the durable copy written', (s) => s.durablePending !== true, 10000);
+  await page.waitForTimeout(50);  // its transaction's commit
+  return settled;
+}
+
+// Two tabs banking in the same instant, round after round: localStorage is
+// cached per process, so each tab can miss the other's item; the IndexedDB
+// merge under the Web Lock keeps every coin.
+async function runTabsBankingAtOnce(url) {
+  const rounds = Number(process.env.MOSSGLADE_E2E_TAB_ROUNDS || 12);
+  const { context, profile } = await launch();
+  const problems = [];
+  try {
+    const a = await openGame(context, url, problems);
+    const b = await openGame(context, url, problems);
+    const start = (await state(a)).game.coinsTotal;
+    let lostRounds = 0;
+    let expected = start;
+    for (let round = 0; round < rounds; round++) {
+      const at = Date.now() + 120;
+      await Promise.all([bankCoins(a, 1, at), bankCoins(b, 2, at)]);
+      expected += 3;
+      await durableSettled(a);
+      await durableSettled(b);
+      // A fresh tab reads what a restart reads.
+      const fresh = await openGame(context, url, problems);
+      const seen = (await state(fresh)).game.coinsTotal;
+      await fresh.close();
+      if (seen !== expected) lostRounds++;
+      expected = seen;  // each round is judged on its own
+    }
+    const stored = await storedCoins(a);
+    check(`two tabs banking in the same instant, ${rounds} rounds: no coin lost`, lostRounds === 0,
+      `${lostRounds} round(s) lost coins; stored ${stored}`);
+    const sa = await state(a);
+    const sb = await state(b);
+    check('two tabs banking at once: both tabs show the whole total', sa.game.coinsTotal === stored &&
+      sb.game.coinsTotal === stored, `${sa.game.coinsTotal} and ${sb.game.coinsTotal}, stored ${stored}`);
+    check('tabs banking at once: no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// The site's IndexedDB cleared while the page runs (a browser's "clear site
+// data"): the connection is opened again and the next saves are durable, so a
+// browser killed half a second later keeps them.
+async function runIndexedDbCleared(url) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mossglade-cleared-'));
+  try {
+    let b = await spawnBrowser(profile);
+    const problems = [];
+    let page = await openGame(b.context, url, problems);
+    await bankCoins(page, 5, 0);
+    await durableSettled(page);
+    const cdp = await b.context.newCDPSession(page);
+    await cdp.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'indexeddb' });
+    await page.waitForTimeout(300);
+    for (let i = 0; i < 3; i++) await bankCoins(page, 7, 0);
+    const banked = (await state(page)).game.coinsTotal;
+    await durableSettled(page).catch(() => null);
+    await page.waitForTimeout(500);
+    await killBrowser(b);
+    b = await spawnBrowser(profile);
+    page = await openGame(b.context, url, problems);
+    const after = await waitFor(page, 'the banked coins', (s) => s.game.coinsTotal === banked, 3000)
+      .catch(() => state(page));
+    check('IndexedDB cleared while the page runs: the saves after it survive a kill 0.5 s later',
+      banked === 26 && after.game.coinsTotal === banked, `banked ${banked}, after relaunch ${after.game.coinsTotal}`);
+    check('IndexedDB cleared: no console errors', problems.length === 0, problems.join(' | '));
+    await b.browser.close().catch(() => {});
+    await killBrowser(b);
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// A damaged localStorage item beside a good IndexedDB record: the record
+// wins at start, and the damaged item is copied aside first. Backup numbers
+// at the end of their range still give every copy a name of its own.
+async function runDamagedItemAndBackups(url) {
+  const { context, profile } = await launch();
+  const problems = [];
+  try {
+    let page = await openGame(context, url, problems);
+    await bankCoins(page, 40, 0);
+    await durableSettled(page);
+    const damaged = '\u0001\u0002 not a save at all';
+    await page.evaluate((text) => localStorage.setItem('mossglade-prefs', text), damaged);
+    await page.reload({ waitUntil: 'load' });
+    const read = await waitFor(page, 'the record merged', (s) => s.durableRead && hasGame(s) && s.game.coinsTotal === 40);
+    const kept = await page.evaluate(() => localStorage.getItem('mossglade-prefs.corrupt-1'));
+    check('a damaged item is copied to mossglade-prefs.corrupt-1 before the durable copy replaces it',
+      kept === damaged && read.game.coinsTotal === 40, JSON.stringify({ kept, coins: read.game.coinsTotal }));
+
+    await page.evaluate(() => {
+      localStorage.setItem('mossglade-prefs.corrupt-9007199254740993', 'a copy numbered past the bounds');
+      localStorage.setItem('mossglade-prefs.corrupt-999999999', 'a copy at the last number');
+    });
+    const mended = 'mossglade-prefs 1\r\nmossglade_coins_total=40\r\n';
+    await page.evaluate((text) => localStorage.setItem('mossglade-prefs', text), mended);
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, 'the mended item read', (s) => s.durableRead && hasGame(s));
+    await bankCoins(page, 1, 0);
+    const backups = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('mossglade-prefs.corrupt-'))
+      .map((k) => [k, localStorage.getItem(k)]));
+    const numbers = backups.map(([k]) => Number(k.slice('mossglade-prefs.corrupt-'.length)));
+    const newest = backups.find(([k]) => Number(k.slice(24)) === Math.max(...numbers));
+    check('web backup numbers stay in bounds and none is overwritten',
+      numbers.every((n) => Number.isSafeInteger(n) && n <= 999999999) && backups.some(([, v]) => v === 'a copy numbered past the bounds') &&
+      newest && newest[1] === mended, JSON.stringify(backups));
+
+    // Another version's header: read, never written over.
+    const other = 'mossglade-prefs 2.0\nmossglade_coins_total=900\n';
+    await page.evaluate((text) => localStorage.setItem('mossglade-prefs', text), other);
+    await page.reload({ waitUntil: 'load' });
+    const st = await waitFor(page, 'the other version read', (s) => s.durableRead && hasGame(s));
+    await bankCoins(page, 3, 0);
+    const now = await page.evaluate(() => localStorage.getItem('mossglade-prefs'));
+    check('an item with another version\'s header ("mossglade-prefs 2.0") is read and never written over',
+      now === other && st.game.coinsTotal === 900 &&
+      st.game.notice === 'Progress was saved by a newer version, so this session won\'t be saved',
+      JSON.stringify({ now, coins: st.game.coinsTotal, notice: st.game.notice }));
+    check('damaged item and backups: no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function runProgressSections(url) {
+  await runTwoTabs(url);
+  await runTabsBankingAtOnce(url);
+  await runKilledBrowser(url);
+  await runIndexedDbCleared(url);
+  await runBlockedIndexedDb(url);
+  await runOverQuota(url);
+  await runOddItem(url);
+  await runDamagedItemAndBackups(url);
+}
+
 async function run() {
   if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
     throw new Error(`no built page in ${siteDir}: build the web version first (tools/web/build_and_test.sh)`);
@@ -735,6 +899,15 @@ async function run() {
 
   const { port, server, log } = await startServer();
   const url = `http://127.0.0.1:${port}/index.html`;
+  // --only progress: the saving sections alone (while working on the stores).
+  if (process.argv.includes('--only') && process.argv[process.argv.indexOf('--only') + 1] === 'progress') {
+    try {
+      await runProgressSections(url);
+    } finally {
+      server.kill();
+    }
+    return;
+  }
   const { context, profile } = await launch();
   await context.addInitScript(wakeLockStandIn);
   const problems = [];
@@ -966,11 +1139,15 @@ async function run() {
       // 4d. The pause button, by touch: the game stands still until "Resume".
       const byTouch = (at) => tap(cdp, page, at);
       await ensurePlaying(page, byTouch);
-      const pauseButton = button(await state(page), 'PauseButton', 'name');
+      // The play screen takes taps a moment after it comes up.
+      const pauseButton = button(await waitFor(page, 'the pause button', (s) => !!button(s, 'PauseButton', 'name')),
+        'PauseButton', 'name');
       check('the pause button shows in play, at the top right', !!pauseButton &&
         pauseButton.x > st.width * 0.6 && pauseButton.y > st.height * 0.8, JSON.stringify(pauseButton));
       const pausedByButton = await pauseBy(page, () => tapButton(cdp, page, 'PauseButton', 'name'), byTouch);
-      check('a tap on the pause button pauses', panelUp(pausedByButton) && !button(pausedByButton, 'PauseButton', 'name'));
+      // The panel takes taps a moment after it comes up.
+      const settledPanel = await waitFor(page, 'the pause panel settled', (s) => panelUp(s));
+      check('a tap on the pause button pauses', panelUp(settledPanel) && !button(pausedByButton, 'PauseButton', 'name'));
       await heldStill('paused by the button, the game stands still');
 
       // 4e. Settings by touch, from the pause panel.
@@ -978,7 +1155,8 @@ async function run() {
       let set = await waitFor(page, 'the settings', (s) => !!button(s, 'Back'));
       const labels = set.game.buttons.filter((b) => b.pressable).map((b) => b.label);
       check('settings offer sound, music, effects, vibration, text and stick',
-        ['Sound: On', 'Music: 75 %', 'Effects: 100 %', 'Vibration: On', 'Text: Standard', 'Stick: Short', 'Back']
+        ['Sound: On', 'Music: 75 %', 'Effects: 100 %', 'Vibration: On', 'Text: Auto', 'Stick: Short', 'Stick side: Left',
+          'Stick: Floating', 'Back']
           .every((l) => labels.includes(l)),
         JSON.stringify(labels));
       check('sound on: Web Audio at full gain', set.game.masterGain === 1, String(set.game.masterGain));
@@ -988,7 +1166,13 @@ async function run() {
       // masterGain is read back from Web Audio's master GainNode.
       check('"Sound: Off" silences Web Audio', set.game.masterGain === 0 && set.audio === 'running',
         `gain ${set.game.masterGain}, audio ${set.audio}`);
+      // "Text: Auto", the default, is Large on this phone: its smallest text would be under 12 CSS px.
+      const autoScale = set.game.uiScale;
+      await tapButton(cdp, page, 'Text: Auto');
+      set = await waitFor(page, 'Text: Standard', (s) => !!button(s, 'Text: Standard'));
       const playSize = { ...button(set, 'Back'), scale: set.game.uiScale };
+      check('"Text: Auto" is Large on an 844 x 390 phone', Math.abs(autoScale / playSize.scale - 1.6) < 0.01,
+        JSON.stringify({ auto: autoScale, standard: playSize.scale }));
       await tapButton(cdp, page, 'Text: Standard');
       set = await waitFor(page, 'Text: Large', (s) => !!button(s, 'Text: Large'));
       await page.screenshot({ path: path.join(outDir, '4e-settings-large.png') });
@@ -999,7 +1183,7 @@ async function run() {
       const stored = await page.evaluate(() => localStorage.getItem('mossglade-prefs') || Object.keys(localStorage).join(','));
       check('the settings are stored', /mossglade_sound/.test(stored) && /mossglade_text/.test(stored), String(stored).slice(0, 300));
       await tapButton(cdp, page, 'Text: Large');
-      await waitFor(page, 'Text: Standard', (s) => !!button(s, 'Text: Standard'));
+      await waitFor(page, 'Text: Auto', (s) => !!button(s, 'Text: Auto'));
       await tapButton(cdp, page, 'Sound: Off');
       set = await waitFor(page, 'Sound: On', (s) => !!button(s, 'Sound: On'));
       check('"Sound: On" brings the sound back', set.game.masterGain === 1, String(set.game.masterGain));
@@ -1169,11 +1353,7 @@ async function run() {
     await context.close();
     await runOffline();
 
-    await runTwoTabs(url);
-    await runKilledBrowser(url);
-    await runBlockedIndexedDb(url);
-    await runOverQuota(url);
-    await runOddItem(url);
+    await runProgressSections(url);
 
     // A browser without WebGL gets a plain message, not a blank page or a crash.
     const noGl = await launch(['--disable-3d-apis']);

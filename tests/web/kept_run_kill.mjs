@@ -7,7 +7,7 @@
 // and counts the Continue as replayed only when they match), on the pause
 // panel. Banked coins and the best room are never lost to a kill.
 //
-//   node web/kept_run_kill.mjs [--dir build-web/web] [--kills 50]
+//   node tests/web/kept_run_kill.mjs [--dir build-web/web] [--kills 50]
 
 import { chromium } from 'playwright-core';
 import { spawn } from 'node:child_process';
@@ -18,7 +18,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '..');
+const root = path.resolve(here, '..', '..');
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(name);
   return at >= 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
@@ -164,10 +164,12 @@ try {
     st = await waitFor(page, 'the run put back', (s) => s.runs.continued !== 0).catch(() => state(page));
     const g = st.game;
     const ok = !!cont && st.runs.continued === 1 && g.room === room && g.runCoins === want.runCoins &&
-      g.heroHp.toFixed(2) === want.heroHp.toFixed(2) && g.enemies.length === want.enemies && g.paused && !lost;
+      g.heroHp.toFixed(2) === want.heroHp.toFixed(2) && g.enemies.length === want.enemies &&
+      // In play the run waits on the pause panel; a draft (nothing running) is shown as it was.
+      (g.paused || g.state === 'Draft') && !lost;
     if (ok) { continued += 1; replayMs.push(st.runs.replayMs); } else failed += 1;
     console.log(`${ok ? 'ok  ' : 'FAIL'} ${i}: room ${room} hp ${want.heroHp} coins ${want.runCoins} enemies ${want.enemies}` +
-      ` -> room ${g.room} hp ${g.heroHp} coins ${g.runCoins} enemies ${g.enemies.length} paused ${g.paused}` +
+      ` -> room ${g.room} hp ${g.heroHp} coins ${g.runCoins} enemies ${g.enemies.length} ${g.paused ? 'paused' : g.state}` +
       ` (${st.runs.continued === 1 ? 'replayed' : 'room start'} in ${st.runs.replayMs} ms)${lost ? ' LOST progress' : ''}`);
     // Played on from the pause panel: P resumes.
     await page.keyboard.press('KeyP');

@@ -98,6 +98,8 @@ try {
     .then((h) => h.jsonValue());
   check('the link is the page with the run in its fragment', link.startsWith(site + '#run='), link.slice(0, 60));
   check('the link is under 2,000 characters', link.length < 2000, `${link.length} characters`);
+  // Kept for the cross-check: simulate --verify --any-build reads it natively.
+  fs.writeFileSync(path.join(root, 'build-web', 'replay-link.txt'), link + '\n');
   await page.waitForTimeout(500);
   const said = await state(page);
   console.log(`     share said: ${JSON.stringify(said.game.buttons.map((b) => b.label))}`);

@@ -11,8 +11,9 @@
 // Positions are screen pixels from the bottom-left, for the screen size of
 // the scene's current input (HeadlessHost's base input is 1280 x 720). Only a
 // point that a press would really deliver to the widget is returned: the
-// widget is active, and no hit target drawn over it (an open end panel or
-// draft) takes the press first.
+// widget is active, no hit target drawn over it (an open end panel or
+// draft) takes the press first, and its screen has settled (a screen that has
+// just come up takes no press for UIRoot::SettleSeconds).
 
 #include <optional>
 #include <string_view>
@@ -51,7 +52,7 @@ inline std::optional<Vec2> PressableCenter(UIRoot& root, const SceneObject& obj,
     const Widget* w = obj.GetBehaviour<Widget>();
     if (!w) return std::nullopt;
     const Vec2 c = w->Rect().Center();
-    if (root.ButtonAt(c) != button) return std::nullopt;
+    if (root.ButtonAt(c) != button || (button && !root.Settled(*button))) return std::nullopt;
     return c;
 }
 

@@ -16,6 +16,7 @@
 
 #include "Scripts/DamageNumber.h"
 #include "Scripts/EnemyBase.h"
+#include "Scripts/FirstRunHint.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
@@ -55,6 +56,9 @@ public:
           audio(std::make_shared<TracingAudioOutput>(log)) {
         ResetGameStatics();  // every simulated game starts as a fresh launch
         Preferences::SetCurrent(prefs.get());
+        // The bot plays as a player who has seen the first-run hint, so its
+        // finishing is no store write in the trace of the designed game.
+        prefs->MemoryPreferences::SetInt(FirstRunHint::DoneKey, 1);
         AudioOutput::SetCurrent(audio);
         // The session seeds every random source before it makes anything, so
         // the same seed is the same game.

@@ -132,11 +132,11 @@ public:
         // "Main Menu" first, as a player taking a break would.
         const bool finished = gm->State() == GameState::GameOver || gm->State() == GameState::Win;
         if (finished && ++runsEnded % MainMenuEvery == 0) {
-            Press(screens::FindButtonCenter(game.GetScene(), "Main Menu"),
+            Press([this] { return screens::FindButtonCenter(game.GetScene(), "Main Menu"); },
                   [gm] { return gm->State() == GameState::Menu; });
         }
         const char* label = gm->State() == GameState::Menu ? "PLAY" : "Play Again";
-        if (Press(screens::FindButtonCenter(game.GetScene(), label),
+        if (Press([this, label] { return screens::FindButtonCenter(game.GetScene(), label); },
                   [gm] { return gm->State() == GameState::Playing; }))
             return;
         game.StartRun();
@@ -250,8 +250,15 @@ public:
     }
 
 private:
-    // Click at `at` and step until `done` (a click takes two frames).
-    bool Press(std::optional<Vec2> at, const std::function<bool()>& done) {
+    // Click where `find` says and step until `done` (a click takes two
+    // frames). A screen that has just come up takes no press: the bot waits
+    // for it as a player does, up to a second.
+    bool Press(const std::function<std::optional<Vec2>()>& find, const std::function<bool()>& done) {
+        std::optional<Vec2> at = find();
+        for (int i = 0; i < SettleFrames && !at; ++i) {
+            StepOnce();
+            at = find();
+        }
         if (!at) return false;
         tapper.Queue(*at);
         for (int i = 0; i < 6 && !done(); ++i) StepOnce();
@@ -261,6 +268,7 @@ private:
     SimGame& game;
     Bot& bot;
     static constexpr int MainMenuEvery = 4;
+    static constexpr int SettleFrames = 60;
     screens::Tapper tapper;
     int runsEnded = 0;
     std::vector<MemorySample> samples;

@@ -122,6 +122,7 @@ void DesktopHost::OpenSession() {
     SoundClips clips = DesktopFiles::LoadClips(options);
     automation.Note(DesktopAutomation::Mark::ClipsReady);
     session = std::make_unique<GameSession>(clips, fonts, options.seed);
+    UpdateGeometry();
     session->SetRenderer(std::move(pendingRenderer));
     keeping.Open(*session, dataFolder);
     runs.Open(session, clips, fonts, dataFolder, options.replayPath,
@@ -152,6 +153,8 @@ void DesktopHost::UpdateGeometry() {
     g.drawableWidth = std::max(g.drawableWidth, 1);
     g.drawableHeight = std::max(g.drawableHeight, 1);
     input.SetGeometry(g.windowWidth, g.windowHeight, g.drawableWidth, g.drawableHeight);
+    // A high-DPI window draws more pixels per point: targets and text sizes keep their size to the eye.
+    if (session) session->SetPixelRatio(static_cast<float>(g.drawableWidth) / static_cast<float>(g.windowWidth));
 }
 
 void DesktopHost::Suspend() {

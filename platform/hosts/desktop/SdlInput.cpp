@@ -145,6 +145,7 @@ void SdlInput::ReadAxes(InputSnapshot& out) const {
     Vec2 axes = MoveAxes::Combine(moveAxes.Keys(), dpad, stick);
     out.axisHorizontal = axes.x;
     out.axisVertical = axes.y;
+    out.padMoves = dpad != Vec2{} || stick != Vec2{};
 }
 
 bool SdlInput::IsWakeGesture(const SDL_Event& e) {

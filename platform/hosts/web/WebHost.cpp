@@ -176,6 +176,7 @@ void WebHost::FollowPage() {
     float css[4];
     mg_page_safe_area(css);
     const float ratio = canvas.PixelRatio();
+    session->SetPixelRatio(ratio);
     const ScreenInsets insets{css[0] * ratio, css[1] * ratio, css[2] * ratio, css[3] * ratio};
     if (!(insets == safeArea)) {
         safeArea = insets;
@@ -280,7 +281,8 @@ const std::string& WebHost::DebugJson() {
                  ",\"music\":{\"theme\":" + Json::Quote(AudioOutput::Music().AskedTheme()) +
                  ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
                  ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +
-                 flag("durableRead", preferences->DurableCopyRead()) + ",\"runs\":" + keeping.DebugJson();
+                 flag("durableRead", preferences->DurableCopyRead()) +
+                 flag("durablePending", preferences->DurableCopyPending()) + ",\"runs\":" + keeping.DebugJson();
     debugJson += ",\"sounds\":" + clipMaker.DebugJson();
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +
@@ -289,6 +291,10 @@ const std::string& WebHost::DebugJson() {
     debugJson += ",\"runs\":" + runs.DebugJson();
     debugJson += '}';
     return debugJson;
+}
+
+void WebHost::DebugBankCoins(int coins) {
+    if (session) session->DebugBankCoins(coins);
 }
 
 void WebHost::DebugEndRun() {

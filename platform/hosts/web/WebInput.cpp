@@ -179,6 +179,7 @@ void WebInput::BuildSnapshot(InputSnapshot& out) {
     Vec2 axes = MoveAxes::Combine(moveAxes.Keys(), dpad, stick);
     out.axisHorizontal = axes.x;
     out.axisVertical = axes.y;
+    out.padMoves = !ignoring && (dpad != Vec2{} || stick != Vec2{});
 
     out.screenWidth = width;
     out.screenHeight = height;

@@ -93,6 +93,17 @@ EMSCRIPTEN_KEEPALIVE void mg_runs_arrived(const char* hex) {
 EMSCRIPTEN_KEEPALIVE void mg_runs_said(const char* line) {
     if (current) current->Said(line ? line : "");
 }
+// For measuring: checks a record (hex) in the page, of any build when asked,
+// and says how it came out and how long it took, as JSON. Not while watching.
+EMSCRIPTEN_KEEPALIVE const char* mg_debug_verify(const char* hex, int anyBuild) {
+    static std::string json;
+    if (current == nullptr || current->Watching() || hex == nullptr) return "{}";
+    const std::vector<std::uint8_t> bytes = WebRuns::FromHex(hex);
+    const VerifyResult r = VerifyRun(bytes, anyBuild != 0);
+    json = "{\"verdict\":" + Json::Quote(VerdictLine(r, false)) + ",\"ms\":" + Json::Fixed(r.milliseconds, 2) +
+           ",\"why\":" + Json::Quote(r.why) + "}";
+    return json.c_str();
+}
 }  // extern "C"
 
 void WebRuns::Open(GameSession& session, std::shared_ptr<FontLibrary> fonts) {
@@ -108,7 +119,7 @@ void WebRuns::Open(GameSession& session, std::shared_ptr<FontLibrary> fonts) {
     mg_page_read_run_link();
 }
 
-void WebRuns::Arrived(const std::string& hex) {
+std::vector<std::uint8_t> WebRuns::FromHex(const std::string& hex) {
     std::vector<std::uint8_t> bytes;
     auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
     bool ok = hex.size() % 2 == 0;
@@ -118,8 +129,10 @@ void WebRuns::Arrived(const std::string& hex) {
         bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
     }
     if (!ok) bytes.clear();
-    arrived = std::move(bytes);
+    return bytes;
 }
+
+void WebRuns::Arrived(const std::string& hex) { arrived = FromHex(hex); }
 
 void WebRuns::Said(const std::string& line) {
     if (keeper) keeper->Notice(line);

@@ -37,6 +37,9 @@ public:
     void Arrived(const std::string& hex);
     void Said(const std::string& line);
 
+    // Bytes from hex text (nothing for text that is not).
+    static std::vector<std::uint8_t> FromHex(const std::string& hex);
+
     // For the page's debug hook: watching, the last verdict.
     std::string DebugJson() const;
 
