@@ -92,13 +92,13 @@ async function waitFor(page, what, predicate, timeout = Timeout) {
     if (last && last.game && predicate(last)) return last;
     await page.waitForTimeout(40);
   }
-  throw new Error(`timed out waiting for ${what}; last ${JSON.stringify(last && { game: last.game?.state, runs: last.runs })}`);
+  throw new Error(`timed out waiting for ${what}; last ${JSON.stringify(last && { game: last.game?.state, runs: last.keptRun })}`);
 }
 
 async function openGame(context, url) {
   const page = await context.newPage();
   await page.goto(url, { waitUntil: 'load' });
-  await waitFor(page, 'the kept run read', (s) => s.durableRead && s.runs && s.runs.ready);
+  await waitFor(page, 'the kept run read', (s) => s.durableRead && s.keptRun && s.keptRun.ready);
   return page;
 }
 
@@ -149,28 +149,28 @@ try {
     page = await openGame(b.context, url);
     let st = await state(page);
     const lost = st.game.coinsTotal < banked.coinsTotal || st.game.bestRoom < banked.bestRoom;
-    if (!st.runs.offered) {
+    if (!st.keptRun.offered) {
       nothing += 1;
       const ok = !lost && st.game.state === 'Menu';
       if (!ok) failed += 1;
       console.log(`${ok ? 'ok  ' : 'FAIL'} ${i}: nothing kept${lost ? ' LOST progress' : ''}`);
       continue;
     }
-    const want = st.runs.offeredChecks;
-    const room = st.runs.offered;
+    const want = st.keptRun.offeredChecks;
+    const room = st.keptRun.offered;
     const label = `Continue \u2014 Room ${room}`;
     const cont = pressable(st, label);
     if (cont) await click(page, st, cont);
-    st = await waitFor(page, 'the run put back', (s) => s.runs.continued !== 0).catch(() => state(page));
+    st = await waitFor(page, 'the run put back', (s) => s.keptRun.continued !== 0).catch(() => state(page));
     const g = st.game;
-    const ok = !!cont && st.runs.continued === 1 && g.room === room && g.runCoins === want.runCoins &&
+    const ok = !!cont && st.keptRun.continued === 1 && g.room === room && g.runCoins === want.runCoins &&
       g.heroHp.toFixed(2) === want.heroHp.toFixed(2) && g.enemies.length === want.enemies &&
       // In play the run waits on the pause panel; a draft (nothing running) is shown as it was.
       (g.paused || g.state === 'Draft') && !lost;
-    if (ok) { continued += 1; replayMs.push(st.runs.replayMs); } else failed += 1;
+    if (ok) { continued += 1; replayMs.push(st.keptRun.replayMs); } else failed += 1;
     console.log(`${ok ? 'ok  ' : 'FAIL'} ${i}: room ${room} hp ${want.heroHp} coins ${want.runCoins} enemies ${want.enemies}` +
       ` -> room ${g.room} hp ${g.heroHp} coins ${g.runCoins} enemies ${g.enemies.length} ${g.paused ? 'paused' : g.state}` +
-      ` (${st.runs.continued === 1 ? 'replayed' : 'room start'} in ${st.runs.replayMs} ms)${lost ? ' LOST progress' : ''}`);
+      ` (${st.keptRun.continued === 1 ? 'replayed' : 'room start'} in ${st.keptRun.replayMs} ms)${lost ? ' LOST progress' : ''}`);
     // Played on from the pause panel: P resumes.
     await page.keyboard.press('KeyP');
   }

@@ -282,7 +282,7 @@ const std::string& WebHost::DebugJson() {
                  ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
                  ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +
                  flag("durableRead", preferences->DurableCopyRead()) +
-                 flag("durablePending", preferences->DurableCopyPending()) + ",\"runs\":" + keeping.DebugJson();
+                 flag("durablePending", preferences->DurableCopyPending()) + ",\"keptRun\":" + keeping.DebugJson();
     debugJson += ",\"sounds\":" + clipMaker.DebugJson();
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +
