@@ -427,6 +427,8 @@ TEST_F(LabelFit, TheFirstRunHintAndTheNewBestRibbonFit) {
         InputSnapshot touch;
         touch.touches = {{1, TouchPhase::Began, {10.0f, 10.0f}}};
         stepWith(touch);
+        touch.touches = {{1, TouchPhase::Ended, {10.0f, 10.0f}}};
+        stepWith(touch);
         ASSERT_TRUE(game.hint->IsShown());
         EXPECT_EQ(game.hint->FirstLine()->text, FirstRunHint::TouchMove);
         CheckLabels(right ? "touch hint, stick on the right" : "touch hint");
@@ -438,6 +440,18 @@ TEST_F(LabelFit, TheFirstRunHintAndTheNewBestRibbonFit) {
             EXPECT_LE(box.x1, 0.6f * w);
         }
     }
+    // Under a fixed base at rest, never over it.
+    GameSettings::SetFixedStick(true);
+    game.settings->Apply();
+    host.Step();
+    CheckLabels("touch hint, fixed stick");
+    game.uiRoot->Layout(scene.Input().screenWidth, scene.Input().screenHeight);
+    const ScreenRect hintBox = Widget::Of(*game.hint->Panel()).Rect();
+    const ScreenRect base = game.joystick->BaseRect()->Rect();
+    ASSERT_TRUE(game.joystick->BaseRect()->Object().ActiveInHierarchy());
+    EXPECT_LE(hintBox.y1, base.y0 + 0.5f);
+    GameSettings::SetFixedStick(false);
+    game.settings->Apply();
     InputSnapshot keys;
     keys.mousePresent = true;
     keys.mouseDown = keys.mouseHeld = true;
