@@ -176,6 +176,9 @@ public:
     // The effects drawn over the scene (kill puffs, hurts, the boss's banner):
     // stepped with the world, kept outside the scene.
     GameEffects& Effects() { return *effects; }
+    // The device asks for less motion (the page's prefers-reduced-motion):
+    // "Motion" follows it until the player chooses.
+    static void SetSystemReducedMotion(bool reduced);
     const RenderStats& Stats() const { return stats; }
     FontLibrary* Fonts() const { return fonts.get(); }
 
@@ -186,6 +189,9 @@ public:
     // ends lost and banks its coins. For end-to-end tests of what a finished
     // run saves (the web page's debug hook); nothing in the game calls it.
     void DebugEndRun();
+    // End-to-end tests: `coins` banked into the lifetime total and saved, as a
+    // finished run banks them (two tabs banking in the same instant).
+    void DebugBankCoins(int coins);
 
     // The game's state as one JSON object, for end-to-end tests and the web
     // page's debug hook (written in Inspection.cpp): "state", "room",
@@ -193,7 +199,8 @@ public:
     // is not being kept, or ""), "record" (the title's record line), "hero"
     // ({x, y} or null), "heroHp", "enemies" (the living ones' {x, y}),
     // "joystickActive", "paused", "away", "masterGain", "uiScale" (UI pixels
-    // per unit, as last laid out), "drawCalls", "ui" (the UI root's rectangle
+    // per unit, as last laid out), "motion" ("Full" or "Reduced") and
+    // "outlines" (the two settings, as the effects read them), "drawCalls", "ui" (the UI root's rectangle
     // inside the safe area), "hud" (the box round the HUD's visible graphics,
     // or null) and "buttons" (every visible button: its object's name, its
     // label, centre and size in pixels from the bottom-left, and whether a

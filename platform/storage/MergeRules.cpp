@@ -23,11 +23,7 @@ int OntoStored(PreferencesStore::Merge rule, std::optional<int> stored, int mine
     return mine;
 }
 
-PreferenceEntries Reconcile(const MergeTable& rules, const PreferenceEntries& a, double aSerial,
-                            const PreferenceEntries& b, double bSerial) {
-    const bool aLater = aSerial >= bSerial;
-    const PreferenceEntries& later = aLater ? a : b;
-    const PreferenceEntries& earlier = aLater ? b : a;
+PreferenceEntries Reconcile(const MergeTable& rules, const PreferenceEntries& later, const PreferenceEntries& earlier) {
     PreferenceEntries out = later;
     for (const auto& [key, value] : earlier) {
         if (RuleOf(rules, key) == PreferencesStore::Merge::Latest) continue;

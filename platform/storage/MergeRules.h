@@ -27,7 +27,6 @@ int OntoStored(PreferencesStore::Merge rule, std::optional<int> stored, int mine
 // and its IndexedDB record): counters and records the larger (both counted
 // the same coins up to where they part), settings from the later copy (absent
 // there: deleted there).
-PreferenceEntries Reconcile(const MergeTable& rules, const PreferenceEntries& a, double aSerial,
-                            const PreferenceEntries& b, double bSerial);
+PreferenceEntries Reconcile(const MergeTable& rules, const PreferenceEntries& later, const PreferenceEntries& earlier);
 
 }  // namespace MergeRules

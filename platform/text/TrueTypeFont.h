@@ -3,8 +3,9 @@
 //
 // Load() reads the file the safe way (without blocking, regular files only,
 // size-checked before reading) and refuses, with the reason, a file that is
-// missing, empty, too large, not a font, or whose tables are damaged. A face it
-// returns can be measured and drawn whatever the file holds.
+// missing, empty, too large, not a font, whose tables are damaged, or that
+// draws no ink for the characters the game's screens show. A face it returns
+// can be measured and drawn whatever the file holds.
 //
 // The desktop draws with FreeType (FreeTypeFont), which checks everything it
 // reads. A build without FreeType (the web page) reads only the font files its
@@ -29,6 +30,9 @@ public:
     // The same from bytes already in memory (`name` is only for messages).
     static std::unique_ptr<Font> FromBytes(std::vector<std::uint8_t> bytes, const std::string& name,
                                            std::string& error);
+    // True when `font` draws ink for every character of the title, "PLAY" and
+    // the digits (what FromBytes requires of a face).
+    static bool DrawsTheGamesCharacters(const Font& font);
     // "FreeType" or "stb_truetype": which reader this build draws with.
     static const char* Engine();
 };

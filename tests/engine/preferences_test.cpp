@@ -491,6 +491,24 @@ TEST(SharedPreferences, MergeRulesCombineThisCopysChangesWithWhatIsStored) {
     EXPECT_EQ(mine.MergedOnto({{"coins", 200}}).at("coins"), 230);
 }
 
+// Two whole copies of one store (the web page's item and its durable record):
+// counters and records the larger, settings from the later copy.
+TEST(MergeRules, ReconcileTakesTheLargerCountersAndTheLaterSettings) {
+    const MergeTable rules{{"coins", PreferencesStore::Merge::Sum}, {"best", PreferencesStore::Merge::Max}};
+    const PreferenceEntries later{{"coins", 40}, {"best", 3}, {"sound", 0}};
+    const PreferenceEntries earlier{{"coins", 55}, {"best", 5}, {"sound", 1}, {"music", 1}, {"extra", 9}};
+    const PreferenceEntries merged = MergeRules::Reconcile(rules, later, earlier);
+    EXPECT_EQ(merged, (PreferenceEntries{{"best", 5}, {"coins", 55}, {"sound", 0}}))
+        << "a setting absent from the later copy was deleted there";
+    EXPECT_EQ(MergeRules::Reconcile(rules, earlier, later).at("sound"), 1);
+    // The same rules a save applies, one key at a time.
+    EXPECT_EQ(MergeRules::OntoStored(PreferencesStore::Merge::Sum, 100, 30, 20), 110);
+    EXPECT_EQ(MergeRules::OntoStored(PreferencesStore::Merge::Sum, std::nullopt, 30, std::nullopt), 30);
+    EXPECT_EQ(MergeRules::OntoStored(PreferencesStore::Merge::Sum, INT_MAX - 1, 10, 0), INT_MAX);
+    EXPECT_EQ(MergeRules::OntoStored(PreferencesStore::Merge::Max, 7, 4, 1), 7);
+    EXPECT_EQ(MergeRules::OntoStored(PreferencesStore::Merge::Latest, 7, 4, 1), 4);
+}
+
 TEST_F(TempDir, TwoCopiesOnOneFileKeepEachOthersProgress) {
     FilePreferences first(file);
     FilePreferences second(file);

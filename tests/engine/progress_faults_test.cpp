@@ -439,6 +439,7 @@ TEST_F(ProgressFaults, NoSingleFaultInASaveLosesACoin) {
                 if (e.path().filename() != "progress.prefs") fs::remove_all(e.path());
         }
     }
+    RecordProperty("sessions", sessions);
     EXPECT_GT(sessions, 30) << "the sweep reached every call of a save";
     EXPECT_EQ(sessionsLosingCoins, 0);
 }

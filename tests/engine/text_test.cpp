@@ -694,8 +694,13 @@ TEST_F(DejaVuTest, DamagedCopiesLoadAndDrawOrFallBackWithOneMessage) {
                 EXPECT_TRUE(std::isfinite(layout.size.x) && std::isfinite(layout.size.y)) << name;
             }
         }
+        // A face that is kept draws the game's own characters; one that
+        // loads and leaves them blank is refused like a damaged one.
+        if (!library->UsingFallback())
+            EXPECT_TRUE(TrueTypeFont::DrawsTheGamesCharacters(library->Face(FontStyle::Normal))) << name;
         const bool mustRefuse = name.starts_with("truncated") || name == "garbage.ttf" ||
-                                name == "directory-outside.ttf" || name == "em-zero.ttf";
+                                name == "directory-outside.ttf" || name == "em-zero.ttf" ||
+                                name == "outlines-empty.ttf" || name == "glyf-zeroed.ttf";
         if (mustRefuse) EXPECT_TRUE(library->UsingFallback()) << name;
     }
     EXPECT_GE(refused, 4);

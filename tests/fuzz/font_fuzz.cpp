@@ -1,6 +1,7 @@
 // libFuzzer target for the run-time font path: whatever the bytes, loading a
-// face either refuses with a reason or gives a face that measures, lays out and
-// rasterises every character the game shows into a glyph atlas without
+// face either refuses with a reason or gives a face that draws ink for the
+// game's own characters and measures, lays out and rasterises every character
+// the game shows into a glyph atlas without
 // crashing, hanging or reading outside the input (built with AddressSanitizer
 // and UndefinedBehaviorSanitizer). Bitmaps must be the size of their boxes.
 //
@@ -43,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(!error.empty(), "a refused font must say why");
         return 0;
     }
+    // A face that is accepted shows the game's own text: a blank title or
+    // record line is refused at load, never drawn.
+    Require(TrueTypeFont::DrawsTheGamesCharacters(*font), "an accepted font draws no ink for the game's characters");
     // One size from the input, so sizes vary across runs, and the extremes.
     const int sizes[] = {1 + static_cast<int>(size % 96), MaxPixelSize};
     for (int px : sizes) {

@@ -4,6 +4,8 @@
 // offsets inside tables pointing outside them. Used by the text tests and to
 // seed the font fuzz corpus.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -131,6 +133,24 @@ inline std::vector<std::pair<std::string, Bytes>> Make(const Bytes& font) {
             const std::size_t rec = 12 + t * 16;
             if (U32(b, rec + 8) + U32(b, rec + 12) + 1 <= b.size()) Put32(b, rec + 8, U32(b, rec + 8) + 1);
         }
+    });
+    // Every glyph location the same: each glyph is an empty outline. The face
+    // loads and draws nothing at all.
+    variant("outlines-empty.ttf", [](Bytes& b) {
+        const TableSpan loca = Find(b, "loca");
+        const TableSpan head = Find(b, "head");
+        if (!loca.found || !head.found) return;
+        const bool longOffsets = U16(b, head.offset + 50) == 1;
+        for (std::size_t at = loca.offset; at + 4 <= loca.offset + loca.length; at += longOffsets ? 4 : 2) {
+            if (longOffsets) Put32(b, at, 0);
+            else Put16(b, at, 0);
+        }
+    });
+    // Every glyph's contour count zeroed: outlines that hold no contour.
+    variant("glyf-zeroed.ttf", [](Bytes& b) {
+        const TableSpan glyf = Find(b, "glyf");
+        if (glyf.found) std::fill(b.begin() + static_cast<std::ptrdiff_t>(glyf.offset),
+                                  b.begin() + static_cast<std::ptrdiff_t>(std::min(b.size(), glyf.offset + glyf.length)), 0);
     });
     // A table record claiming bytes past the end of the file.
     variant("directory-outside.ttf", [](Bytes& b) { Put32(b, 12 + 12, 0x7FFFFFFFu); });

@@ -35,7 +35,12 @@
 //     the relaunch sees the same storage); with IndexedDB blocked the game
 //     still plays and saves to localStorage; over the storage quota the title
 //     and the end panel say progress was not saved; an item with CRLF line
-//     ends is read, kept aside and saved clean.
+//     ends is read, kept aside and saved clean; two tabs banking in the same
+//     instant lose no coin (MOSSGLADE_E2E_TAB_ROUNDS rounds, 12 by default);
+//     IndexedDB cleared while the page runs is opened again, so later saves
+//     survive a kill; a damaged item is copied aside before the durable copy
+//     replaces it; backup numbers stay in bounds; another version's item is
+//     never written over. `--only progress` runs these sections alone.
 // Screenshots land in the --out folder; figures (transfer sizes, time to the
 // first frame, frame times) are printed at the end and written as JSON.
 
@@ -346,6 +351,23 @@ async function runWithBlockedStorage(context, url) {
     `storage ${st && st.storage}, state ${st && st.game && st.game.state}`);
   check('blocked storage: no console errors', problems.length === 0, problems.join(' | '));
   await page.close();
+}
+
+// "Motion" follows the system's prefers-reduced-motion until the player chooses.
+async function runReducedMotion(browser, url) {
+  for (const reducedMotion of ['reduce', 'no-preference']) {
+    const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, reducedMotion });
+    const page = await context.newPage();
+    const problems = [];
+    watchConsole(page, problems);
+    await loadPage(page, url);
+    const st = await waitFor(page, 'the title', (s) => hasGame(s));
+    const want = reducedMotion === 'reduce' ? 'Reduced' : 'Full';
+    check(`prefers-reduced-motion ${reducedMotion}: Motion ${want}, Outlines Off`,
+      st.game.motion === want && st.game.outlines === false, `motion ${st.game.motion}, outlines ${st.game.outlines}`);
+    check(`prefers-reduced-motion ${reducedMotion}: no console errors`, problems.length === 0, problems.join(' | '));
+    await context.close();
+  }
 }
 
 // The same page in a desktop browser: mouse and keyboard, pixel ratio 1.
@@ -731,6 +753,158 @@ async function runOddItem(url) {
   }
 }
 
+// Coins banked at once through the game's own path (the page's debug hook):
+// the same save a finished run makes.
+function bankCoins(page, coins, at) {
+  return page.evaluate(([n, t]) => {
+    while (Date.now() < t) { /* both tabs bank in the same instant */ }
+    window.Module.ccall('mg_debug_bank_coins', null, ['number'], [n]);
+  }, [coins, at]);
+}
+
+async function durableSettled(page) {
+  const settled = await waitFor(page, 'the durable copy written', (s) => s.durablePending !== true, 10000);
+  await page.waitForTimeout(50);  // its transaction's commit
+  return settled;
+}
+
+// Two tabs banking in the same instant, round after round: localStorage is
+// cached per process, so each tab can miss the other's item; the IndexedDB
+// merge under the Web Lock keeps every coin.
+async function runTabsBankingAtOnce(url) {
+  const rounds = Number(process.env.MOSSGLADE_E2E_TAB_ROUNDS || 12);
+  const { context, profile } = await launch();
+  const problems = [];
+  try {
+    const a = await openGame(context, url, problems);
+    const b = await openGame(context, url, problems);
+    const start = (await state(a)).game.coinsTotal;
+    let lostRounds = 0;
+    let expected = start;
+    for (let round = 0; round < rounds; round++) {
+      const at = Date.now() + 120;
+      await Promise.all([bankCoins(a, 1, at), bankCoins(b, 2, at)]);
+      expected += 3;
+      await durableSettled(a);
+      await durableSettled(b);
+      // A fresh tab reads what a restart reads.
+      const fresh = await openGame(context, url, problems);
+      const seen = (await state(fresh)).game.coinsTotal;
+      await fresh.close();
+      if (seen !== expected) lostRounds++;
+      expected = seen;  // each round is judged on its own
+    }
+    const stored = await storedCoins(a);
+    check(`two tabs banking in the same instant, ${rounds} rounds: no coin lost`, lostRounds === 0,
+      `${lostRounds} round(s) lost coins; stored ${stored}`);
+    const sa = await state(a);
+    const sb = await state(b);
+    check('two tabs banking at once: both tabs show the whole total', sa.game.coinsTotal === stored &&
+      sb.game.coinsTotal === stored, `${sa.game.coinsTotal} and ${sb.game.coinsTotal}, stored ${stored}`);
+    check('tabs banking at once: no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// The site's IndexedDB cleared while the page runs (a browser's "clear site
+// data"): the connection is opened again and the next saves are durable, so a
+// browser killed half a second later keeps them.
+async function runIndexedDbCleared(url) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mossglade-cleared-'));
+  try {
+    let b = await spawnBrowser(profile);
+    const problems = [];
+    let page = await openGame(b.context, url, problems);
+    await bankCoins(page, 5, 0);
+    await durableSettled(page);
+    const cdp = await b.context.newCDPSession(page);
+    await cdp.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'indexeddb' });
+    await page.waitForTimeout(300);
+    for (let i = 0; i < 3; i++) await bankCoins(page, 7, 0);
+    const banked = (await state(page)).game.coinsTotal;
+    await durableSettled(page).catch(() => null);
+    await page.waitForTimeout(500);
+    await killBrowser(b);
+    b = await spawnBrowser(profile);
+    page = await openGame(b.context, url, problems);
+    const after = await waitFor(page, 'the banked coins', (s) => s.game.coinsTotal === banked, 3000)
+      .catch(() => state(page));
+    check('IndexedDB cleared while the page runs: the saves after it survive a kill 0.5 s later',
+      banked === 26 && after.game.coinsTotal === banked, `banked ${banked}, after relaunch ${after.game.coinsTotal}`);
+    check('IndexedDB cleared: no console errors', problems.length === 0, problems.join(' | '));
+    await b.browser.close().catch(() => {});
+    await killBrowser(b);
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// A damaged localStorage item beside a good IndexedDB record: the record
+// wins at start, and the damaged item is copied aside first. Backup numbers
+// at the end of their range still give every copy a name of its own.
+async function runDamagedItemAndBackups(url) {
+  const { context, profile } = await launch();
+  const problems = [];
+  try {
+    let page = await openGame(context, url, problems);
+    await bankCoins(page, 40, 0);
+    await durableSettled(page);
+    const damaged = '\u0001\u0002 not a save at all';
+    await page.evaluate((text) => localStorage.setItem('mossglade-prefs', text), damaged);
+    await page.reload({ waitUntil: 'load' });
+    const read = await waitFor(page, 'the record merged', (s) => s.durableRead && hasGame(s) && s.game.coinsTotal === 40);
+    const kept = await page.evaluate(() => localStorage.getItem('mossglade-prefs.corrupt-1'));
+    check('a damaged item is copied to mossglade-prefs.corrupt-1 before the durable copy replaces it',
+      kept === damaged && read.game.coinsTotal === 40, JSON.stringify({ kept, coins: read.game.coinsTotal }));
+
+    await page.evaluate(() => {
+      localStorage.setItem('mossglade-prefs.corrupt-9007199254740993', 'a copy numbered past the bounds');
+      localStorage.setItem('mossglade-prefs.corrupt-999999999', 'a copy at the last number');
+    });
+    const mended = 'mossglade-prefs 1\r\nmossglade_coins_total=40\r\n';
+    await page.evaluate((text) => localStorage.setItem('mossglade-prefs', text), mended);
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, 'the mended item read', (s) => s.durableRead && hasGame(s));
+    await bankCoins(page, 1, 0);
+    const backups = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('mossglade-prefs.corrupt-'))
+      .map((k) => [k, localStorage.getItem(k)]));
+    const numbers = backups.map(([k]) => Number(k.slice('mossglade-prefs.corrupt-'.length)));
+    const newest = backups.find(([k]) => Number(k.slice(24)) === Math.max(...numbers));
+    check('web backup numbers stay in bounds and none is overwritten',
+      numbers.every((n) => Number.isSafeInteger(n) && n <= 999999999) && backups.some(([, v]) => v === 'a copy numbered past the bounds') &&
+      newest && newest[1] === mended, JSON.stringify(backups));
+
+    // Another version's header: read, never written over.
+    const other = 'mossglade-prefs 2.0\nmossglade_coins_total=900\n';
+    await page.evaluate((text) => localStorage.setItem('mossglade-prefs', text), other);
+    await page.reload({ waitUntil: 'load' });
+    const st = await waitFor(page, 'the other version read', (s) => s.durableRead && hasGame(s));
+    await bankCoins(page, 3, 0);
+    const now = await page.evaluate(() => localStorage.getItem('mossglade-prefs'));
+    check('an item with another version\'s header ("mossglade-prefs 2.0") is read and never written over',
+      now === other && st.game.coinsTotal === 900 &&
+      st.game.notice === 'Progress was saved by a newer version, so this session won\'t be saved',
+      JSON.stringify({ now, coins: st.game.coinsTotal, notice: st.game.notice }));
+    check('damaged item and backups: no console errors', problems.length === 0, problems.join(' | '));
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function runProgressSections(url) {
+  await runTwoTabs(url);
+  await runTabsBankingAtOnce(url);
+  await runKilledBrowser(url);
+  await runIndexedDbCleared(url);
+  await runBlockedIndexedDb(url);
+  await runOverQuota(url);
+  await runOddItem(url);
+  await runDamagedItemAndBackups(url);
+}
+
 async function run() {
   if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
     throw new Error(`no built page in ${siteDir}: build the web version first (tools/web/build_and_test.sh)`);
@@ -742,6 +916,15 @@ async function run() {
 
   const { port, server, log } = await startServer();
   const url = `http://127.0.0.1:${port}/index.html`;
+  // --only progress: the saving sections alone (while working on the stores).
+  if (process.argv.includes('--only') && process.argv[process.argv.indexOf('--only') + 1] === 'progress') {
+    try {
+      await runProgressSections(url);
+    } finally {
+      server.kill();
+    }
+    return;
+  }
   const { context, profile } = await launch();
   await context.addInitScript(wakeLockStandIn);
   const problems = [];
@@ -1175,17 +1358,15 @@ async function run() {
 
     check('no console errors', problems.length === 0, problems.join(' | '));
     await runWithBlockedStorage(context, url);
+    await runReducedMotion(context.browser(), url).catch((error) => check('reduced motion: the section ran to its end',
+      false, String(error.message || error).slice(0, 600)));
     // A section that stops short is one failure; the sections after it still run.
     await runOnDesktop(context.browser(), url).catch((error) => check('desktop: the section ran to its end', false,
       String(error.message || error).slice(0, 600)));
     await context.close();
     await runOffline();
 
-    await runTwoTabs(url);
-    await runKilledBrowser(url);
-    await runBlockedIndexedDb(url);
-    await runOverQuota(url);
-    await runOddItem(url);
+    await runProgressSections(url);
 
     // A browser without WebGL gets a plain message, not a blank page or a crash.
     const noGl = await launch(['--disable-3d-apis']);

@@ -63,6 +63,8 @@ public:
     const std::string& DebugJson();
     // The debug hook's fatal blow to the hero (end-to-end tests of saving).
     void DebugEndRun();
+    // The debug hook's coins banked at once (end-to-end tests of two tabs saving).
+    void DebugBankCoins(int coins);
 
 private:
     static int OnVisibility(int eventType, const struct EmscriptenVisibilityChangeEvent* event, void* user);

@@ -28,6 +28,11 @@ EMSCRIPTEN_KEEPALIVE void mg_debug_end_run() {
     if (host) host->DebugEndRun();
 }
 
+// End-to-end tests: coins banked and saved at once, as a run's end banks them.
+EMSCRIPTEN_KEEPALIVE void mg_debug_bank_coins(int coins) {
+    if (host) host->DebugBankCoins(coins);
+}
+
 // The page shows (1) or hides (0) the "turn your phone" hint over the game.
 EMSCRIPTEN_KEEPALIVE void mg_set_covered(int covered) {
     if (host) host->SetCovered(covered != 0);
