@@ -12,6 +12,8 @@
 #include "Scripts/PlayerController.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/ReplayBar.h"
+#include "Scripts/SoundCue.h"
+#include "Scripts/SoundManager.h"
 #include "Scripts/RunOffers.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/compose/GameSession.h"
@@ -29,6 +31,16 @@ void OfferNothing(GameSession& session) {
     RunOffers* offers = session.GetScene().CreateObject("RunOffers")->AddBehaviour<RunOffers>();
     auto nothing = [] {};
     offers->Offer(*game.hud, *game.mainMenu, {nothing, nothing, nothing, "", nothing});
+}
+
+// The clips the player's game sounds with now (the web page makes its own
+// after the game was composed), so the replay sounds as the run did.
+SoundClips ClipsOf(const ComposedGame& game, SoundClips clips) {
+    SoundManager* sound = game.sound.Get();
+    if (sound == nullptr) return clips;
+    for (const SoundCueInfo& c : SoundCues)
+        if (sound->ClipFor(c.cue) != nullptr) clips[c.cue] = sound->ClipFor(c.cue);
+    return clips;
 }
 
 std::string ClockLine(double seconds) { return RunTime(static_cast<std::int64_t>(seconds * 1000.0)); }
@@ -199,7 +211,8 @@ std::string ReplayKeeper::OpenShared(const std::vector<std::uint8_t>& envelope, 
 
 bool ReplayKeeper::Play(LoadedRun run, bool moments, const std::string& verdict) {
     std::unique_ptr<FrameRenderer> renderer = live ? live->TakeRenderer() : nullptr;
-    playback = std::make_unique<RunPlayback>(std::move(run), AudioOutput::CurrentShared(), clips, fonts);
+    const SoundClips heard = live ? ClipsOf(live->Game(), clips) : clips;
+    playback = std::make_unique<RunPlayback>(std::move(run), AudioOutput::CurrentShared(), heard, fonts);
     lastMoments = moments;
     if (moments) {
         playback->Seek(playback->Length() - LastMomentsSeconds);

@@ -158,7 +158,8 @@ void DesktopHost::UpdateGeometry() {
 }
 
 void DesktopHost::Suspend() {
-    if (session == nullptr || session->PausedFor(PauseReason::FocusLost) || runs.Watching()) return;
+    if (session == nullptr || session->PausedFor(PauseReason::FocusLost)) return;
+    if (runs.Watching()) return runs.Away();  // the replay waits; the player's game is not touched
     // Everything held lets go; the session hands that to the game in one step
     // of zero length (the joystick lets go) without moving anything.
     input.ReleaseAll();

@@ -35,6 +35,10 @@ public:
     // What the frame shows.
     GameSession& Shown();
     bool Watching() const { return keeper && keeper->Watching(); }
+    // The player went away while watching: the replay pauses.
+    void Away() {
+        if (Watching()) keeper->Playback()->SetPaused(true);
+    }
 
     // Where a saved run goes: "run-20261225-191502.mossglade-run" in `folder`
     // (a number added when that name is taken).

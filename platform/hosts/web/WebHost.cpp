@@ -47,6 +47,11 @@ EM_JS(void, mg_page_playing, (int playing), {
     if (window.mossglade && window.mossglade.setPlaying) window.mossglade.setPlaying(!!playing);
 });
 
+// The player's system asks for less motion: the game's "Motion" follows it until chosen.
+EM_JS(int, mg_page_reduced_motion, (), {
+    return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
+
 EM_JS(int, mg_page_covered, (), {
     return window.mossglade && window.mossglade.covered && window.mossglade.covered() ? 1 : 0;
 });
@@ -88,6 +93,7 @@ bool WebHost::Start() {
 bool WebHost::StartGame(std::string& error) {
     fonts = FontLibrary::FromSystem(std::cerr);
     FontLibrary::SetDefault(fonts);
+    GameSession::SetSystemReducedMotion(mg_page_reduced_motion() != 0);
     session = std::make_unique<GameSession>(SoundClips{}, fonts);
     // Another tab saved (or the durable copy read at start held more): the
     // title's record line follows.
