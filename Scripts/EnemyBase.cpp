@@ -5,9 +5,6 @@
 
 #include "Scripts/DamageNumber.h"
 #include "Scripts/GameManager.h"
-#include "Scripts/KingMushroom.h"
-#include "Scripts/SpitterFlower.h"
-#include "Scripts/ThornBeetle.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/PlayerHealth.h"
 #include "Scripts/SoundManager.h"
@@ -99,10 +96,7 @@ void EnemyBase::TellFeedback(GameFeedback::Kind kind, Vec2 at, bool burn, bool s
     if (!GameFeedback::Listening()) return;
     GameFeedback::Event e;
     e.kind = kind;
-    e.enemy = dynamic_cast<const KingMushroom*>(this)    ? GameFeedback::Enemy::Boss
-              : dynamic_cast<const SpitterFlower*>(this) ? GameFeedback::Enemy::Spitter
-              : dynamic_cast<const ThornBeetle*>(this)   ? GameFeedback::Enemy::Beetle
-                                                         : GameFeedback::Enemy::Weed;
+    e.enemy = FeedbackKind();
     e.at = at;
     const Vec3 p = Object().Position();
     e.center = {p.x, p.y};

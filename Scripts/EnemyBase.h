@@ -89,6 +89,8 @@ public:
     // Tells the effects (GameFeedback) about this enemy: a hit at `at`, its
     // death or its arrival. Nothing when no one listens.
     void TellFeedback(GameFeedback::Kind kind, Vec2 at, bool burn = false, bool slow = false) const;
+    // Which kind the effects show (its colours): weeds unless a kind says otherwise.
+    virtual GameFeedback::Enemy FeedbackKind() const { return GameFeedback::Enemy::Weed; }
 
 protected:
     void Awake() final;

@@ -24,7 +24,7 @@ constexpr Rgba HurtRed{0.85f, 0.04f, 0.04f, 1.0f};
 constexpr Rgba HeartRed{0.6f, 0.0f, 0.05f, 1.0f};
 constexpr Rgba SproutLeaf{0.35f, 0.78f, 0.35f, 1.0f};
 
-Burst Puff(Rgba a, Rgba b, Rgba c) {
+constexpr Burst Puff(Rgba a, Rgba b, Rgba c) {
     Burst p;
     p.shape = Shape::Petal;
     p.count = 14;
@@ -45,7 +45,7 @@ Burst Puff(Rgba a, Rgba b, Rgba c) {
     return p;
 }
 
-Burst PuffFor(GameFeedback::Enemy enemy) {
+constexpr Burst PuffFor(GameFeedback::Enemy enemy) {
     switch (enemy) {
         case GameFeedback::Enemy::Spitter: return Puff(SF::PetalPink, SF::SunYellow, SF::PetalPink);
         case GameFeedback::Enemy::Beetle: return Puff({0.75f, 0.25f, 0.22f, 1.0f}, SF::SeedBrown, {0.7f, 0.28f, 0.24f, 1.0f});
@@ -66,7 +66,7 @@ Burst PuffFor(GameFeedback::Enemy enemy) {
     return Puff(SF::WeedPurple, {0.52f, 0.36f, 0.75f, 1.0f}, SF::LeafGreen);
 }
 
-Burst Ring(Rgba color, float from, float to, float life) {
+constexpr Burst Ring(Rgba color, float from, float to, float life) {
     Burst r;
     r.shape = Shape::Ring;
     r.count = 1;
@@ -80,7 +80,7 @@ Burst Ring(Rgba color, float from, float to, float life) {
     return r;
 }
 
-Burst Sparks(bool burn, bool slow) {
+constexpr Burst Sparks(bool burn, bool slow) {
     Burst s;
     s.shape = Shape::Spark;
     s.count = 5;
@@ -101,7 +101,7 @@ Burst Sparks(bool burn, bool slow) {
     return s;
 }
 
-Burst Petals(Rgba a, Rgba b, Rgba c, int count, float life) {
+constexpr Burst Petals(Rgba a, Rgba b, Rgba c, int count, float life) {
     Burst p = Puff(a, b, c);
     p.count = count;
     p.reducedCount = count / 4;
@@ -115,6 +115,50 @@ Burst Petals(Rgba a, Rgba b, Rgba c, int count, float life) {
     p.gravity = 2.5f;
     return p;
 }
+
+// Every recipe is worked out by the compiler: data, not code, on the page.
+constexpr Burst KillPuffs[4] = {PuffFor(GameFeedback::Enemy::Weed), PuffFor(GameFeedback::Enemy::Spitter),
+                                PuffFor(GameFeedback::Enemy::Beetle), PuffFor(GameFeedback::Enemy::Boss)};
+// A ring from just inside the enemy's rim to three times it.
+constexpr Burst KillRing = Ring(SF::Cream.WithAlpha(0.8f), 0.36f, 1.35f, 0.25f);
+constexpr Burst BossRing = Ring(SF::Cream.WithAlpha(0.8f), 0.76f, 2.85f, 0.5f);
+constexpr Burst HitSparks[3] = {Sparks(false, false), Sparks(true, false), Sparks(false, true)};
+constexpr Burst LandingRing = Ring(SF::Cream.WithAlpha(0.7f), 0.6f, 3.6f, 0.45f);
+constexpr Burst LandingDust = [] {
+    Burst dust = Petals(SF::Cream, SF::SeedBrown, SF::Cream, 18, 0.5f);
+    dust.shape = Shape::Dot;
+    dust.gravity = 0.0f;
+    dust.spread = Pi;
+    return dust;
+}();
+// The end panel and the draft come up at once and would hide these: they are
+// drawn over the UI, and fly out past the panels' edges.
+constexpr Burst DeathPetals = [] {
+    Burst petals = Petals(SF::LeafGreen, SproutLeaf, SF::PetalPink, 28, 0.9f);
+    petals.overUi = true;
+    petals.speedMin = 4.0f;
+    petals.speedMax = 9.0f;
+    return petals;
+}();
+constexpr Burst DeathRing = [] {
+    Burst ring = Ring(SproutLeaf.WithAlpha(0.8f), 0.4f, 2.2f, 0.4f);
+    ring.overUi = true;
+    return ring;
+}();
+constexpr Burst Flourish = [] {
+    Burst flourish = Petals(SF::SunYellow, SF::PetalPink, SF::Cream, 30, 0.7f);
+    flourish.gravity = 0.0f;
+    flourish.startRadius = 0.6f;
+    flourish.speedMin = 3.0f;
+    flourish.speedMax = 9.0f;
+    flourish.overUi = true;
+    return flourish;
+}();
+constexpr Burst FlourishRing = [] {
+    Burst ring = Ring(SF::SunYellow.WithAlpha(0.9f), 0.8f, 5.0f, 0.55f);
+    ring.overUi = true;
+    return ring;
+}();
 
 }  // namespace
 
@@ -138,6 +182,8 @@ WorldPass::Outline GameEffects::OutlineStyle(OutlineCache* cache) {
 
 const WorldPass::Options& GameEffects::WorldOptions(int height) {
     options.offsetPx = layer.ShakeOffset(height);
+    const GameManager* gm = manager.Get();
+    layer.SetOverUiHidden(gm != nullptr && gm->Paused());
     options.outline.ordersMask = GameSettings::OutlinesOn() ? OutlineStyle(nullptr).ordersMask : 0u;
     return options;
 }
@@ -160,13 +206,13 @@ void GameEffects::Play(const GameFeedback::Event& e) {
             // From the rim where the seed met the enemy, outwards, clear of the enemy's own tint.
             const Vec2 out = (e.at - e.center).Normalized();
             const Vec2 dir = out.SqrMagnitude() > 0.0f ? out : Vec2{0.0f, 1.0f};
-            layer.Spray(Sparks(e.burn, e.slow), e.center + dir * e.radius, dir);
+            layer.Spray(HitSparks[e.burn ? 1 : (e.slow ? 2 : 0)], e.center + dir * e.radius, dir);
             break;
         }
         case Kind::EnemyKilled: {
             const bool boss = e.enemy == GameFeedback::Enemy::Boss;
-            layer.Spray(PuffFor(e.enemy), e.center);
-            layer.Spray(Ring(SF::Cream.WithAlpha(0.8f), e.radius * 0.8f, e.radius * 3.0f, boss ? 0.5f : 0.25f), e.center);
+            layer.Spray(KillPuffs[static_cast<int>(e.enemy) & 3], e.center);
+            layer.Spray(boss ? BossRing : KillRing, e.center);
             layer.SendCoins(e.center, std::clamp(e.coins, 0, MaxCoinsFlown));
             if (boss) {
                 layer.Bloom(e.center, 1.6f, SF::Cream.WithAlpha(0.85f), 0.35f);
@@ -179,12 +225,8 @@ void GameEffects::Play(const GameFeedback::Event& e) {
             layer.Shake(BossShake, 0.45f);
             // Dust where it lands.
             const Vec2 feet = e.center + Vec2{0.0f, -0.9f};
-            layer.Spray(Ring(SF::Cream.WithAlpha(0.7f), 0.6f, 3.6f, 0.45f), feet);
-            Burst dust = Petals(SF::Cream, SF::SeedBrown, SF::Cream, 18, 0.5f);
-            dust.shape = Shape::Dot;
-            dust.gravity = 0.0f;
-            dust.spread = Pi;
-            layer.Spray(dust, feet, {0.0f, 1.0f});
+            layer.Spray(LandingRing, feet);
+            layer.Spray(LandingDust, feet, {0.0f, 1.0f});
             break;
         }
     }
@@ -195,30 +237,14 @@ void GameEffects::Hurt() {
     layer.Shake(HurtShake, 0.2f);
 }
 
-// The end panel and the draft come up at once and would hide these: they are
-// drawn over the UI, and fly out past the panels' edges.
 void GameEffects::Died(Vec2 at) {
-    Burst petals = Petals(SF::LeafGreen, SproutLeaf, SF::PetalPink, 28, 0.9f);
-    petals.overUi = true;
-    petals.speedMin = 4.0f;
-    petals.speedMax = 9.0f;
-    layer.Spray(petals, at);
-    Burst ring = Ring(SproutLeaf.WithAlpha(0.8f), 0.4f, 2.2f, 0.4f);
-    ring.overUi = true;
-    layer.Spray(ring, at);
+    layer.Spray(DeathPetals, at);
+    layer.Spray(DeathRing, at);
 }
 
 void GameEffects::RoomCleared(Vec2 at) {
-    Burst flourish = Petals(SF::SunYellow, SF::PetalPink, SF::Cream, 30, 0.7f);
-    flourish.gravity = 0.0f;
-    flourish.startRadius = 0.6f;
-    flourish.speedMin = 3.0f;
-    flourish.speedMax = 9.0f;
-    flourish.overUi = true;
-    layer.Spray(flourish, at);
-    Burst ring = Ring(SF::SunYellow.WithAlpha(0.9f), 0.8f, 5.0f, 0.55f);
-    ring.overUi = true;
-    layer.Spray(ring, at);
+    layer.Spray(Flourish, at);
+    layer.Spray(FlourishRing, at);
 }
 
 void GameEffects::Step(float dt) {

@@ -74,8 +74,8 @@ private:
     EffectsLayer layer;
     OutlineCache outlines;
     WorldPass::Options options;
-    std::vector<GameFeedback::Event> events;
     float lastHp = -1.0f;
     int lastState = -1;
     Vec2 lastHeroAt{};
+    std::vector<GameFeedback::Event> events;
 };

@@ -6,7 +6,8 @@
 // Events carry data, not pointers, and wait in a queue that the listener
 // reads after each step (Drain). Nothing is queued while no one listens, so a
 // test or tool without effects pays nothing. The queue is capped: past
-// MaxQueued the oldest events are dropped.
+// MaxQueued (a step with more hits than that is beyond any wave) the newest
+// events are dropped.
 
 #include <cstdint>
 #include <vector>
@@ -39,8 +40,7 @@ public:
     }
     static bool Listening() { return listeners > 0; }
     static void Tell(const Event& e) {
-        if (listeners == 0) return;
-        if (queue.size() >= MaxQueued) queue.erase(queue.begin());
+        if (listeners == 0 || queue.size() >= MaxQueued) return;
         queue.push_back(e);
     }
     // Hands over what was told since the last call.

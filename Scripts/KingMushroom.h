@@ -10,6 +10,7 @@
 
 class KingMushroom : public EnemyBase {
 public:
+    GameFeedback::Enemy FeedbackKind() const override { return GameFeedback::Enemy::Boss; }
     static constexpr float Scale = 1.9f;
     static constexpr float BossHitRadius = 0.95f;
     static constexpr float FirstSpitDelay = 1.2f;

@@ -7,6 +7,7 @@
 
 class SpitterFlower : public EnemyBase {
 public:
+    GameFeedback::Enemy FeedbackKind() const override { return GameFeedback::Enemy::Spitter; }
     static constexpr float Scale = 0.95f;
     static constexpr float ApproachMargin = 0.4f;  // farther than range + this: walk in
     static constexpr float RetreatMargin = 0.6f;   // nearer than range - this: back off

@@ -9,6 +9,7 @@
 
 class ThornBeetle : public EnemyBase {
 public:
+    GameFeedback::Enemy FeedbackKind() const override { return GameFeedback::Enemy::Beetle; }
     enum class BeetleState : std::int32_t { Amble = 0, Telegraph = 1, Charge = 2, Recover = 3 };
 
     static constexpr float Scale = 1.05f;

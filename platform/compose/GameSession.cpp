@@ -7,6 +7,7 @@
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameEffects.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/GameSettings.h"
 #include "Scripts/HUD.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
@@ -81,6 +82,8 @@ void GameSession::DebugEndRun() {
 void GameSession::DebugBankCoins(int coins) { MetaSave::AddCoins(coins); }
 
 GameSession::~GameSession() = default;
+
+void GameSession::SetSystemReducedMotion(bool reduced) { GameSettings::SetSystemReducedMotion(reduced); }
 
 void GameSession::SetRecorder(SessionRecorder* fresh) {
     recorder = fresh;

@@ -176,6 +176,9 @@ public:
     // The effects drawn over the scene (kill puffs, hurts, the boss's banner):
     // stepped with the world, kept outside the scene.
     GameEffects& Effects() { return *effects; }
+    // The device asks for less motion (the page's prefers-reduced-motion):
+    // "Motion" follows it until the player chooses.
+    static void SetSystemReducedMotion(bool reduced);
     const RenderStats& Stats() const { return stats; }
     FontLibrary* Fonts() const { return fonts.get(); }
 
@@ -196,7 +199,8 @@ public:
     // is not being kept, or ""), "record" (the title's record line), "hero"
     // ({x, y} or null), "heroHp", "enemies" (the living ones' {x, y}),
     // "joystickActive", "paused", "away", "masterGain", "uiScale" (UI pixels
-    // per unit, as last laid out), "drawCalls", "ui" (the UI root's rectangle
+    // per unit, as last laid out), "motion" ("Full" or "Reduced") and
+    // "outlines" (the two settings, as the effects read them), "drawCalls", "ui" (the UI root's rectangle
     // inside the safe area), "hud" (the box round the HUD's visible graphics,
     // or null) and "buttons" (every visible button: its object's name, its
     // label, centre and size in pixels from the bottom-left, and whether a

@@ -11,6 +11,7 @@
 
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/GameSettings.h"
 #include "Scripts/HUD.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/MainMenu.h"
@@ -183,6 +184,8 @@ std::string GameSession::DebugJson() const {
     json += std::string(",\"away\":") + Json::Bool(away);
     json += ",\"masterGain\":" + Json::Fixed(AudioOutput::Current().Gain(), 3);
     json += ",\"uiScale\":" + Json::Fixed(game.uiRoot ? game.uiRoot->Scale() : 0.0f, 4);
+    json += std::string(",\"motion\":") + (GameSettings::ReducedMotion() ? "\"Reduced\"" : "\"Full\"");
+    json += std::string(",\"outlines\":") + Json::Bool(GameSettings::OutlinesOn());
     json += ",\"drawCalls\":" + std::to_string(renderer ? renderer->LastDrawCalls() : 0);
     json += ",\"ui\":" + (game.uiRoot.Get() ? RectJson(game.uiRoot->Bounds()) : std::string("null"));
     json += ",\"hud\":" + (game.hud.Get() ? VisibleBox(game.hud->Object()) : std::string("null"));

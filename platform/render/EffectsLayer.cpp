@@ -90,11 +90,6 @@ float Ease(float t) { return t * t * (3.0f - 2.0f * t); }
 
 }  // namespace
 
-EffectsLayer::EffectsLayer() {
-    particles.reserve(MaxParticles);
-    coins.reserve(MaxCoins);
-}
-
 float EffectsLayer::Random01() {
     // xorshift32: the layer's own dice, never the game's.
     seed ^= seed << 13;
@@ -103,9 +98,7 @@ float EffectsLayer::Random01() {
     return static_cast<float>(seed >> 8) * (1.0f / 16777216.0f);
 }
 
-void EffectsLayer::AddParticle(const Particle& p) {
-    if (particles.size() < MaxParticles) particles.push_back(p);
-}
+void EffectsLayer::AddParticle(const Particle& p) { particles.Add(p); }
 
 void EffectsLayer::Spray(const Burst& b, Vec2 at, Vec2 direction) {
     const int n = reduced ? std::min(b.reducedCount, b.count) : b.count;
@@ -134,13 +127,13 @@ void EffectsLayer::Spray(const Burst& b, Vec2 at, Vec2 direction) {
 
 void EffectsLayer::SendCoins(Vec2 from, int count) {
     if (reduced) count = std::min(count, 1);
-    for (int i = 0; i < count && coins.size() < MaxCoins; ++i) {
+    for (int i = 0; i < count; ++i) {
         Coin c;
         c.from = from;
         c.delay = 0.06f * static_cast<float>(i);
         c.duration = 0.55f + 0.1f * Random01();
         c.arc = (Random01() - 0.5f) * 0.5f;
-        coins.push_back(c);
+        if (!coins.Add(c)) break;
     }
 }
 
@@ -159,14 +152,14 @@ bool EffectsLayer::AdmitFlash(float coverage) {
         return false;
     }
     int recent = 0;
-    for (auto it = flashLog.rbegin(); it != flashLog.rend() && time - it->started < 1.0f; ++it) ++recent;
+    for (const Flash& f : flashLog) recent += time - f.started < 1.0f;
     if (recent >= MaxFlashesPerSecond) {
         ++flashesRefused;
         return false;
     }
-    flashLog.push_back({time, coverage});
-    // The log is for tests and the ration; a few seconds of it is plenty.
-    if (flashLog.size() > 256) flashLog.erase(flashLog.begin(), flashLog.begin() + 128);
+    // The log is for tests and the ration; the last few seconds of it are plenty.
+    if (flashLog.size() == 64) flashLog.DropFirst(32);
+    flashLog.Add({time, coverage});
     return true;
 }
 
@@ -185,7 +178,7 @@ float EffectsLayer::EdgeCoverage(int width, int height) {
 
 bool EffectsLayer::EdgeGlow(Rgba color, float seconds) {
     if (!AdmitFlash(EdgeCoverage(lastWidth, lastHeight))) return false;
-    glows.push_back({color, 0.0f, seconds});
+    glows.Add({color, 0.0f, seconds});
     return true;
 }
 
@@ -204,7 +197,7 @@ bool EffectsLayer::Bloom(Vec2 at, float radiusWorld, Rgba color, float seconds) 
     // Counted as its whole square, drawn no bigger than its share (BuildWorld caps it).
     const float coverage = std::min(4.0f * r * r / screen, BloomCoverageCap);
     if (!AdmitFlash(coverage)) return false;
-    blooms.push_back({at, radiusWorld, color, 0.0f, seconds});
+    blooms.Add({at, radiusWorld, color, 0.0f, seconds});
     return true;
 }
 
@@ -227,10 +220,10 @@ void EffectsLayer::Step(float dt) {
         p.pos += p.vel * dt;
         p.angle += p.spin * dt;
     }
-    std::erase_if(particles, [](const Particle& p) { return p.age >= p.life; });
+    particles.DropIf([](const Particle& p) { return p.age >= p.life; });
 
     for (Coin& c : coins) c.age += dt;
-    const auto landed = std::erase_if(coins, [](const Coin& c) { return c.age >= c.delay + c.duration; });
+    const std::size_t landed = coins.DropIf([](const Coin& c) { return c.age >= c.delay + c.duration; });
     if (landed > 0) {
         coinsArrived += static_cast<int>(landed);
         popAge = 0.0f;
@@ -239,9 +232,9 @@ void EffectsLayer::Step(float dt) {
     }
 
     for (Glow& g : glows) g.age += dt;
-    std::erase_if(glows, [](const Glow& g) { return g.age >= g.life; });
+    glows.DropIf([](const Glow& g) { return g.age >= g.life; });
     for (BloomState& b : blooms) b.age += dt;
-    std::erase_if(blooms, [](const BloomState& b) { return b.age >= b.life; });
+    blooms.DropIf([](const BloomState& b) { return b.age >= b.life; });
 
     if (heartbeat) {
         heartbeatPhase += dt;
@@ -311,6 +304,9 @@ void EffectsLayer::DrawParticles(DrawList& list, const WorldPass::View& view, bo
     // Over the UI nothing shakes: the UI does not.
     const Vec2 shake = overUi ? Vec2{} : ShakeOffset(list.TargetHeight());
     const float ppu = view.pixelsPerUnit;
+    // One group: the shapes share the sprites' page, so the draw list orders
+    // the lot as one box instead of weighing every particle against the frame.
+    list.BeginGroup();
     for (const Particle& p : particles) {
         if (p.overUi != overUi) continue;
         const float t = p.age / p.life;
@@ -328,12 +324,14 @@ void EffectsLayer::DrawParticles(DrawList& list, const WorldPass::View& view, bo
             AddTurned(list, TextureOf(p.shape), c, size, p.shape == Shape::Petal ? size * 0.5f : size, p.angle, color);
         }
     }
+    list.EndGroup();
 }
 
 void EffectsLayer::DrawGlow(DrawList& list, int width, int height, Rgba color) const {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const float t = EdgeThickness(width, height);
     Texture* ramp = ShapeTextures().ramp;
+    list.BeginGroup();
     // Four bands that do not overlap: top and bottom full width, the sides between.
     // The ramp runs from the screen's edge (v = 0) inwards.
     list.AddRect(ramp, 0.0f, 0.0f, w, t, {0.0f, 0.0f, 1.0f, 1.0f}, color);
@@ -343,6 +341,7 @@ void EffectsLayer::DrawGlow(DrawList& list, int width, int height, Rgba color) c
     const Vec2 right[4] = {{w, t}, {w, h - t}, {w - t, h - t}, {w - t, t}};
     list.AddQuad(ramp, left, {0.0f, 0.0f, 1.0f, 1.0f}, color);
     list.AddQuad(ramp, right, {0.0f, 0.0f, 1.0f, 1.0f}, color);
+    list.EndGroup();
 }
 
 void EffectsLayer::BuildUnderUi(DrawList& list, FontLibrary& fonts, float uiScale) const {
@@ -402,8 +401,10 @@ void EffectsLayer::BuildUnderUi(DrawList& list, FontLibrary& fonts, float uiScal
 }
 
 void EffectsLayer::BuildOverUi(DrawList& list, const WorldPass::View& view) const {
+    if (overUiHidden) return;
     const Shapes& shapes = ShapeTextures();
     const float size = std::max(coinTargetSize, 8.0f);
+    list.BeginGroup();
     for (const Coin& c : coins) {
         if (c.age < c.delay) continue;
         const float t = Ease(Clamp01((c.age - c.delay) / c.duration));
@@ -425,5 +426,6 @@ void EffectsLayer::BuildOverUi(DrawList& list, const WorldPass::View& view) cons
         const float s = size * (1.6f + 1.6f * t);
         AddTurned(list, shapes.ring, coinTarget, s, s, 0.0f, Rgba{1.0f, 0.85f, 0.25f, 1.0f - t});
     }
+    list.EndGroup();
     DrawParticles(list, view, true);
 }

@@ -20,7 +20,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/render/WorldPass.h"
@@ -80,9 +79,52 @@ public:
         float coverage = 0.0f;  // share of the screen it covers
     };
 
-    EffectsLayer();
+    // A list of at most N that never allocates: the layer's few kinds of
+    // things each live in one, which is also less code on the web page than
+    // a growing vector.
+    template <class T, std::size_t N>
+    class List {
+    public:
+        bool Add(const T& item) {
+            if (count >= N) return false;
+            items[count++] = item;
+            return true;
+        }
+        // Drops every item for which drop(item) is true, keeping the order.
+        template <class Drop>
+        std::size_t DropIf(Drop&& drop) {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < count; ++i)
+                if (!drop(items[i])) items[kept++] = items[i];
+            const std::size_t dropped = count - kept;
+            count = kept;
+            return dropped;
+        }
+        void DropFirst(std::size_t k) {
+            k = k < count ? k : count;
+            for (std::size_t i = k; i < count; ++i) items[i - k] = items[i];
+            count -= k;
+        }
+        void clear() { count = 0; }
+        std::size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        const T* begin() const { return items; }
+        const T* end() const { return items + count; }
+        T* begin() { return items; }
+        T* end() { return items + count; }
+        const T& operator[](std::size_t i) const { return items[i]; }
+        const T& back() const { return items[count - 1]; }
+
+    private:
+        T items[N];
+        std::size_t count = 0;
+    };
+
 
     void SetReduced(bool on) { reduced = on; }
+    // While a panel is over a held game (the pause panel) nothing is drawn
+    // over the UI: the layer's coins and petals wait, hidden, with the world.
+    void SetOverUiHidden(bool hidden) { overUiHidden = hidden; }
     bool Reduced() const { return reduced; }
 
     // Particles in the world from `at`, sprayed round `direction`.
@@ -125,11 +167,11 @@ public:
     void BuildOverUi(DrawList& list, const WorldPass::View& view) const;
 
     // What happened, for tests: flashes let through (started, coverage), in order.
-    const std::vector<Flash>& FlashLog() const { return flashLog; }
+    const List<Flash, 64>& FlashLog() const { return flashLog; }
     // Flashes asked for and refused (rate or Reduced motion).
     int FlashesRefused() const { return flashesRefused; }
-    const std::vector<Particle>& Particles() const { return particles; }
-    const std::vector<Coin>& Coins() const { return coins; }
+    const List<Particle, MaxParticles>& Particles() const { return particles; }
+    const List<Coin, MaxCoins>& Coins() const { return coins; }
     int CoinsArrived() const { return coinsArrived; }
     float Time() const { return time; }
     // The share of a width x height screen the edge glow covers.
@@ -154,11 +196,11 @@ private:
     void DrawGlow(DrawList& list, int width, int height, Rgba color) const;
     void DrawParticles(DrawList& list, const WorldPass::View& view, bool overUi) const;
 
-    std::vector<Particle> particles;
-    std::vector<Coin> coins;
-    std::vector<Glow> glows;
-    std::vector<BloomState> blooms;
-    std::vector<Flash> flashLog;
+    List<Particle, MaxParticles> particles;
+    List<Coin, MaxCoins> coins;
+    List<Glow, 8> glows;
+    List<BloomState, 4> blooms;
+    List<Flash, 64> flashLog;
     std::uint32_t seed = 0x9E3779B9u;
     float time = 0.0f;
     float shakeStrength = 0.0f, shakeLeft = 0.0f, shakeLength = 0.0f;
@@ -176,6 +218,7 @@ private:
     int coinsArrived = 0;
     int flashesRefused = 0;
     bool reduced = false;
+    bool overUiHidden = false;
     // The world's pixels last seen: a flash's share of the screen is known
     // only when a frame is built, and the bloom's radius needs it.
     mutable int lastWidth = 1280, lastHeight = 720;

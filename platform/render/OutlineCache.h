@@ -10,7 +10,6 @@
 // so outlines cost quads, not draw calls.
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/image/Sprite.h"
@@ -34,12 +33,15 @@ public:
 
 private:
     struct Entry {
+        const Sprite* key = nullptr;
         std::weak_ptr<Sprite> sprite;
         std::uint32_t version = 0;
         float thickness = 0.0f;
         Silhouette silhouette;
     };
-    std::unordered_map<const Sprite*, Entry> entries;
+    // A dozen pictures at most (the hero, his sprout, four enemies, seeds of a
+    // few tints, spit): a list is smaller and as quick as a map.
+    std::vector<Entry> entries;
     // Silhouettes stay alive for the process: the packer keys pages by a
     // texture's address, which a freed one could hand to a new one.
     std::vector<std::unique_ptr<Texture>> textures;

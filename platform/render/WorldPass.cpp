@@ -111,9 +111,14 @@ void WorldPass::AddSprite(const SpriteRenderer& renderer, const View& view, Draw
             const OutlineCache::Silhouette s = outline->cache->For(renderer.sprite, outline->thickness);
             if (s.texture != nullptr) {
                 // Behind the sprite, its own fade; the sprite's tint (a hit flash) stays its own.
+                // Outline and sprite are one group: on one page they weigh as one box.
                 const float g = s.margin;
+                list.BeginGroup();
                 AddLocalRect(m, x0 - g, y0 - g, x0 + tile.x + g, y0 + tile.y + g, {}, mirror, s.texture,
                              outline->color.WithAlpha(outline->color.a * renderer.color.a), view, list);
+                AddLocalRect(m, x0, y0, x0 + tile.x, y0 + tile.y, uv, mirror, tex, renderer.color, view, list);
+                list.EndGroup();
+                return;
             }
         }
         AddLocalRect(m, x0, y0, x0 + tile.x, y0 + tile.y, uv, mirror, tex, renderer.color, view, list);

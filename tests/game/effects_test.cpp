@@ -91,7 +91,8 @@ protected:
 };
 
 // The flashes let through in any one second, at most.
-int MostFlashesInASecond(const std::vector<EffectsLayer::Flash>& log) {
+template <class Log>
+int MostFlashesInASecond(const Log& log) {
     int most = 0;
     for (std::size_t i = 0; i < log.size(); ++i) {
         int n = 0;
@@ -157,6 +158,11 @@ TEST(EffectsLayerFlashes, AtMostThreeASecondAndNoneOverAQuarterOfTheScreenAtAnyS
         EXPECT_GT(fx.FlashesRefused(), 500);
         for (const EffectsLayer::Flash& f : fx.FlashLog()) EXPECT_LE(f.coverage, EffectsLayer::MaxFlashCoverage);
         EXPECT_LE(biggest, EffectsLayer::MaxFlashCoverage) << "measured from the quads drawn";
+        ::testing::Test::RecordProperty("flashes_" + std::to_string(s.w) + "x" + std::to_string(s.h),
+                                        std::to_string(fx.FlashLog().size()) + " let through, " +
+                                            std::to_string(fx.FlashesRefused()) + " refused, most in a second " +
+                                            std::to_string(MostFlashesInASecond(fx.FlashLog())) + ", largest share " +
+                                            std::to_string(biggest));
         EXPECT_GT(biggest, 0.1f) << "the glow did show";
     }
 }
@@ -166,15 +172,16 @@ TEST_F(Effects, HurtEveryFrameAtLowHealthStaysWithinTheFlashRationInBothModes) {
         SCOPED_TRACE(reduced ? "Reduced" : "Full");
         GameSettings::SetReducedMotion(reduced);
         StartRoom(1, 0.2f);
-        const std::size_t before = Layer().FlashLog().size();
+        const float since = Layer().Time();
         Health().currentHp = 25.0f;  // below 30 %: the heartbeat runs
         for (int i = 0; i < 240; ++i) {
             Health().TakeDamage(0.02f);
             Run(1);
             session->Render(1280, 720);
         }
-        std::vector<EffectsLayer::Flash> log(Layer().FlashLog().begin() + static_cast<std::ptrdiff_t>(before),
-                                             Layer().FlashLog().end());
+        std::vector<EffectsLayer::Flash> log;
+        for (const EffectsLayer::Flash& f : Layer().FlashLog())
+            if (f.started >= since) log.push_back(f);
         EXPECT_LE(MostFlashesInASecond(log), EffectsLayer::MaxFlashesPerSecond);
         if (reduced) {
             EXPECT_TRUE(log.empty()) << "no flash at all with Reduced motion";
@@ -200,8 +207,10 @@ TEST_F(Effects, AKillPuffsInTheEnemysColoursAndItsCoinsFlyToTheCounterWhichPops)
     Run(static_cast<int>(0.45f / Dt));
     for (const EffectsLayer::Particle& p : Layer().Particles()) EXPECT_NE(p.shape, EffectsLayer::Shape::Petal);
     Run(60);
-    EXPECT_EQ(Layer().CoinsArrived(), std::min(coins, GameEffects::MaxCoinsFlown));
-    EXPECT_TRUE(Layer().Coins().empty());
+    // The hero may have shot more down meanwhile: at least these arrived, and
+    // no coin is ever in the air for more than a second.
+    EXPECT_GE(Layer().CoinsArrived(), std::min(coins, GameEffects::MaxCoinsFlown));
+    for (const EffectsLayer::Coin& c : Layer().Coins()) EXPECT_LT(c.age, 1.0f);
 }
 
 TEST_F(Effects, HitSparksLeaveTheRimOutwardsAndNeverCrossTheEnemy) {
@@ -326,6 +335,31 @@ TEST_F(Effects, TheGameIsTheSameWhateverTheEffectsShow) {
     EXPECT_EQ(busy, quiet);
     GameSettings::SetOutlinesOn(false);
     GameSettings::SetReducedMotion(false);
+}
+
+TEST_F(Effects, PausedTheCoinsInFlightWaitHiddenUnderThePausePanel) {
+    StartRoom(3, 2.0f);
+    EnemyBase* enemy = FirstEnemy();
+    ASSERT_NE(enemy, nullptr);
+    enemy->TakeDamage(1e6f, false, false, {});
+    Run(3);
+    ASSERT_FALSE(Layer().Coins().empty());
+    auto overUiQuads = [&] {
+        session->Render(1280, 720);  // the session says whether the game is held
+        DrawList list;
+        list.Reset(1280, 720, Rgba{});
+        Layer().BuildOverUi(list, WorldPass::ViewOf(*session->Game().camera, 1280, 720));
+        return list.QuadCount();
+    };
+    EXPECT_GT(overUiQuads(), 0u);
+    session->Pause(PauseReason::Asked, InputSnapshot{});
+    ASSERT_TRUE(session->Paused());
+    const std::size_t held = Layer().Coins().size();
+    Run(30);
+    EXPECT_EQ(overUiQuads(), 0u) << "nothing over the pause panel";
+    EXPECT_EQ(Layer().Coins().size(), held) << "held with the world";
+    session->Resume(PauseReason::Asked);
+    EXPECT_GT(overUiQuads(), 0u) << "back over the UI";
 }
 
 TEST_F(Effects, AStillScreenIsNotDrawnAgainOnceTheEffectsAreOver) {

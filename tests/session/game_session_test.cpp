@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,9 @@ protected:
     }
 
     MemoryPreferences store;
+    // What the renderers count outlives every session (a renderer counts its
+    // own end when the session goes, in TearDown).
+    std::list<CountingRenderer::Tally> tallies;
     std::unique_ptr<GameSession> session;
 };
 
@@ -413,7 +417,7 @@ TEST_F(Session, ALostContextAbandonsTheRendererAndARestoredOneDrawsWithTheNew) {
 // anything that changes the picture, or may have spoilt it, draws again. A
 // room in play moves every frame, so it draws every frame.
 TEST_F(Session, AStillScreenIsDrawnOnceAndAChangedOneDrawnAgain) {
-    CountingRenderer::Tally tally;
+    CountingRenderer::Tally& tally = tallies.emplace_back();
     session->SetRenderer(std::make_unique<CountingRenderer>(tally, 3));
     InputSnapshot in;
     session->Step(1.0f / 60.0f, in);
@@ -478,7 +482,7 @@ TEST_F(Session, EveryStillScreenSettlesAndRests) {
         SCOPED_TRACE(screen);
         TearDown();
         SetUp();
-        CountingRenderer::Tally tally;
+        CountingRenderer::Tally& tally = tallies.emplace_back();
         session->SetRenderer(std::make_unique<CountingRenderer>(tally, 3));
         ASSERT_TRUE(ScreenHold::Known(screen));
         ScreenHold hold(screen);
@@ -519,7 +523,7 @@ TEST_F(Session, EveryStillScreenSettlesAndRests) {
 
 // While a room is played every frame differs, so the session never rests.
 TEST_F(Session, ARoomInPlayNeverRests) {
-    CountingRenderer::Tally tally;
+    CountingRenderer::Tally& tally = tallies.emplace_back();
     session->SetRenderer(std::make_unique<CountingRenderer>(tally, 3));
     InputSnapshot in;
     session->Step(1.0f / 60.0f, in);

@@ -353,6 +353,23 @@ async function runWithBlockedStorage(context, url) {
   await page.close();
 }
 
+// "Motion" follows the system's prefers-reduced-motion until the player chooses.
+async function runReducedMotion(browser, url) {
+  for (const reducedMotion of ['reduce', 'no-preference']) {
+    const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, reducedMotion });
+    const page = await context.newPage();
+    const problems = [];
+    watchConsole(page, problems);
+    await loadPage(page, url);
+    const st = await waitFor(page, 'the title', (s) => hasGame(s));
+    const want = reducedMotion === 'reduce' ? 'Reduced' : 'Full';
+    check(`prefers-reduced-motion ${reducedMotion}: Motion ${want}, Outlines Off`,
+      st.game.motion === want && st.game.outlines === false, `motion ${st.game.motion}, outlines ${st.game.outlines}`);
+    check(`prefers-reduced-motion ${reducedMotion}: no console errors`, problems.length === 0, problems.join(' | '));
+    await context.close();
+  }
+}
+
 // The same page in a desktop browser: mouse and keyboard, pixel ratio 1.
 async function runOnDesktop(browser, url) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
@@ -1303,6 +1320,12 @@ async function run() {
         lossStart.game.buttons.find((b) => b.label === 'PLAY' && b.pressable);
       if (playAgain) {
         await tap(cdp, page, toCss(lossStart, playAgain.x, playAgain.y));
+        // The run from before the reload is kept: PLAY asks first, and a new run it is.
+        const asked = await waitFor(page, 'a run, or PLAY\'s question', (s) => s.game.state === 'Playing' || !!button(s, 'New run'));
+        check('after a reload the run in progress is offered, and PLAY asks before ending it',
+          asked.game.state === 'Playing' || (asked.keptRun.offered > 0 && asked.game.buttons.some((b) => b.label.startsWith('Continue \u2014 Room'))),
+          JSON.stringify(asked.keptRun));
+        if (asked.game.state !== 'Playing') await tapButton(cdp, page, 'New run');
         lossStart = await waitFor(page, 'a run to lose the graphics in', (s) => s.game.state === 'Playing');
       }
       await page.evaluate(() => {
@@ -1341,6 +1364,8 @@ async function run() {
 
     check('no console errors', problems.length === 0, problems.join(' | '));
     await runWithBlockedStorage(context, url);
+    await runReducedMotion(context.browser(), url).catch((error) => check('reduced motion: the section ran to its end',
+      false, String(error.message || error).slice(0, 600)));
     // A section that stops short is one failure; the sections after it still run.
     await runOnDesktop(context.browser(), url).catch((error) => check('desktop: the section ran to its end', false,
       String(error.message || error).slice(0, 600)));

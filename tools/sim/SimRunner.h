@@ -66,6 +66,11 @@ using KeySource = std::function<Vec2(std::uint64_t frame)>;
 
 class SimRunner {
 public:
+    // The runner's script stays with the host only while the runner lives.
+    ~SimRunner() { game.Host().SetScript({}); }
+    SimRunner(const SimRunner&) = delete;
+    SimRunner& operator=(const SimRunner&) = delete;
+
     SimRunner(SimGame& simGame, Bot& simBot) : game(simGame), bot(simBot) {
         game.Host().SetScript([this](std::uint64_t, InputSnapshot& input) {
             tapper.Fill(input);

@@ -203,7 +203,7 @@ void DesktopHost::StepFrame(float realSeconds) {
     InputSnapshot snapshot;
     input.BuildSnapshot(snapshot);
     runs.Step(realSeconds, snapshot, options.fixedStep);  // the player's session, or a replay
-    if (!runs.Watching()) keeping.AfterFrame(realSeconds);  // a replay's game holds the registries
+    if (!runs.Watching()) keeping.AfterFrame(options.fixedStep > 0.0f ? options.fixedStep : realSeconds);
 }
 
 int DesktopHost::Run() {

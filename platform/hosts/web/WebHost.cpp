@@ -47,6 +47,11 @@ EM_JS(void, mg_page_playing, (int playing), {
     if (window.mossglade && window.mossglade.setPlaying) window.mossglade.setPlaying(!!playing);
 });
 
+// The player's system asks for less motion: the game's "Motion" follows it until chosen.
+EM_JS(int, mg_page_reduced_motion, (), {
+    return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
+
 EM_JS(int, mg_page_covered, (), {
     return window.mossglade && window.mossglade.covered && window.mossglade.covered() ? 1 : 0;
 });
@@ -55,6 +60,7 @@ WebHost::WebHost()
     : audio(std::make_shared<WebAudioOutput>()), preferences(std::make_unique<WebPreferences>()) {}
 
 WebHost::~WebHost() {
+    keeping.Close();
     runs.Close();
     session.reset();
     Preferences::SetCurrent(nullptr);
@@ -87,6 +93,7 @@ bool WebHost::Start() {
 bool WebHost::StartGame(std::string& error) {
     fonts = FontLibrary::FromSystem(std::cerr);
     FontLibrary::SetDefault(fonts);
+    GameSession::SetSystemReducedMotion(mg_page_reduced_motion() != 0);
     session = std::make_unique<GameSession>(SoundClips{}, fonts);
     // Another tab saved (or the durable copy read at start held more): the
     // title's record line follows.
@@ -99,6 +106,7 @@ bool WebHost::StartGame(std::string& error) {
     if (renderer == nullptr) return false;
     session->SetRenderer(std::move(renderer));
     runs.Open(*session, fonts);
+    keeping.Open(*session, [this] { return runs.Watching(); });
     return true;
 }
 
@@ -152,6 +160,7 @@ void WebHost::Frame() {
         // pause) is cut into short steps so nothing jumps through anything;
         // the presses and releases go to the first step only.
         runs.Step(*session, delta, snapshot);  // the player's session, or a replay
+        if (!runs.Watching()) keeping.AfterFrame(delta);
         freshClock = false;
         pause.MarkStarted();
     }
@@ -279,7 +288,7 @@ const std::string& WebHost::DebugJson() {
                  ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
                  ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +
                  flag("durableRead", preferences->DurableCopyRead()) +
-                 flag("durablePending", preferences->DurableCopyPending());
+                 flag("durablePending", preferences->DurableCopyPending()) + ",\"keptRun\":" + keeping.DebugJson();
     debugJson += ",\"sounds\":" + clipMaker.DebugJson();
     debugJson += ",\"frameMs\":{\"last\":" + Json::Fixed(lastFrameMs, 3) + ",\"average\":" + Json::Fixed(average, 3) +
                  ",\"p95\":" + Json::Fixed(p95, 3) + ",\"max\":" + Json::Fixed(worst, 3) +
