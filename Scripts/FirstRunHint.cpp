@@ -19,6 +19,7 @@ constexpr Rgba PanelColor{0.12f, 0.14f, 0.12f, 0.55f};
 // strip, clear of the hero in the middle and of the top strip.
 constexpr Vec2 BoxMin{0.04f, 0.16f};
 constexpr Vec2 BoxMax{0.54f, 0.36f};
+constexpr float FixedDrop = 0.14f;
 }  // namespace
 
 bool FirstRunHint::Done() { return Preferences::Current().GetInt(DoneKey, 0) == 1; }
@@ -98,7 +99,9 @@ void FirstRunHint::Place() {
     const bool right = GameSettings::StickOnRight();
     const bool oneLine = device != Device::Touch;
     const float x0 = oneLine ? 0.08f : BoxMin.x, x1 = oneLine ? 0.92f : BoxMax.x;
-    const float y0 = BoxMin.y, y1 = oneLine ? BoxMin.y + 0.5f * (BoxMax.y - BoxMin.y) : BoxMax.y;
+    // Under a fixed base, which sits where the hint would.
+    const float drop = GameSettings::FixedStick() ? FixedDrop : 0.0f;
+    const float y0 = BoxMin.y - drop, y1 = (oneLine ? BoxMin.y + 0.5f * (BoxMax.y - BoxMin.y) : BoxMax.y) - drop;
     ::Place(*p, {right ? 1.0f - x1 : x0, y0}, {right ? 1.0f - x0 : x1, y1});
     if (Text* a = first.Get()) ::Place(a->Object(), {0.04f, oneLine ? 0.04f : 0.5f}, {0.96f, 0.96f});
     if (Text* b = second.Get()) b->Object().SetActive(!oneLine);

@@ -1,6 +1,7 @@
 #include "platform/compose/RunKeeper.h"
 
 #include <chrono>
+#include <cstring>
 
 #include "Scripts/ContinueOffer.h"
 #include "Scripts/EnemyBase.h"
@@ -98,6 +99,13 @@ RunKeeper::~RunKeeper() {
 
 void RunKeeper::Open() {
     RunStore::Opened opened = store.Open();
+    if (keeping && opened.run) {
+        // A store that opens late (the web page's) found a run while this
+        // copy already plays one of its own: the found run ends as a new run
+        // would end it, its coins banked.
+        MetaSave::AddCoins(opened.run->checks.runCoins);
+        opened.run.reset();
+    }
     offered = std::move(opened.run);
     const ComposedGame& game = session.Game();
     if (ContinueOffer* offer = game.continueOffer.Get()) {
@@ -117,10 +125,27 @@ KeptRunChecks RunKeeper::ChecksNow() const {
     KeptRunChecks checks;
     const ComposedGame& game = session.Game();
     if (const GameManager* gm = game.gameManager.Get()) checks.runCoins = gm->RunCoins();
+    std::uint32_t hash = 2166136261u;
+    auto mix = [&hash](float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 4; ++i) hash = (hash ^ ((bits >> (8 * i)) & 0xFFu)) * 16777619u;
+    };
     const PlayerController* hero = game.hero.Get();
-    if (const PlayerHealth* health = hero ? hero->Health() : nullptr) checks.heroHp = health->currentHp;
-    for (const Ref<EnemyBase>& e : EnemyBase::All)
-        if (e.Get() && e->IsAlive()) ++checks.enemies;
+    if (const PlayerHealth* health = hero ? hero->Health() : nullptr) {
+        checks.heroHp = health->currentHp;
+        mix(hero->Object().Position().x);
+        mix(hero->Object().Position().y);
+        mix(health->currentHp);
+    }
+    for (const Ref<EnemyBase>& e : EnemyBase::All) {
+        if (!e.Get() || !e->IsAlive()) continue;
+        ++checks.enemies;
+        mix(e->Object().Position().x);
+        mix(e->Object().Position().y);
+        mix(e->currentHp);
+    }
+    checks.world = hash;
     return checks;
 }
 
@@ -268,5 +293,9 @@ void RunKeeper::Continue() {
         }
     }
     replayMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    Terminal::Say(replayed ? "the kept run goes on in room " + std::to_string(room) + " (" +
+                                 std::to_string(replayedSteps) + " steps played again in " +
+                                 std::to_string(static_cast<int>(replayMs)) + " ms)"
+                           : "the kept run starts room " + std::to_string(room) + " again");
     Write();
 }

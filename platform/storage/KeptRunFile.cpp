@@ -11,6 +11,7 @@ std::vector<std::uint8_t> KeptRun::Encode() const {
     body.F32(checks.heroHp);
     body.I32(checks.runCoins);
     body.I32(checks.enemies);
+    body.U32(checks.world);
 
     ByteWriter file;
     file.Raw(Magic);
@@ -50,6 +51,7 @@ std::optional<KeptRun> KeptRun::Decode(std::span<const std::uint8_t> bytes, Prob
     run.checks.heroHp = b.F32();
     run.checks.runCoins = b.I32();
     run.checks.enemies = b.I32();
+    run.checks.world = b.U32();
     if (b.Failed() || !b.AtEnd()) return fail(Problem::Damaged, "its fields do not add up");
     // A checksum can be made to match: the values must still make sense.
     if (run.room < 1 || run.room > 1000) return fail(Problem::Damaged, "room " + std::to_string(run.room));

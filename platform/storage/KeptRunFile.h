@@ -23,6 +23,9 @@ struct KeptRunChecks {
     float heroHp = 0.0f;
     std::int32_t runCoins = 0;
     std::int32_t enemies = 0;
+    // FNV-1a over the bits of the hero's place and hit points and every living
+    // enemy's place and hit points: a replay that arrives elsewhere differs.
+    std::uint32_t world = 0;
     bool operator==(const KeptRunChecks&) const = default;
 };
 

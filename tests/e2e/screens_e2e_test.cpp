@@ -16,6 +16,7 @@
 
 #include "Scripts/AbilityDraft.h"
 #include "Scripts/EnemyBase.h"
+#include "Scripts/FirstRunHint.h"
 #include "Scripts/GameSettings.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
@@ -401,5 +402,70 @@ TEST_F(LabelFit, ALongSettingsListKeepsEveryLabelWholeInColumns) {
     }
     game.settings->Show(false);
     CheckLabels("twelve switches");
+    EXPECT_GT(checked, 0);
+}
+
+// The first-run hint (in each player's words) and the "New best!" ribbon fit
+// at every size; the hint stays in the stick's strip by touch.
+TEST_F(LabelFit, TheFirstRunHintAndTheNewBestRibbonFit) {
+    // One frame of exactly this input (the host clears presses and touches).
+    auto stepWith = [&](const InputSnapshot& in) {
+        host.SetScript([in](std::uint64_t, InputSnapshot& frame) {
+            frame.touches = in.touches;
+            frame.mousePresent = in.mousePresent;
+            frame.mouseDown = in.mouseDown;
+            frame.mouseHeld = in.mouseHeld;
+            frame.padMoves = in.padMoves;
+        });
+        host.Step();
+        host.SetScript({});
+    };
+    game.gameManager->StartRun();
+    for (bool right : {false, true}) {
+        GameSettings::SetStickOnRight(right);
+        game.settings->Apply();
+        InputSnapshot touch;
+        touch.touches = {{1, TouchPhase::Began, {10.0f, 10.0f}}};
+        stepWith(touch);
+        touch.touches = {{1, TouchPhase::Ended, {10.0f, 10.0f}}};
+        stepWith(touch);
+        ASSERT_TRUE(game.hint->IsShown());
+        EXPECT_EQ(game.hint->FirstLine()->text, FirstRunHint::TouchMove);
+        CheckLabels(right ? "touch hint, stick on the right" : "touch hint");
+        const ScreenRect box = Widget::Of(*game.hint->Panel()).Rect();
+        const float w = static_cast<float>(game.uiRoot->Bounds().x1);
+        if (right) {
+            EXPECT_GE(box.x0, 0.4f * w);
+        } else {
+            EXPECT_LE(box.x1, 0.6f * w);
+        }
+    }
+    // Under a fixed base at rest, never over it.
+    GameSettings::SetFixedStick(true);
+    game.settings->Apply();
+    host.Step();
+    CheckLabels("touch hint, fixed stick");
+    game.uiRoot->Layout(scene.Input().screenWidth, scene.Input().screenHeight);
+    const ScreenRect hintBox = Widget::Of(*game.hint->Panel()).Rect();
+    const ScreenRect base = game.joystick->BaseRect()->Rect();
+    ASSERT_TRUE(game.joystick->BaseRect()->Object().ActiveInHierarchy());
+    EXPECT_LE(hintBox.y1, base.y0 + 0.5f);
+    GameSettings::SetFixedStick(false);
+    game.settings->Apply();
+    InputSnapshot keys;
+    keys.mousePresent = true;
+    keys.mouseDown = keys.mouseHeld = true;
+    stepWith(keys);
+    EXPECT_EQ(game.hint->FirstLine()->text, FirstRunHint::KeysHint);
+    CheckLabels("keys hint");
+    InputSnapshot pad;
+    pad.padMoves = true;
+    stepWith(pad);
+    EXPECT_EQ(game.hint->FirstLine()->text, FirstRunHint::PadHint);
+    CheckLabels("pad hint");
+
+    game.hud->ShowEndPanel(false, 4, 99);
+    ASSERT_TRUE(game.hud->NewBestRibbon()->ActiveInHierarchy());
+    CheckLabels("end panel with New best!");
     EXPECT_GT(checked, 0);
 }

@@ -106,9 +106,20 @@ TEST(CommandLine, VersionAndHelpAreFlagsOfTheirOwn) {
     EXPECT_EQ(Describe(o), Describe(DesktopOptions{}));
 }
 
+TEST(CommandLine, BotIsAFlagWithoutAValue) {
+    DesktopOptions o;
+    std::string error;
+    ASSERT_TRUE(DesktopOptions::Parse({"--bot", "--seed", "4"}, o, error)) << error;
+    EXPECT_TRUE(o.bot);
+    EXPECT_EQ(o.seed, 4u);
+    ASSERT_TRUE(DesktopOptions::Parse({}, o, error));
+    EXPECT_FALSE(o.bot);
+    EXPECT_FALSE(DesktopOptions::Parse({"--bot=1"}, o, error)) << "--bot takes no value";
+}
+
 TEST(CommandLine, HelpHasALineForEveryFlag) {
     const std::string usage = DesktopOptions::Usage();
-    std::vector<std::string> flags = {"--fullscreen", "--stats", "--help", "--version"};
+    std::vector<std::string> flags = {"--fullscreen", "--stats", "--bot", "--help", "--version"};
     for (const Spelling& f : ValueFlags) flags.push_back(f.flag);
     std::istringstream lines(usage);
     std::vector<std::string> flagLines;

@@ -1320,6 +1320,12 @@ async function run() {
         lossStart.game.buttons.find((b) => b.label === 'PLAY' && b.pressable);
       if (playAgain) {
         await tap(cdp, page, toCss(lossStart, playAgain.x, playAgain.y));
+        // The run from before the reload is kept: PLAY asks first, and a new run it is.
+        const asked = await waitFor(page, 'a run, or PLAY\'s question', (s) => s.game.state === 'Playing' || !!button(s, 'New run'));
+        check('after a reload the run in progress is offered, and PLAY asks before ending it',
+          asked.game.state === 'Playing' || (asked.keptRun.offered > 0 && asked.game.buttons.some((b) => b.label.startsWith('Continue \u2014 Room'))),
+          JSON.stringify(asked.keptRun));
+        if (asked.game.state !== 'Playing') await tapButton(cdp, page, 'New run');
         lossStart = await waitFor(page, 'a run to lose the graphics in', (s) => s.game.state === 'Playing');
       }
       await page.evaluate(() => {

@@ -60,6 +60,32 @@ void DesktopAutomation::Hold(GameSession& session) {
     if (hold) hold->Drive(session);
 }
 
+// --bot: the bot's keys as real key events, so they take the player's path.
+void DesktopAutomation::DriveBot(Uint32 window, const GameSession& session) {
+    const BotKeys want = bot.Decide(session);
+    auto key = [window](SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = window;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        SDL_PushEvent(&e);
+    };
+    const std::pair<bool BotKeys::*, SDL_Scancode> held[] = {{&BotKeys::left, SDL_SCANCODE_LEFT},
+                                                             {&BotKeys::right, SDL_SCANCODE_RIGHT},
+                                                             {&BotKeys::up, SDL_SCANCODE_UP},
+                                                             {&BotKeys::down, SDL_SCANCODE_DOWN}};
+    for (const auto& [field, code] : held)
+        if (want.*field != botHeld.*field) key(code, want.*field);
+    // A tap: down now, up at the next frame.
+    if (botHeld.confirm) key(SDL_SCANCODE_RETURN, false);
+    if (botHeld.pause) key(SDL_SCANCODE_P, false);
+    if (want.confirm) key(SDL_SCANCODE_RETURN, true);
+    if (want.pause) key(SDL_SCANCODE_P, true);
+    botHeld = want;
+}
+
 void DesktopAutomation::Note(Mark mark) {
     marks[static_cast<int>(mark)] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart).count();
@@ -68,6 +94,7 @@ void DesktopAutomation::Note(Mark mark) {
 void DesktopAutomation::Inject(std::int64_t f, SDL_Window* window, const GameSession& session,
                                const WindowGeometry& geometry) {
     Uint32 id = SDL_GetWindowID(window);
+    if (options.bot) DriveBot(id, session);
     for (std::size_t i = 0; i < options.keys.size(); ++i) {
         const DesktopOptions::KeyHold& hold = options.keys[i];
         if (hold.down != f && hold.up != f) continue;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/compose/ScreenHold.h"
+#include "platform/compose/SessionBot.h"
 
 #include "platform/hosts/desktop/DesktopOptions.h"
 
@@ -67,6 +68,7 @@ public:
     bool OutputsWritten() const { return outputsWritten; }
 
 private:
+    void DriveBot(Uint32 window, const GameSession& session);
     bool ShotDue(const DesktopOptions::Shot& shot, std::int64_t frame) const;
     bool LastFrame(std::int64_t frame) const { return options.frames > 0 && frame + 1 >= options.frames; }
     // Points a --click-text click at its label's centre; false when no such
@@ -77,6 +79,8 @@ private:
     TimePoint processStart;
     std::vector<SDL_Scancode> keyCodes;  // of options.keys, in order
     std::optional<ScreenHold> hold;
+    SessionBot bot;
+    BotKeys botHeld;  // the bot's keys as last pushed
     double marks[static_cast<int>(Mark::Count)] = {};
     bool outputsWritten = true;
 };

@@ -169,20 +169,6 @@ void DesktopHost::OpenDevices() {
         Terminal::Say(std::string("no game controller support (") + SDL_GetError() + "); keyboard, mouse and touch still work");
 }
 
-void DesktopHost::UpdateGeometry() {
-    if (window == nullptr) return;
-    WindowGeometry& g = geometry;
-    SDL_GetWindowSize(window, &g.windowWidth, &g.windowHeight);
-    SDL_GL_GetDrawableSize(window, &g.drawableWidth, &g.drawableHeight);
-    g.windowWidth = std::max(g.windowWidth, 1);
-    g.windowHeight = std::max(g.windowHeight, 1);
-    g.drawableWidth = std::max(g.drawableWidth, 1);
-    g.drawableHeight = std::max(g.drawableHeight, 1);
-    input.SetGeometry(g.windowWidth, g.windowHeight, g.drawableWidth, g.drawableHeight);
-    // A high-DPI window draws more pixels per point: targets and text sizes keep their size to the eye.
-    if (session) session->SetPixelRatio(static_cast<float>(g.drawableWidth) / static_cast<float>(g.windowWidth));
-}
-
 void DesktopHost::Suspend() {
     if (session == nullptr || session->PausedFor(PauseReason::FocusLost)) return;
     if (runs.Watching()) return runs.Away();  // the replay waits; the player's game is not touched
@@ -192,35 +178,6 @@ void DesktopHost::Suspend() {
     InputSnapshot released;
     input.BuildSnapshot(released);
     session->Pause(PauseReason::FocusLost, released);
-}
-
-void DesktopHost::HandleWindowEvent(const SDL_WindowEvent& e) {
-    switch (e.event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-            Suspend();
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            Suspend();
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:  // a run in play still waits on its pause panel
-            if (session != nullptr) session->Resume(PauseReason::FocusLost);
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-            UpdateGeometry();
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_MOVED:  // perhaps to another screen, at another rate
-            pacer.Follow(window);
-            if (session != nullptr) session->RequestRedraw();
-            break;
-        case SDL_WINDOWEVENT_CLOSE:
-            quit = true;
-            break;
-        default:
-            break;
-    }
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& e) {
@@ -265,13 +222,6 @@ void DesktopHost::FollowAttention() {
     audioDevice->Settle();
 }
 
-void DesktopHost::ToggleFullscreen() {
-    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        Terminal::Say(std::string("cannot change fullscreen: ") + SDL_GetError());
-    UpdateGeometry();
-}
-
 void DesktopHost::StepFrame(float realSeconds) {
     // A save that met another copy's lock goes again here, never waiting.
     preferences->RetryFailedSave(false);
@@ -279,7 +229,7 @@ void DesktopHost::StepFrame(float realSeconds) {
     InputSnapshot snapshot;
     input.BuildSnapshot(snapshot);
     runs.Step(realSeconds, snapshot, options.fixedStep);  // the player's session, or a replay
-    if (!runs.Watching()) keeping.AfterFrame(realSeconds);  // a replay's game holds the registries
+    if (!runs.Watching()) keeping.AfterFrame(options.fixedStep > 0.0f ? options.fixedStep : realSeconds);
 }
 
 int DesktopHost::Run() {

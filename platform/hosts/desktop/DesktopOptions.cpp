@@ -99,6 +99,8 @@ bool DesktopOptions::Parse(const std::vector<std::string>& args, DesktopOptions&
             out.fullscreen = true;
         } else if (flag == "--stats") {
             out.stats = true;
+        } else if (flag == "--bot") {
+            out.bot = true;
         } else if (flag == "--size") {
             if (!value(v)) return false;
             auto x = v.find('x');
@@ -256,6 +258,7 @@ const char* DesktopOptions::Usage() {
            "  --blur F                  the window loses focus at frame F; repeatable\n"
            "  --resize-storm N          resize the window every frame for N frames\n"
            "  --seed N                  seed the game's random numbers\n"
+           "  --bot                     a bot plays: Enter on every screen, P when paused, arrows in play\n"
            "  --hold SCREEN             go to a still screen and stay there (title, settings, pause,\n"
            "                            quit, draft, end, end-petals, end-sprout), for measuring\n"
            "  --dump-scene PATH[@F]     write the scene tree as text at frame F (default: the last)\n"

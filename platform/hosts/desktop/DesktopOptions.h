@@ -95,6 +95,7 @@ struct DesktopOptions {
     std::string assetsDir;
     std::string fontDir;
     bool stats = false;
+    bool bot = false;  // --bot: a bot plays (SessionBot), for kill tests
     bool help = false;
     bool version = false;
 

@@ -65,6 +65,7 @@ WebHost::WebHost()
     : audio(std::make_shared<WebAudioOutput>()), preferences(std::make_unique<WebPreferences>()) {}
 
 WebHost::~WebHost() {
+    keeping.Close();
     runs.Close();
     session.reset();
     Preferences::SetCurrent(nullptr);
@@ -114,6 +115,7 @@ bool WebHost::StartGame(std::string& error) {
     if (renderer == nullptr) return false;
     session->SetRenderer(std::move(renderer));
     runs.Open(*session, fonts);
+    keeping.Open(*session, [this] { return runs.Watching(); });
     startMarks[4] = emscripten_get_now();
     return true;
 }
@@ -169,6 +171,7 @@ void WebHost::Frame() {
         // pause) is cut into short steps so nothing jumps through anything;
         // the presses and releases go to the first step only.
         runs.Step(*session, delta, snapshot);  // the player's session, or a replay
+        if (!runs.Watching()) keeping.AfterFrame(delta);
         freshClock = false;
         pause.MarkStarted();
     }
@@ -325,7 +328,7 @@ const std::string& WebHost::DebugJson() {
                  ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
                  ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +
                  flag("durableRead", preferences->DurableCopyRead()) +
-                 flag("durablePending", preferences->DurableCopyPending());
+                 flag("durablePending", preferences->DurableCopyPending()) + ",\"keptRun\":" + keeping.DebugJson();
     debugJson += ",\"rests\":" + std::to_string(rests);
     // Milliseconds since the page began: main, the WebGL context made, the
     // fonts read, the game composed (every sprite painted), the renderer set

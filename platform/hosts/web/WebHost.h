@@ -28,6 +28,7 @@
 #include "platform/hosts/web/WebContextWatch.h"
 #include "platform/hosts/web/WebInput.h"
 #include "platform/hosts/web/WebPause.h"
+#include "platform/hosts/web/WebRunKeeping.h"
 #include "platform/ui/ScreenRect.h"
 
 class FontLibrary;
@@ -106,6 +107,7 @@ private:
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<GameSession> session;
     WebRuns runs;  // records the session, shares and plays runs (declared after it: goes first)
+    WebRunKeeping keeping;  // the run in progress, kept in the browser
     InputSnapshot snapshot;
     WebClipMaker clipMaker;
 
