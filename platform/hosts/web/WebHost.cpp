@@ -194,7 +194,7 @@ void WebHost::Frame() {
 void WebHost::RestIfStill() {
     // Clips still being made want the frames; a pad's buttons are only read
     // by polling, so with one plugged in the loop never stops.
-    if (!session || !session->Resting() || !clipMaker.Done() || !pause.Stepping()) return;
+    if (!session || !runs.Shown(*session).Resting() || !clipMaker.Done() || !pause.Stepping()) return;
     if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
         for (int i = 0, n = emscripten_get_num_gamepads(); i < n; ++i) {
             EmscriptenGamepadEvent pad;
