@@ -195,6 +195,8 @@ void WebHost::RestIfStill() {
     // Clips still being made want the frames; a pad's buttons are only read
     // by polling, so with one plugged in the loop never stops.
     if (!session || !runs.Shown(*session).Resting() || !clipMaker.Done() || !pause.Stepping()) return;
+    // A save on its way to the durable copy is seen through at full pace.
+    if (preferences->DurableCopyPending()) return;
     if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
         for (int i = 0, n = emscripten_get_num_gamepads(); i < n; ++i) {
             EmscriptenGamepadEvent pad;
