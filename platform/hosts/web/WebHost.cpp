@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
+#include <cstdio>
 #include <vector>
 
 #include "platform/audio/AudioOutput.h"
@@ -91,7 +91,9 @@ bool WebHost::Start() {
 }
 
 bool WebHost::StartGame(std::string& error) {
-    fonts = FontLibrary::FromSystem(std::cerr);
+    std::string fontMessages;  // (no iostreams in the page: they weigh more than the game's text)
+    fonts = FontLibrary::FromSystem(fontMessages);
+    std::fputs(fontMessages.c_str(), stderr);
     FontLibrary::SetDefault(fonts);
     GameSession::SetSystemReducedMotion(mg_page_reduced_motion() != 0);
     session = std::make_unique<GameSession>(SoundClips{}, fonts);
