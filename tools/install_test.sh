@@ -46,7 +46,7 @@ cat "$out/game.log"
 grep -qx "sound clips: 7 of 7 loaded from $root/usr/share/mossglade/sounds" "$out/game.log" ||
   fail "the installed game did not load its 7 sound clips from share/mossglade/sounds"
 if [[ -f "$out/title.png" ]]; then
-  PYTHONPATH=tests python3 - "$out/title.png" <<'PY' || fail "the title screen is not drawn"
+  PYTHONPATH=tests/e2e python3 - "$out/title.png" <<'PY' || fail "the title screen is not drawn"
 import sys
 from smoke_png import read_png
 w, h, rows = read_png(sys.argv[1])
@@ -71,7 +71,7 @@ fi
 echo "-- menu entry, metainfo, icons, man pages"
 desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
-PYTHONPATH=tests python3 - "$root/usr/share/icons/hicolor" <<'PY' || fail "a menu icon has the wrong size"
+PYTHONPATH=tests/e2e python3 - "$root/usr/share/icons/hicolor" <<'PY' || fail "a menu icon has the wrong size"
 import os, sys
 from smoke_png import read_png
 top = sys.argv[1]

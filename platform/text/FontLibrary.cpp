@@ -1,12 +1,17 @@
 #include "platform/text/FontLibrary.h"
 
+#include "platform/core/Terminal.h"
+
 #include <filesystem>
-#include <iostream>
+#include <cstdio>
 
 #include "platform/text/BitmapFont.h"
 #include "platform/text/TrueTypeFont.h"
 
 namespace {
+
+// One line for the person at the terminal, headed as every message of the game is.
+void Tell(std::string& messages, const std::string& line) { messages += Terminal::Headed(line) + "\n"; }
 
 std::shared_ptr<FontLibrary>& DefaultSlot() {
     static std::shared_ptr<FontLibrary> slot;
@@ -27,7 +32,6 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
     return folder.back() == '/' ? folder + std::string(name) : folder + "/" + std::string(name);
 }
 
-constexpr const char* MessagePrefix = "Mossglade: ";
 
 }  // namespace
 
@@ -56,20 +60,18 @@ std::shared_ptr<FontLibrary> FontLibrary::BuiltIn() {
 }
 
 std::shared_ptr<FontLibrary> FontLibrary::FromFiles(const std::string& regularPath, const std::string& boldPath,
-                                                    std::ostream& messages) {
+                                                    std::string& messages) {
     std::string error;
     std::unique_ptr<Font> regularFace = TrueTypeFont::Load(regularPath, error);
     if (!regularFace) {
-        messages << MessagePrefix << "cannot use the font " << error
-                 << "; text is drawn with the built-in fallback font.\n";
+        Tell(messages, "cannot use the font " + error + "; text is drawn with the built-in fallback font.");
         return BuiltIn();
     }
     std::unique_ptr<Font> boldFace;
     if (!boldPath.empty()) {
         boldFace = TrueTypeFont::Load(boldPath, error);
         if (!boldFace) {
-            messages << MessagePrefix << "cannot use the bold font " << error
-                     << "; bold text is drawn with the regular face.\n";
+            Tell(messages, "cannot use the bold font " + error + "; bold text is drawn with the regular face.");
         }
     }
     if (!boldFace) {
@@ -83,7 +85,7 @@ std::shared_ptr<FontLibrary> FontLibrary::FromFiles(const std::string& regularPa
 }
 
 std::shared_ptr<FontLibrary> FontLibrary::FromFolders(const std::vector<std::string>& folders,
-                                                      std::ostream& messages) {
+                                                      std::string& messages) {
     const std::vector<std::string>& search = folders.empty() ? SystemFontFolders() : folders;
     std::string regularPath;
     std::string boldPath;
@@ -96,28 +98,33 @@ std::shared_ptr<FontLibrary> FontLibrary::FromFolders(const std::vector<std::str
         break;
     }
     if (regularPath.empty()) {
-        messages << MessagePrefix << "the font " << RegularFileName << " was not found in";
-        for (const std::string& folder : search) messages << ' ' << folder;
-        messages << "; text is drawn with the built-in fallback font (install fonts-dejavu-core).\n";
+        std::string tried;
+        for (const std::string& folder : search) tried += " " + folder;
+        Tell(messages, "the font " + std::string(RegularFileName) + " was not found in" + tried +
+                           "; text is drawn with the built-in fallback font (install fonts-dejavu-core).");
         return BuiltIn();
     }
     std::shared_ptr<FontLibrary> library = FromFiles(regularPath, boldPath, messages);
     // Only worth saying when the regular face is in use: otherwise the one
     // message about it says everything.
     if (boldPath.empty() && !library->UsingFallback()) {
-        messages << MessagePrefix << "the font " << BoldFileName << " was not found beside " << regularPath
-                 << "; bold text is drawn with the regular face.\n";
+        Tell(messages, "the font " + std::string(BoldFileName) + " was not found beside " + regularPath +
+                           "; bold text is drawn with the regular face.");
     }
     return library;
 }
 
-std::shared_ptr<FontLibrary> FontLibrary::FromSystem(std::ostream& messages) { return FromFolders({}, messages); }
+std::shared_ptr<FontLibrary> FontLibrary::FromSystem(std::string& messages) { return FromFolders({}, messages); }
 
 FontLibrary& FontLibrary::Default() { return *DefaultShared(); }
 
 std::shared_ptr<FontLibrary> FontLibrary::DefaultShared() {
     std::shared_ptr<FontLibrary>& slot = DefaultSlot();
-    if (!slot) slot = FromSystem(std::cerr);
+    if (!slot) {
+        std::string messages;
+        slot = FromSystem(messages);
+        std::fputs(messages.c_str(), stderr);
+    }
     return slot;
 }
 

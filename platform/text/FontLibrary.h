@@ -15,7 +15,7 @@
 // system on first use. Tests call SetDefault(FontLibrary::BuiltIn()) so their
 // metrics never depend on the machine's fonts.
 
-#include <iosfwd>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,11 +33,29 @@ public:
     static const std::vector<std::string>& SystemFontFolders();
 
     // Searches `folders` (SystemFontFolders() when empty) for the two faces.
-    static std::shared_ptr<FontLibrary> FromSystem(std::ostream& messages);
-    static std::shared_ptr<FontLibrary> FromFolders(const std::vector<std::string>& folders, std::ostream& messages);
+    // What went wrong is added to `messages`, a line each, headed like every
+    // message of the game ("mossglade: the font ... was not found in ...").
+    // The string forms keep iostreams out of the web page's code; the stream
+    // forms write the same lines to a stream.
+    static std::shared_ptr<FontLibrary> FromSystem(std::string& messages);
+    static std::shared_ptr<FontLibrary> FromFolders(const std::vector<std::string>& folders, std::string& messages);
     // Exactly these two files; an empty bold path means "use the regular face".
     static std::shared_ptr<FontLibrary> FromFiles(const std::string& regularPath, const std::string& boldPath,
-                                                  std::ostream& messages);
+                                                  std::string& messages);
+    static std::shared_ptr<FontLibrary> FromSystem(std::ostream& out) { return FromFolders({}, out); }
+    static std::shared_ptr<FontLibrary> FromFolders(const std::vector<std::string>& folders, std::ostream& out) {
+        std::string messages;
+        std::shared_ptr<FontLibrary> library = FromFolders(folders, messages);
+        out << messages;
+        return library;
+    }
+    static std::shared_ptr<FontLibrary> FromFiles(const std::string& regularPath, const std::string& boldPath,
+                                                  std::ostream& out) {
+        std::string messages;
+        std::shared_ptr<FontLibrary> library = FromFiles(regularPath, boldPath, messages);
+        out << messages;
+        return library;
+    }
     // The built-in faces only, silently (for tests and tools).
     static std::shared_ptr<FontLibrary> BuiltIn();
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <string_view>
 #include <vector>
 
@@ -98,7 +97,9 @@ bool WebHost::Start() {
 }
 
 bool WebHost::StartGame(std::string& error) {
-    fonts = FontLibrary::FromSystem(std::cerr);
+    std::string fontMessages;  // (no iostreams in the page: they weigh more than the game's text)
+    fonts = FontLibrary::FromSystem(fontMessages);
+    std::fputs(fontMessages.c_str(), stderr);
     FontLibrary::SetDefault(fonts);
     GameSession::SetSystemReducedMotion(mg_page_reduced_motion() != 0);
     startMarks[2] = emscripten_get_now();
