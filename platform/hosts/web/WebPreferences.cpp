@@ -419,6 +419,14 @@ void WebPreferences::StorageChanged() {
 
 void WebPreferences::DurableCopyLoaded(const char* textPtr, const char* serialPtr, bool found) {
     durableRead = true;
+    if (!found && !savingOff && storageAvailable) {
+        // No record yet (a first start): one is made now from what this tab
+        // read, before any save, so two tabs' first saves in the same instant
+        // each add their coins onto a record instead of each making one from
+        // its own view of a localStorage item the other may have overwritten.
+        durableQueue.emplace_back();
+        FlushDurable();
+    }
     if (!found || !textPtr) return;
     PreferencesText text = PreferencesText::Read(textPtr);
     if (!text.Usable()) return;
