@@ -37,7 +37,7 @@
 #include "platform/core/CommandLine.h"
 #include "platform/core/Terminal.h"
 #include "platform/storage/SafeFile.h"
-#include "platform/compose/Inspection.h"
+#include "platform/compose/DebugView.h"
 #include "tools/sim/SimBot.h"
 #include "tools/sim/SimRuns.h"
 #include "tools/sim/SimGame.h"

@@ -194,7 +194,7 @@ public:
     void DebugBankCoins(int coins);
 
     // The game's state as one JSON object, for end-to-end tests and the web
-    // page's debug hook (written in Inspection.cpp): "state", "room",
+    // page's debug hook (written in DebugView.cpp): "state", "room",
     // "bestRoom", "coinsTotal", "runCoins", "notice" (the line saying progress
     // is not being kept, or ""), "record" (the title's record line), "hero"
     // ({x, y} or null), "heroHp", "enemies" (the living ones' {x, y}),

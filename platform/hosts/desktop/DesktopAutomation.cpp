@@ -12,7 +12,7 @@
 #include "platform/compose/GameSession.h"
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopScreenshot.h"
-#include "platform/compose/Inspection.h"
+#include "platform/compose/DebugView.h"
 #include "platform/image/Texture.h"
 #include "platform/storage/OutputPath.h"
 #include "platform/text/FontLibrary.h"

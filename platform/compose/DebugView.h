@@ -1,6 +1,6 @@
 #pragma once
 // Looking at a running game from outside: the scene dumps the desktop's
-// --dump-scene and the simulator's --dump write, and (in Inspection.cpp)
+// --dump-scene and the simulator's --dump write, and (in DebugView.cpp)
 // GameSession::DebugJson, the state the end-to-end tests and the web page's
 // debug hook read. Both walk the same objects and say the same things about
 // each; only the layout differs.

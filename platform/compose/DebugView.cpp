@@ -1,4 +1,4 @@
-#include "platform/compose/Inspection.h"
+#include "platform/compose/DebugView.h"
 
 #include <cxxabi.h>
 
