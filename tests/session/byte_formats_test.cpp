@@ -1,0 +1,170 @@
+// The kept and shared files' bytes, pinned: a session record, a run record and
+// a kept run's file written from fixed values are exactly the bytes below, and
+// the files kept in the repository (written by earlier builds) read and write
+// back byte for byte. A change to any of these formats fails here first; a
+// deliberate one is a new format number and a new expected string.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Scripts/RunSnapshot.h"
+#include "platform/compose/RunRecord.h"
+#include "platform/compose/SessionRecord.h"
+#include "platform/storage/ByteCoding.h"
+#include "platform/storage/KeptRunFile.h"
+
+namespace {
+
+using Kind = SessionFeed::Kind;
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        out += Digits[b >> 4];
+        out += Digits[b & 15];
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    std::FILE* f = std::fopen((std::string(MG_SOURCE_DIR) + "/" + path).c_str(), "rb");
+    if (!f) return bytes;
+    bytes.resize(1 << 20);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    return bytes;
+}
+
+// Writes a record's feeds again through a fresh recorder.
+std::vector<std::uint8_t> Rerecorded(const SessionRecording& record) {
+    SessionRecorder recorder;
+    recorder.Begin(record.seed);
+    for (const SessionFeed& f : record.feeds) recorder.Add(f);
+    return recorder.Bytes();
+}
+
+// Every kind of entry and every field a session record writes: floats, the
+// button bits, multi-byte screen sizes, negative and large finger ids, a
+// repeat count past one byte, the pause reason and the insets.
+SessionRecorder EveryField() {
+    SessionRecorder recorder;
+    recorder.Begin(0x0123456789ABCDEFull);
+    SessionFeed f;
+    f.kind = Kind::Step;
+    f.seconds = 1.0f / 60.0f;
+    recorder.Add(f);
+    f.kind = Kind::StepExactly;
+    f.input.axisHorizontal = -0.75f;
+    f.input.axisVertical = 1.0f;
+    f.input.mousePresent = f.input.mouseDown = true;
+    f.input.navigation.pause = true;
+    f.input.mousePosition = {640.5f, -3.0f};
+    f.input.screenWidth = 2532;
+    f.input.screenHeight = 1170;
+    f.input.touches = {{-9, TouchPhase::Began, {200.5f, 100.25f}}, {300, TouchPhase::Canceled, {0.0f, 719.0f}}};
+    f.repeat = 300;
+    recorder.Add(f);
+    SessionFeed letGo;
+    letGo.kind = Kind::LetGo;
+    recorder.Add(letGo);
+    SessionFeed pause;
+    pause.kind = Kind::Pause;
+    pause.reason = PauseReason::FocusLost;
+    recorder.Add(pause);
+    SessionFeed resume;
+    resume.kind = Kind::Resume;
+    resume.reason = PauseReason::FocusLost;
+    recorder.Add(resume);
+    SessionFeed area;
+    area.kind = Kind::SafeArea;
+    area.insets = {141.0f, 102.0f, 0.0f, 63.5f};
+    recorder.Add(area);
+    return recorder;
+}
+
+RunRecord SampleRun() {
+    RunRecord r;
+    r.buildId = "1.0.0+abc/x86_64";
+    r.largeText = true;
+    r.dailyDate = 20261225;
+    r.claim = {true, 10, 412, 191'250};
+    r.feedsBefore = (std::uint64_t{1} << 35) + 5;
+    r.session = {'M', 'G', 'S', 'R', 1, 9, 9, 9};
+    return r;
+}
+
+}  // namespace
+
+TEST(ByteFormats, ASessionRecordIsTheseBytes) {
+    const std::vector<std::uint8_t> bytes = EveryField().Bytes();
+    EXPECT_EQ(Hex(bytes),
+              "4d47535201efcdab8967452301108988883c291f090400202044000040c0000040bf0000803fe4139209021100008048"
+              "430080c842d804040000000000c03344ac020a1f000000000000000000000000000000000000800ad005005b5c1d0000"
+              "0d430000cc420000000000007e42");
+    std::optional<SessionRecording> record = SessionRecording::Decode(bytes);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(Rerecorded(*record), bytes);
+}
+
+TEST(ByteFormats, ARunRecordIsTheseBytes) {
+    const std::vector<std::uint8_t> bytes = SampleRun().Encode();
+    EXPECT_EQ(Hex(bytes),
+              "4d4752554e0110312e302e302b6162632f7838365f36340be9d2d4090a9c0392d60b858080808001084d475352010909"
+              "09");
+    std::optional<RunRecord> again = RunRecord::Decode(bytes);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->feedsBefore, SampleRun().feedsBefore);
+    EXPECT_EQ(again->Encode(), bytes);
+}
+
+TEST(ByteFormats, AKeptRunsFileIsTheseBytes) {
+    KeptRun run;
+    run.build = "b1";
+    run.room = 3;
+    run.snapshot = {1, 2, 3};
+    run.recording = {4, 5};
+    run.checks = {87.5f, 12, 3, 0xDEADBEEFu};
+    const std::vector<std::uint8_t> bytes = run.Encode();
+    EXPECT_EQ(Hex(bytes),
+              "6d6f7373676c6164652d72756e0a010000002700000002000000623103000000030000000102030200000004050000af"
+              "420c00000003000000efbeadde89914c38");
+    std::optional<KeptRun> again = KeptRun::Decode(bytes);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Encode(), bytes);
+}
+
+// Files an earlier build wrote (the fuzzers' seeds) read, and write back to
+// the very same bytes.
+TEST(ByteFormats, FilesAnEarlierBuildWroteReadAndWriteBackTheSame) {
+    for (const char* path : {"tests/fuzz/corpus/session_record/title-and-room-one.rec",
+                             "tests/fuzz/corpus/session_record/room-one-standing.rec"}) {
+        const std::vector<std::uint8_t> bytes = FileBytes(path);
+        ASSERT_FALSE(bytes.empty()) << path;
+        std::string why;
+        std::optional<SessionRecording> record = SessionRecording::Decode(bytes, &why);
+        ASSERT_TRUE(record) << path << ": " << why;
+        EXPECT_EQ(Rerecorded(*record), bytes) << path;
+    }
+
+    const std::vector<std::uint8_t> shared = FileBytes("tests/fuzz/corpus/replay/lost-room1.mossglade-run");
+    std::string why;
+    std::optional<RunRecord> run = RunRecord::Decode(shared, &why);
+    ASSERT_TRUE(run) << why;
+    EXPECT_EQ(run->Encode(), shared);
+    std::optional<SessionRecording> inside = SessionRecording::Decode(run->session, &why);
+    ASSERT_TRUE(inside) << why;
+    EXPECT_EQ(Rerecorded(*inside), run->session);
+
+    const std::vector<std::uint8_t> kept = FileBytes("tests/fuzz/corpus/run/room1.run");
+    std::optional<KeptRun> file = KeptRun::Decode(kept);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Encode(), kept);
+    std::optional<RunSnapshot> snapshot = RunSnapshot::Decode(file->snapshot, &why);
+    ASSERT_TRUE(snapshot) << why;
+    EXPECT_EQ(snapshot->Encode(), file->snapshot);
+}
