@@ -5,8 +5,11 @@
 // deliberate one is a new format number and a new expected string.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,4 +170,104 @@ TEST(ByteFormats, FilesAnEarlierBuildWroteReadAndWriteBackTheSame) {
     std::optional<RunSnapshot> snapshot = RunSnapshot::Decode(file->snapshot, &why);
     ASSERT_TRUE(snapshot) << why;
     EXPECT_EQ(snapshot->Encode(), file->snapshot);
+}
+
+// Varints: the shortest encoding is written; any encoding of a number within
+// ten bytes and 64 bits is read; anything else fails the reader.
+TEST(ByteFormats, VarintsAreLeb128WithinTenBytesAnd64Bits) {
+    struct Case {
+        std::uint64_t value;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const std::vector<Case> written = {
+        {0, {0x00}},
+        {127, {0x7f}},
+        {128, {0x80, 0x01}},
+        {300, {0xac, 0x02}},
+        {std::uint64_t{1} << 63, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}},
+        {most, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}},
+    };
+    for (const Case& c : written) {
+        ByteWriter w;
+        w.Varint(c.value);
+        EXPECT_EQ(w.Bytes(), c.bytes) << c.value;
+        ByteReader r(c.bytes);
+        EXPECT_EQ(r.Varint(), c.value);
+        EXPECT_TRUE(r.AtEnd()) << c.value;
+    }
+    const std::vector<Case> longer = {
+        {0, {0x80, 0x00}},
+        {1, {0x81, 0x80, 0x80, 0x00}},
+        {5, {0x85, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}},
+    };
+    for (const Case& c : longer) {
+        ByteReader r(c.bytes);
+        EXPECT_EQ(r.Varint(), c.value);
+        EXPECT_TRUE(r.AtEnd()) << c.value;
+    }
+    const std::vector<std::vector<std::uint8_t>> refused = {
+        {},
+        {0x80},
+        {0xff, 0xff, 0xff},
+        {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02},        // bit 65
+        {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x81, 0x00},  // an eleventh byte
+        {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00},
+    };
+    for (const std::vector<std::uint8_t>& bytes : refused) {
+        ByteReader r(bytes);
+        EXPECT_EQ(r.Varint(), 0u) << bytes.size();
+        EXPECT_TRUE(r.Failed()) << bytes.size();
+        EXPECT_EQ(r.U8(), 0u) << "a failed reader reads zero";
+    }
+
+    struct Signed {
+        std::int64_t value;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Signed> zigzag = {
+        {0, {0x00}},
+        {-1, {0x01}},
+        {1, {0x02}},
+        {-9, {0x11}},
+        {300, {0xd8, 0x04}},
+        {std::numeric_limits<std::int64_t>::min(), {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}},
+        {std::numeric_limits<std::int64_t>::max(), {0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}},
+    };
+    for (const Signed& c : zigzag) {
+        ByteWriter w;
+        w.SignedVarint(c.value);
+        EXPECT_EQ(w.Bytes(), c.bytes) << c.value;
+        ByteReader r(c.bytes);
+        EXPECT_EQ(r.SignedVarint(), c.value);
+        EXPECT_TRUE(r.AtEnd()) << c.value;
+    }
+}
+
+// Fixed widths, raw runs and expected text: little-endian, and nothing read
+// past the end.
+TEST(ByteFormats, FixedWidthsRawRunsAndExpectedText) {
+    std::vector<std::uint8_t> onto = {'x'};
+    ByteWriter w(onto);
+    w.U16(0xBEEF);
+    w.F32(-0.0f);
+    w.Raw("ab");
+    EXPECT_EQ(onto, (std::vector<std::uint8_t>{'x', 0xef, 0xbe, 0, 0, 0, 0x80, 'a', 'b'})) << "appended in place";
+
+    ByteReader r(onto);
+    EXPECT_TRUE(r.Expect("x"));
+    EXPECT_EQ(r.U16(), 0xBEEF);
+    EXPECT_TRUE(std::signbit(r.F32())) << "a float comes back bit for bit";
+    EXPECT_EQ(r.Left(), 2u);
+    EXPECT_TRUE(r.Raw(3).empty()) << "more than is left";
+    EXPECT_TRUE(r.Failed());
+    EXPECT_EQ(r.Left(), 0u);
+
+    ByteReader other(onto);
+    EXPECT_FALSE(other.Expect("xy"));
+    EXPECT_TRUE(other.Failed());
+    ByteReader shortOne(std::span<const std::uint8_t>(onto).first(2));
+    EXPECT_EQ(shortOne.U8(), 'x');
+    EXPECT_EQ(shortOne.U16(), 0u) << "one byte left of two";
+    EXPECT_TRUE(shortOne.Failed());
 }
