@@ -18,10 +18,9 @@
 #include "platform/compose/SessionRecord.h"
 #include "platform/storage/ByteCoding.h"
 #include "platform/storage/KeptRunFile.h"
+#include "support/SessionFeeds.h"
 
 namespace {
-
-using Kind = SessionFeed::Kind;
 
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
     static constexpr char Digits[] = "0123456789abcdef";
@@ -57,36 +56,12 @@ std::vector<std::uint8_t> Rerecorded(const SessionRecording& record) {
 SessionRecorder EveryField() {
     SessionRecorder recorder;
     recorder.Begin(0x0123456789ABCDEFull);
-    SessionFeed f;
-    f.kind = Kind::Step;
-    f.seconds = 1.0f / 60.0f;
-    recorder.Add(f);
-    f.kind = Kind::StepExactly;
-    f.input.axisHorizontal = -0.75f;
-    f.input.axisVertical = 1.0f;
-    f.input.mousePresent = f.input.mouseDown = true;
-    f.input.navigation.pause = true;
-    f.input.mousePosition = {640.5f, -3.0f};
-    f.input.screenWidth = 2532;
-    f.input.screenHeight = 1170;
-    f.input.touches = {{-9, TouchPhase::Began, {200.5f, 100.25f}}, {300, TouchPhase::Canceled, {0.0f, 719.0f}}};
+    for (const SessionFeed& f : session_feeds::EveryKindOfFeed()) recorder.Add(f);
+    InputSnapshot held;
+    held.touches = {{300, TouchPhase::Stationary, {0.5f, -2.0f}}};
+    SessionFeed f = session_feeds::StepOf(0.02f, held);
     f.repeat = 300;
     recorder.Add(f);
-    SessionFeed letGo;
-    letGo.kind = Kind::LetGo;
-    recorder.Add(letGo);
-    SessionFeed pause;
-    pause.kind = Kind::Pause;
-    pause.reason = PauseReason::FocusLost;
-    recorder.Add(pause);
-    SessionFeed resume;
-    resume.kind = Kind::Resume;
-    resume.reason = PauseReason::FocusLost;
-    recorder.Add(resume);
-    SessionFeed area;
-    area.kind = Kind::SafeArea;
-    area.insets = {141.0f, 102.0f, 0.0f, 63.5f};
-    recorder.Add(area);
     return recorder;
 }
 
@@ -106,9 +81,10 @@ RunRecord SampleRun() {
 TEST(ByteFormats, ASessionRecordIsTheseBytes) {
     const std::vector<std::uint8_t> bytes = EveryField().Bytes();
     EXPECT_EQ(Hex(bytes),
-              "4d47535201efcdab8967452301108988883c291f090400202044000040c0000040bf0000803fe4139209021100008048"
-              "430080c842d804040000000000c03344ac020a1f000000000000000000000000000000000000800ad005005b5c1d0000"
-              "0d430000cc420000000000007e42");
+              "4d47535201efcdab8967452301118988883c00567dae3c04000040bf0000803f0810020600008048430080c842110100"
+              "00000000c03344018988883c130b05000020440000b443010604000049430000c6420908e41392090a17000000000000"
+              "000000000000000000000000005b5c1b1d00000d430000cc420000000000007c42210ad7a33c18800ad00501d8040200"
+              "00003f000000c0ac02");
     std::optional<SessionRecording> record = SessionRecording::Decode(bytes);
     ASSERT_TRUE(record);
     EXPECT_EQ(Rerecorded(*record), bytes);
@@ -172,6 +148,22 @@ TEST(ByteFormats, FilesAnEarlierBuildWroteReadAndWriteBackTheSame) {
     EXPECT_EQ(snapshot->Encode(), file->snapshot);
 }
 
+namespace {
+
+// `value` is written as exactly `bytes`, which read back as `value` to the end.
+template <typename T>
+void ExpectWrittenAs(T value, const std::vector<std::uint8_t>& bytes, void (ByteWriter::*write)(T),
+                     T (ByteReader::*read)()) {
+    ByteWriter w;
+    (w.*write)(value);
+    EXPECT_EQ(w.Bytes(), bytes) << value;
+    ByteReader r(bytes);
+    EXPECT_EQ((r.*read)(), value);
+    EXPECT_TRUE(r.AtEnd()) << value;
+}
+
+}  // namespace
+
 // Varints: the shortest encoding is written; any encoding of a number within
 // ten bytes and 64 bits is read; anything else fails the reader.
 TEST(ByteFormats, VarintsAreLeb128WithinTenBytesAnd64Bits) {
@@ -188,14 +180,7 @@ TEST(ByteFormats, VarintsAreLeb128WithinTenBytesAnd64Bits) {
         {std::uint64_t{1} << 63, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}},
         {most, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}},
     };
-    for (const Case& c : written) {
-        ByteWriter w;
-        w.Varint(c.value);
-        EXPECT_EQ(w.Bytes(), c.bytes) << c.value;
-        ByteReader r(c.bytes);
-        EXPECT_EQ(r.Varint(), c.value);
-        EXPECT_TRUE(r.AtEnd()) << c.value;
-    }
+    for (const Case& c : written) ExpectWrittenAs(c.value, c.bytes, &ByteWriter::Varint, &ByteReader::Varint);
     const std::vector<Case> longer = {
         {0, {0x80, 0x00}},
         {1, {0x81, 0x80, 0x80, 0x00}},
@@ -234,14 +219,8 @@ TEST(ByteFormats, VarintsAreLeb128WithinTenBytesAnd64Bits) {
         {std::numeric_limits<std::int64_t>::min(), {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}},
         {std::numeric_limits<std::int64_t>::max(), {0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}},
     };
-    for (const Signed& c : zigzag) {
-        ByteWriter w;
-        w.SignedVarint(c.value);
-        EXPECT_EQ(w.Bytes(), c.bytes) << c.value;
-        ByteReader r(c.bytes);
-        EXPECT_EQ(r.SignedVarint(), c.value);
-        EXPECT_TRUE(r.AtEnd()) << c.value;
-    }
+    for (const Signed& c : zigzag)
+        ExpectWrittenAs(c.value, c.bytes, &ByteWriter::SignedVarint, &ByteReader::SignedVarint);
 }
 
 // Fixed widths, raw runs and expected text: little-endian, and nothing read
