@@ -89,9 +89,11 @@ bool WebHost::Start() {
     pause.SetCovered(mg_page_covered() != 0);
     input.Ignore(!pause.Stepping());
 
+    // Sized first: a context made at its size needs no second drawing
+    // buffer, and resizing one the browser has just made waits for it.
+    canvas.Resize();
     if (!canvas.CreateContext()) return false;
     startMarks[1] = emscripten_get_now();
-    canvas.Resize();
     input.SetCanvasGeometry(canvas.Width(), canvas.Height(), canvas.PixelRatio());
     return true;
 }
