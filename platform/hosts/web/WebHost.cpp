@@ -209,14 +209,10 @@ void WebHost::RestIfStill() {
     if (!session || !runs.Shown(*session).Resting() || !clipMaker.Done() || !pause.Stepping()) return;
     // A save on its way to the durable copy is seen through at full pace.
     if (preferences->DurableCopyPending()) return;
-    if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
-        for (int i = 0, n = emscripten_get_num_gamepads(); i < n; ++i) {
-            EmscriptenGamepadEvent pad;
-            if (emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected) return;
-        }
-    }
+    if (WebInput::PadConnected()) return;
     ++rests;
     emscripten_pause_main_loop();
+    audio->Rest();
     // The music is made here a quarter second ahead: with it playing the
     // page wakes as often as the desktop does, well inside that.
     const bool music = audio->ContextState() == WebAudioOutput::State::Running &&
@@ -325,6 +321,7 @@ const std::string& WebHost::DebugJson() {
     switch (audio->ContextState()) {
         case WebAudioOutput::State::Running: audioState = "running"; break;
         case WebAudioOutput::State::Locked: audioState = "locked"; break;
+        case WebAudioOutput::State::Resting: audioState = "resting"; break;
         case WebAudioOutput::State::NoContext: break;
     }
     auto flag = [](const char* name, bool value) { return std::string(",\"") + name + "\":" + Json::Bool(value); };
@@ -338,6 +335,7 @@ const std::string& WebHost::DebugJson() {
                  flag("contextLost", canvas.ContextLost()) + flag("graphicsLost", pause.GraphicsLost());
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
                  ",\"plays\":" + std::to_string(audio->PlayCount()) +
+                 ",\"dropped\":" + std::to_string(audio->DroppedCount()) +
                  ",\"music\":{\"theme\":" + Json::Quote(AudioOutput::Music().AskedTheme()) +
                  ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
                  ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +
