@@ -47,22 +47,23 @@ constexpr GLuint ColorAttribute = 2;
 
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
-GLuint Compile(const GlApi& gl, GLenum kind, const char* body, std::string& error) {
+GLuint StartShader(const GlApi& gl, GLenum kind, const char* body) {
     const char* header = gl.dialect == GlDialect::Es2 ? "#version 100\n" : "#version 120\n";
     const char* sources[2] = {header, body};
     GLuint shader = gl.CreateShader(kind);
     gl.ShaderSource(shader, 2, sources, nullptr);
     gl.CompileShader(shader);
+    return shader;
+}
+
+bool Compiled(const GlApi& gl, GLuint shader, const char* kind, std::string& error) {
     GLint ok = GL_FALSE;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = {};
-        gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-        gl.DeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (ok == GL_TRUE) return true;
+    char log[1024] = {};
+    gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = std::string(kind) + " shader: " + log;
+    return false;
 }
 
 }  // namespace
@@ -72,13 +73,29 @@ GlRenderer::~GlRenderer() {
     for (const auto& [name, texture] : ownedTextures) gl->DeleteTextures(1, &name);
     if (vertexBuffer != 0) gl->DeleteBuffers(1, &vertexBuffer);
     if (indexBuffer != 0) gl->DeleteBuffers(1, &indexBuffer);
+    if (vertexShader != 0) gl->DeleteShader(vertexShader);
+    if (fragmentShader != 0) gl->DeleteShader(fragmentShader);
     if (program != 0) gl->DeleteProgram(program);
 }
 
 void GlRenderer::Abandon() {
     gl = nullptr;
-    program = vertexBuffer = indexBuffer = 0;
+    program = vertexShader = fragmentShader = vertexBuffer = indexBuffer = 0;
     ownedTextures.clear();
+}
+
+void GlRenderer::StartCompiling(const GlApi& api) {
+    if (!api.Loaded() || program != 0) return;
+    gl = &api;
+    vertexShader = StartShader(api, GL_VERTEX_SHADER, VertexShader);
+    fragmentShader = StartShader(api, GL_FRAGMENT_SHADER, FragmentShader);
+    program = api.CreateProgram();
+    api.AttachShader(program, vertexShader);
+    api.AttachShader(program, fragmentShader);
+    api.BindAttribLocation(program, PositionAttribute, "aPosition");
+    api.BindAttribLocation(program, TexCoordAttribute, "aTexCoord");
+    api.BindAttribLocation(program, ColorAttribute, "aColor");
+    api.LinkProgram(program);
 }
 
 bool GlRenderer::Init(const GlApi& api, std::string& error) {
@@ -86,29 +103,23 @@ bool GlRenderer::Init(const GlApi& api, std::string& error) {
         error = "GL functions not loaded";
         return false;
     }
-    gl = &api;
-    GLuint vs = Compile(api, GL_VERTEX_SHADER, VertexShader, error);
-    if (vs == 0) return false;
-    GLuint fs = Compile(api, GL_FRAGMENT_SHADER, FragmentShader, error);
-    if (fs == 0) {
-        api.DeleteShader(vs);
-        return false;
-    }
-    program = api.CreateProgram();
-    api.AttachShader(program, vs);
-    api.AttachShader(program, fs);
-    api.BindAttribLocation(program, PositionAttribute, "aPosition");
-    api.BindAttribLocation(program, TexCoordAttribute, "aTexCoord");
-    api.BindAttribLocation(program, ColorAttribute, "aColor");
-    api.LinkProgram(program);
-    api.DeleteShader(vs);
-    api.DeleteShader(fs);
+    if (program == 0) StartCompiling(api);
+    // Only now is anything asked of the driver that waits for the compiler.
+    const bool compiled = Compiled(api, vertexShader, "vertex", error) &&
+                          Compiled(api, fragmentShader, "fragment", error);
     GLint linked = GL_FALSE;
-    api.GetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
+    if (compiled) api.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (compiled && linked != GL_TRUE) {
         char log[1024] = {};
         api.GetProgramInfoLog(program, sizeof log, nullptr, log);
         error = std::string("shader link: ") + log;
+    }
+    api.DeleteShader(vertexShader);
+    api.DeleteShader(fragmentShader);
+    vertexShader = fragmentShader = 0;
+    if (linked != GL_TRUE) {
+        api.DeleteProgram(program);
+        program = 0;
         return false;
     }
     viewportUniform = api.GetUniformLocation(program, "uPixelToClip");
@@ -179,22 +190,32 @@ void GlRenderer::Upload(Texture& texture) {
     gl->BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture.rendererHandle));
 
     const int width = texture.Width(), height = texture.Height();
+    const bool alpha = texture.Format() == PixelFormat::Alpha8;
+    const GLenum format = alpha ? GL_ALPHA : GL_RGBA;
     gl->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (texture.Format() == PixelFormat::Alpha8) {
-        // Coverage alone is premultiplied white already: up as it is.
-        gl->TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texture.Data());
+    // A page filled as it goes is made at its full size once; then only the
+    // rows it has filled go up (nothing draws from the others). Most of a
+    // glyph or picture page is still clear when the title first shows.
+    const int rows = std::clamp(texture.RowsInUse(), 0, height);
+    // Coverage alone is premultiplied white already: a whole alpha page goes up as it is.
+    const bool whole = alpha && rows == height;
+    if (!mine)
+        gl->TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                       whole ? texture.Data() : nullptr);
+    if (alpha) {
+        if (mine || !whole)
+            gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, rows, GL_ALPHA, GL_UNSIGNED_BYTE, texture.Data());
     } else {
         // Premultiplied a strip of rows at a time, so a big page never needs a
         // second full-size copy in memory on its way up.
         const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
         const int stripRows = std::max(1, static_cast<int>(UploadStripBytes / rowBytes));
-        gl->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        for (int row = 0; row < height; row += stripRows) {
-            int rows = std::min(stripRows, height - row);
+        for (int row = 0; row < rows; row += stripRows) {
+            int strip = std::min(stripRows, rows - row);
             const std::uint8_t* src = texture.Data() + static_cast<std::size_t>(row) * rowBytes;
-            scratch.resize(static_cast<std::size_t>(rows) * rowBytes);
-            Premultiply(src, scratch.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(width));
-            gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+            scratch.resize(static_cast<std::size_t>(strip) * rowBytes);
+            Premultiply(src, scratch.data(), static_cast<std::size_t>(strip) * static_cast<std::size_t>(width));
+            gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, strip, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
         }
     }
     GLint filter = texture.filterMode == FilterMode::Bilinear ? GL_LINEAR : GL_NEAREST;

@@ -89,9 +89,18 @@ bool WebHost::Start() {
     pause.SetCovered(mg_page_covered() != 0);
     input.Ignore(!pause.Stepping());
 
-    if (!canvas.CreateContext()) return false;
-    startMarks[1] = emscripten_get_now();
+    // Sized first: a context made at its size needs no second drawing
+    // buffer, and resizing one the browser has just made waits for it.
     canvas.Resize();
+    if (!canvas.CreateContext()) return false;
+    // The shaders compile in the browser's GPU process while the fonts are
+    // read and the game is composed; MakeRenderer checks them.
+    std::string glError;
+    if (gl.Load(reinterpret_cast<GlApi::ProcLoader>(&emscripten_webgl_get_proc_address), GlDialect::Es2, glError)) {
+        pendingRenderer = std::make_unique<GlRenderer>();
+        pendingRenderer->StartCompiling(gl);
+    }
+    startMarks[1] = emscripten_get_now();
     input.SetCanvasGeometry(canvas.Width(), canvas.Height(), canvas.PixelRatio());
     return true;
 }
@@ -110,7 +119,8 @@ bool WebHost::StartGame(std::string& error) {
     preferences->OnExternalChange = [this] {
         if (session) session->StoredProgressChanged();
     };
-    if (!gl.Load(reinterpret_cast<GlApi::ProcLoader>(&emscripten_webgl_get_proc_address), GlDialect::Es2, error))
+    if (!gl.Loaded() &&
+        !gl.Load(reinterpret_cast<GlApi::ProcLoader>(&emscripten_webgl_get_proc_address), GlDialect::Es2, error))
         return false;
     std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
     if (renderer == nullptr) return false;
@@ -122,7 +132,8 @@ bool WebHost::StartGame(std::string& error) {
 }
 
 std::unique_ptr<FrameRenderer> WebHost::MakeRenderer(std::string& error) {
-    auto renderer = std::make_unique<GlRenderer>();
+    // The one started at the page's start, or (the context restored) a fresh one.
+    std::unique_ptr<GlRenderer> renderer = pendingRenderer ? std::move(pendingRenderer) : std::make_unique<GlRenderer>();
     if (!renderer->Init(gl, error)) return nullptr;
     return renderer;
 }
@@ -198,14 +209,10 @@ void WebHost::RestIfStill() {
     if (!session || !runs.Shown(*session).Resting() || !clipMaker.Done() || !pause.Stepping()) return;
     // A save on its way to the durable copy is seen through at full pace.
     if (preferences->DurableCopyPending()) return;
-    if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
-        for (int i = 0, n = emscripten_get_num_gamepads(); i < n; ++i) {
-            EmscriptenGamepadEvent pad;
-            if (emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected) return;
-        }
-    }
+    if (WebInput::PadConnected()) return;
     ++rests;
     emscripten_pause_main_loop();
+    audio->Rest();
     // The music is made here a quarter second ahead: with it playing the
     // page wakes as often as the desktop does, well inside that.
     const bool music = audio->ContextState() == WebAudioOutput::State::Running &&
@@ -314,6 +321,7 @@ const std::string& WebHost::DebugJson() {
     switch (audio->ContextState()) {
         case WebAudioOutput::State::Running: audioState = "running"; break;
         case WebAudioOutput::State::Locked: audioState = "locked"; break;
+        case WebAudioOutput::State::Resting: audioState = "resting"; break;
         case WebAudioOutput::State::NoContext: break;
     }
     auto flag = [](const char* name, bool value) { return std::string(",\"") + name + "\":" + Json::Bool(value); };
@@ -327,6 +335,7 @@ const std::string& WebHost::DebugJson() {
                  flag("contextLost", canvas.ContextLost()) + flag("graphicsLost", pause.GraphicsLost());
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
                  ",\"plays\":" + std::to_string(audio->PlayCount()) +
+                 ",\"dropped\":" + std::to_string(audio->DroppedCount()) +
                  ",\"music\":{\"theme\":" + Json::Quote(AudioOutput::Music().AskedTheme()) +
                  ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
                  ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +
