@@ -2,7 +2,8 @@
 # The desktop game's first frame and exit against their floor, a bare SDL + GL
 # window that clears once (bench/bare_window), measured side by side under the
 # same Xvfb, alternating, RUNS times each (default 9). Prints min/median/max
-# of both and the ratios of the medians.
+# of both and the ratios of the medians. Each start of the game is a first
+# one, in an empty data folder.
 #
 #   bench/first_frame.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -20,7 +21,8 @@ xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
   game="$1"; bare="$2"; data="$3"; runs="$4"
   for i in $(seq "$runs"); do
     "$bare" 2>&1 | sed -n "s/^first frame presented after \([0-9.]*\) ms.*/bare first \1/p; s/^exit: \([0-9.]*\) ms.*/bare exit \1/p"
-    "$game" --size 1280x720 --data-dir "$data" --frames 1 --stats 2>&1 |
+    fresh="$(mktemp -d -p "$data")"  # every start is a first one: nothing kept yet, not even the day'"'"'s par
+    "$game" --size 1280x720 --data-dir "$fresh" --frames 1 --stats 2>&1 |
       sed -n "s/^first frame presented after \([0-9.]*\) ms.*/game first \1/p; s/^exit: \([0-9.]*\) ms.*/game exit \1/p"
   done
 ' first_frame "$game" "$bare" "$data" "$runs" | python3 -c '

@@ -84,7 +84,12 @@ void ReplayKeeper::Attach(GameSession& session) {
         made->Offer(*game.hud, *game.mainMenu, std::move(offered));
         offers = made;
     }
-    RefreshDaily();
+    // The bot's par is not played before the player sees the title: the
+    // line shows what is kept now, and the par is played once the first
+    // frame is up (AfterStep).
+    parSteps = 0;
+    parDue = actions.daily && actions.par;
+    if (parDue) ShowDailyLine();
 }
 
 void ReplayKeeper::AttachDaily(GameSession& session, int date) {
@@ -129,6 +134,7 @@ std::string ReplayKeeper::DailyLine() const {
 
 void ReplayKeeper::RefreshDaily() {
     if (Watching() || !actions.daily || !actions.par) return;
+    parDue = false;
     const int today = DailyGarden::Today();
     if (DailyGarden::BotRoom(today) == 0) {
         // Before the day's first look at the title: the bot plays the day's
@@ -136,11 +142,18 @@ void ReplayKeeper::RefreshDaily() {
         if (const std::optional<DailyPar> par = actions.par(DailyGarden::SeedFor(today)))
             DailyGarden::RecordBot(today, par->won ? DailyGarden::SavedGarden : par->room);
     }
-    if (RunOffers* o = offers.Get()) o->SetDailyLine(DailyGarden::TitleLine(today));
+    ShowDailyLine();
+}
+
+void ReplayKeeper::ShowDailyLine() {
+    if (!actions.daily) return;
+    if (RunOffers* o = offers.Get()) o->SetDailyLine(DailyGarden::TitleLine(DailyGarden::Today()));
 }
 
 void ReplayKeeper::AfterStep() {
     if (live == nullptr) return;
+    // The first step is the first frame's; the par waits until it is shown.
+    if (parDue && ++parSteps >= ParAfterSteps) RefreshDaily();
     watch.Observe(*live, recorder.Feeds());
     KeepEnded();
     const Pending asked = pending;

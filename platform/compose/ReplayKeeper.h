@@ -101,8 +101,11 @@ public:
     std::string DailyLine() const;
 
     // The daily garden's par for today, played now if it is not kept yet
-    // (a side game: not while watching).
+    // (a side game: not while watching). Attach leaves it to the second
+    // AfterStep, after the first frame, so the title is not held up by it.
     void RefreshDaily();
+    // The par is still to be played (Attach's, not yet reached).
+    bool DailyParDue() const { return parDue; }
 
     static constexpr double LastMomentsSeconds = 5.0;
 
@@ -113,6 +116,9 @@ private:
     void KeepEnded();
     void ShowBar();
     void RingTheBlow();
+    void ShowDailyLine();
+
+    static constexpr int ParAfterSteps = 2;
 
     HostActions actions;
     SoundClips clips;
@@ -123,6 +129,8 @@ private:
     bool largeText = false;
     bool longStick = false;
     int dailyDate = 0;
+    bool parDue = false;
+    int parSteps = 0;
     std::optional<RunRecord> lastRun;
     Ref<RunOffers> offers;
     std::unique_ptr<RunPlayback> playback;

@@ -17,6 +17,7 @@
 #include "platform/compose/ReplayKeeper.h"
 #include "platform/compose/RunReplay.h"
 #include "platform/core/Preferences.h"
+#include "platform/ui/Text.h"
 #include "Scripts/AbilityDraft.h"
 #include "tools/sim/ScreenPoints.h"
 #include "tools/sim/SimBot.h"
@@ -203,6 +204,66 @@ TEST(DailyGarden, TheBotsParIsTheSameEveryTime) {
     EXPECT_EQ(first.room, again.room);
     EXPECT_EQ(first.won, again.won);
     EXPECT_EQ(first.coins, again.coins);
+}
+
+TEST(ReplayKeeper, TheBotsParIsPlayedOnceTheTitleIsUpAndItsLineIsThereFromTheSecondFrame) {
+    MemoryPreferences store;
+    Preferences::SetCurrent(&store);
+    ResetGameStatics();
+    const int day = DailyGarden::Today();
+    int played = 0;
+    ReplayKeeper::HostActions actions;
+    actions.daily = [](std::uint64_t, int) {};
+    actions.par = [&played](std::uint64_t) {
+        ++played;
+        DailyPar par;
+        par.room = 4;
+        return par;
+    };
+    ReplayKeeper keeper(actions, {}, nullptr);
+    {
+        GameSession session({}, nullptr, 7);
+        keeper.Attach(session);
+        auto botLine = [&session] {
+            bool found = false;
+            session.GetScene().ForEachBehaviour<Text>([&found](Text& t) {
+                found = found || t.text.find("Bot reached Room 4") != std::string::npos;
+            });
+            return found;
+        };
+        InputSnapshot input;
+        input.screenWidth = 1280;
+        input.screenHeight = 720;
+        // The first frame is the title's alone.
+        EXPECT_TRUE(keeper.DailyParDue());
+        session.StepExactly(1.0f / 60.0f, input);
+        keeper.AfterStep();
+        EXPECT_EQ(played, 0);
+        EXPECT_FALSE(botLine());
+        // By the second frame's draw the par is played, kept and on the title.
+        session.StepExactly(1.0f / 60.0f, input);
+        keeper.AfterStep();
+        EXPECT_EQ(played, 1);
+        EXPECT_FALSE(keeper.DailyParDue());
+        EXPECT_EQ(DailyGarden::BotRoom(day), 4);
+        EXPECT_TRUE(botLine());
+        // Once only, and kept for the day: a later title plays no other.
+        for (int i = 0; i < 5; ++i) {
+            session.StepExactly(1.0f / 60.0f, input);
+            keeper.AfterStep();
+        }
+        keeper.Detach();
+        GameSession again({}, nullptr, 8);
+        keeper.Attach(again);
+        for (int i = 0; i < 3; ++i) {
+            again.StepExactly(1.0f / 60.0f, input);
+            keeper.AfterStep();
+        }
+        EXPECT_EQ(played, 1);
+        keeper.Detach();
+    }
+    Preferences::SetCurrent(nullptr);
+    ResetGameStatics();
 }
 
 TEST(ReplayKeeper, ADailyGardensRunIsKeptVerifiesAndCountsForTheDay) {
