@@ -364,8 +364,15 @@ TEST(ReplayKeeper, TheDailyGardenTakesTheHostsSessionsPlace) {
     ReplayKeeper keeper(actions, {}, nullptr);
     keeperAt = &keeper;
     keeper.Attach(*slot);
-    // A host that would rather play the par later sees no bot on the title yet.
+    // A host that would rather play the par later sees no bot on the title
+    // yet, past the frames after which the par is due.
+    InputSnapshot idle;
+    for (int i = 0; i < 4; ++i) {
+        slot->StepExactly(1.0f / 60.0f, idle);
+        keeper.AfterStep();
+    }
     EXPECT_EQ(DailyGarden::BotRoom(day), 0);
+    EXPECT_EQ(parsPlayed, 0);
     parReady = true;
     keeper.RefreshDaily();
     const int bot = DailyGarden::BotRoom(day);
