@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Scripts/AbilityDraft.h"
+#include "Scripts/DailyGarden.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/GardenBot.h"
 #include "Scripts/MainMenu.h"
@@ -122,6 +123,8 @@ DailyPar PlayBot(std::uint64_t seed, double maxRunSeconds, bool pressPlay, Sessi
 }
 
 }  // namespace
+
+std::uint64_t DailyGardenSeed(int yyyymmdd) { return DailyGarden::SeedFor(yyyymmdd); }
 
 DailyPar PlayDailyPar(std::uint64_t seed, double maxRunSeconds) {
     return PlayBot(seed, maxRunSeconds, false, nullptr, nullptr);

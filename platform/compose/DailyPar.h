@@ -13,6 +13,9 @@ struct DailyPar {
     double milliseconds = 0.0;  // wall time it took
 };
 
+// The seed every player gets on `yyyymmdd` (DailyGarden's, for the hosts).
+std::uint64_t DailyGardenSeed(int yyyymmdd);
+
 // Makes a side game: call it while no other side game is alive.
 DailyPar PlayDailyPar(std::uint64_t seed, double maxRunSeconds = 900.0);
 

@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include "Scripts/DailyGarden.h"
 #include "platform/compose/GameSession.h"
 #include "platform/core/Json.h"
 
@@ -112,7 +111,7 @@ EMSCRIPTEN_KEEPALIVE const char* mg_debug_verify(const char* hex, int anyBuild) 
 EMSCRIPTEN_KEEPALIVE const char* mg_debug_bot_run(int seed, int dailyDate, int withRecord) {
     static std::string json;
     if (current == nullptr || current->Watching() || seed < 0) return "{}";
-    const std::uint64_t s = dailyDate ? DailyGarden::SeedFor(dailyDate) : static_cast<std::uint64_t>(seed);
+    const std::uint64_t s = dailyDate ? DailyGardenSeed(dailyDate) : static_cast<std::uint64_t>(seed);
     std::vector<std::uint8_t> record;
     const DailyPar par = withRecord ? PlayBotRun(s, dailyDate, record) : PlayDailyPar(s);
     json = std::string("{\"won\":") + Json::Bool(par.won) + ",\"room\":" + std::to_string(par.room) +
