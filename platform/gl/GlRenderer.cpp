@@ -179,22 +179,32 @@ void GlRenderer::Upload(Texture& texture) {
     gl->BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture.rendererHandle));
 
     const int width = texture.Width(), height = texture.Height();
+    const bool alpha = texture.Format() == PixelFormat::Alpha8;
+    const GLenum format = alpha ? GL_ALPHA : GL_RGBA;
     gl->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (texture.Format() == PixelFormat::Alpha8) {
-        // Coverage alone is premultiplied white already: up as it is.
-        gl->TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texture.Data());
+    // A page filled as it goes is made at its full size once; then only the
+    // rows it has filled go up (nothing draws from the others). Most of a
+    // glyph or picture page is still clear when the title first shows.
+    const int rows = std::clamp(texture.RowsInUse(), 0, height);
+    // Coverage alone is premultiplied white already: a whole alpha page goes up as it is.
+    const bool whole = alpha && rows == height;
+    if (!mine)
+        gl->TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                       whole ? texture.Data() : nullptr);
+    if (alpha) {
+        if (mine || !whole)
+            gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, rows, GL_ALPHA, GL_UNSIGNED_BYTE, texture.Data());
     } else {
         // Premultiplied a strip of rows at a time, so a big page never needs a
         // second full-size copy in memory on its way up.
         const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
         const int stripRows = std::max(1, static_cast<int>(UploadStripBytes / rowBytes));
-        gl->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        for (int row = 0; row < height; row += stripRows) {
-            int rows = std::min(stripRows, height - row);
+        for (int row = 0; row < rows; row += stripRows) {
+            int strip = std::min(stripRows, rows - row);
             const std::uint8_t* src = texture.Data() + static_cast<std::size_t>(row) * rowBytes;
-            scratch.resize(static_cast<std::size_t>(rows) * rowBytes);
-            Premultiply(src, scratch.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(width));
-            gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+            scratch.resize(static_cast<std::size_t>(strip) * rowBytes);
+            Premultiply(src, scratch.data(), static_cast<std::size_t>(strip) * static_cast<std::size_t>(width));
+            gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, strip, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
         }
     }
     GLint filter = texture.filterMode == FilterMode::Bilinear ? GL_LINEAR : GL_NEAREST;

@@ -43,6 +43,16 @@ public:
     void Commit() { ++version; }
     std::uint32_t Version() const { return version; }
 
+    // The rows from the bottom that hold anything; the rest are clear and
+    // nothing draws from them, so an upload may stop there. A page filled as
+    // it goes (glyphs, packed pictures) says how far it is filled; any other
+    // texture is in use to its top.
+    int RowsInUse() const { return rowsInUse < 0 ? height : rowsInUse; }
+    void SetRowsInUse(int rows) { rowsInUse = rows < 0 ? 0 : (rows > height ? height : rows); }
+    void UseRowsUpTo(int rows) {
+        if (rows > RowsInUse()) SetRowsInUse(rows);
+    }
+
     FilterMode filterMode = FilterMode::Unset;
     WrapMode wrapMode = WrapMode::Clamp;
 
@@ -56,6 +66,7 @@ private:
     int height;
     PixelFormat format;
     std::uint32_t version = 0;
+    int rowsInUse = -1;  // -1: all of them
     std::vector<std::uint8_t> pixels;
 };
 

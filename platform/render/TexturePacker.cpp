@@ -67,6 +67,7 @@ bool TexturePacker::Allocate(FilterMode filter, int w, int h, int& pageIndex, in
     p.texture = std::make_unique<Texture>(PageWidth, PageHeight);
     p.texture->filterMode = filter;
     p.texture->wrapMode = WrapMode::Clamp;
+    p.texture->SetRowsInUse(0);
     p.filter = filter;
     p.shelfHeight = h;
     p.shelfX = w;
@@ -92,5 +93,6 @@ void TexturePacker::Copy(const Texture& source, const Entry& e) {
         }
         std::memcpy(dstRow + Padding * 4, srcRow, static_cast<std::size_t>(w) * 4u);
     }
+    page.UseRowsUpTo(e.y + h + 2 * Padding);
     page.Commit();
 }

@@ -15,6 +15,7 @@ std::shared_ptr<Texture> GlyphAtlas::NewPage(int width, int height) {
     auto page = std::make_shared<Texture>(width, height, PixelFormat::Alpha8);
     page->filterMode = FilterMode::Bilinear;
     page->wrapMode = WrapMode::Clamp;
+    page->SetRowsInUse(0);
     page->Commit();
     return page;
 }
@@ -83,6 +84,7 @@ const AtlasGlyph& GlyphAtlas::Get(const Font& font, char32_t codepoint, int pixe
                     data[static_cast<std::size_t>(ty) * tex.Width() + (glyph.x + col)] = bitmap.At(col, row);
                 }
             }
+            tex.UseRowsUpTo(blockY + h + 2 * Padding);
             tex.Commit();
             const float tw = static_cast<float>(tex.Width());
             const float th = static_cast<float>(tex.Height());

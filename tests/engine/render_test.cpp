@@ -335,6 +335,33 @@ TEST(TexturePacker, SmallPicturesShareAPageWithTheirPixelsAndAnEdgeBorder) {
     EXPECT_FALSE(overlap);
 }
 
+TEST(TexturePacker, APageSaysHowFarItIsFilledAndNothingLiesAboveThat) {
+    TexturePacker packer;
+    std::vector<std::shared_ptr<Texture>> pictures;
+    const Texture* page = nullptr;
+    int rowsAfterFirst = -1;
+    for (int i = 0; i < 40; ++i) {
+        // A few sizes, so the pictures take several shelves.
+        pictures.push_back(Solid(24 + (i % 3) * 40, 16 + (i % 4) * 30, {0.2f, 0.6f, 1.0f, 1.0f}));
+        const TexturePacker::Placement p = packer.Resolve(*pictures.back());
+        ASSERT_NE(p.texture, pictures.back().get());
+        page = p.texture;
+        if (rowsAfterFirst < 0) rowsAfterFirst = page->RowsInUse();
+        // The picture and its border lie below the rows in use.
+        const UvRect top = p.Map({0, 1, 1, 1});
+        EXPECT_LE(static_cast<int>(std::lround(top.v1 * page->Height())) + TexturePacker::Padding, page->RowsInUse());
+        // Above them the page is clear: leaving those rows out of an upload loses nothing.
+        for (std::size_t b = static_cast<std::size_t>(page->RowsInUse()) * page->Width() * 4u; b < page->ByteSize(); ++b)
+            ASSERT_EQ(page->Data()[b], 0) << "ink above the rows in use after picture " << i;
+    }
+    EXPECT_EQ(packer.PageCount(), 1u);
+    EXPECT_GT(rowsAfterFirst, 0);
+    EXPECT_GT(page->RowsInUse(), rowsAfterFirst);
+    EXPECT_LT(page->RowsInUse(), page->Height());
+    // A texture that is not a page is in use to its top.
+    EXPECT_EQ(pictures[0]->RowsInUse(), pictures[0]->Height());
+}
+
 TEST(TexturePacker, RepaintedPicturesAreCopiedAgainAndTheRestDrawOnTheirOwn) {
     TexturePacker packer;
     auto t = Solid(4, 4, {1, 0, 0, 1});

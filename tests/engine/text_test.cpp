@@ -439,6 +439,35 @@ TEST(GlyphAtlas, PacksGlyphsWithoutOverlapAndStoresTheirCoverage) {
     EXPECT_EQ(page.Data()[static_cast<std::size_t>(g.y + h - 1) * page.Width() + g.x], bitmap.At(0, 0));
 }
 
+TEST(GlyphAtlas, APageSaysHowFarItIsFilledAndNothingLiesAboveThat) {
+    BitmapFont font;
+    GlyphAtlas atlas(128);
+    // Rows past the ones in use are what an upload leaves out: they must be
+    // clear, and every glyph with its padding must lie below them.
+    auto check = [&atlas](const char* when) {
+        for (const std::shared_ptr<Texture>& page : atlas.Pages()) {
+            const int used = page->RowsInUse();
+            ASSERT_LE(used, page->Height()) << when;
+            for (std::size_t i = static_cast<std::size_t>(used) * page->Width(); i < page->ByteSize(); ++i)
+                ASSERT_EQ(page->Data()[i], 0) << when << ": ink above the rows in use, at byte " << i;
+        }
+    };
+    int firstPageRows = -1;
+    for (int px : {12, 30, 44}) {
+        for (char32_t c : std::u32string(U"Mosgl0123AQ")) {
+            const AtlasGlyph& g = atlas.Get(font, c, px);
+            ASSERT_TRUE(g.Drawable());
+            EXPECT_LE(g.y + g.box.Height() + GlyphAtlas::Padding, atlas.Pages()[g.page]->RowsInUse());
+            check("after a glyph");
+        }
+        if (firstPageRows < 0) firstPageRows = atlas.Pages()[0]->RowsInUse();
+    }
+    // The small glyphs alone leave most of the first page unused; it grows as glyphs come.
+    EXPECT_GT(firstPageRows, 0);
+    EXPECT_LT(firstPageRows, atlas.Pages()[0]->Height() / 2);
+    EXPECT_GT(atlas.Pages()[0]->RowsInUse(), firstPageRows);
+}
+
 TEST(GlyphAtlas, ASecondRequestReusesTheGlyph) {
     BitmapFont font;
     GlyphAtlas atlas;

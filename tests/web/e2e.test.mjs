@@ -1183,7 +1183,8 @@ async function run() {
       await tapButton(cdp, page, 'Sound: On');
       set = await waitFor(page, 'Sound: Off', (s) => !!button(s, 'Sound: Off'));
       // masterGain is read back from Web Audio's master GainNode.
-      check('"Sound: Off" silences Web Audio', set.game.masterGain === 0 && set.audio === 'running',
+      // (A silent page that rests suspends its sound device: "resting".)
+      check('"Sound: Off" silences Web Audio', set.game.masterGain === 0 && ['running', 'resting'].includes(set.audio),
         `gain ${set.game.masterGain}, audio ${set.audio}`);
       // "Text: Auto", the default, is Large on this phone: its smallest text would be under 12 CSS px.
       const autoScale = set.game.uiScale;

@@ -8,6 +8,9 @@
 //
 //   node tests/web/idle_cpu.mjs [SITE_DIR] [SECONDS] [SCREEN]     (defaults: build-web/web, 10, title)
 //
+// AUDIO=1 taps the page first, as a player does, so the sound is unlocked
+// (music plays where the screen has it); SETTLE_MS (4000) is the settling time.
+//
 // Linux only (reads /proc). Prints the share of one core.
 import { chromium } from 'playwright-core';
 import { spawn } from 'node:child_process';
@@ -81,6 +84,7 @@ async function measure(screen) {
     const page = context.pages()[0] ?? (await context.newPage());
     await page.goto(`http://127.0.0.1:${port}/index.html`, { waitUntil: 'load' });
     await page.waitForFunction(() => window.mossglade && window.mossglade.firstFrameMs !== null, null, { timeout: 15000 });
+    if (process.env.AUDIO === '1') await page.touchscreen.tap(2, 2);
     // Held screens that need a run (the end panels, the draft) take a few seconds to reach.
     await page.evaluate((name) => window.mossglade.hold(name), screen);
     await page.waitForTimeout(settleMs);

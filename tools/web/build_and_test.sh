@@ -21,6 +21,8 @@ if [ ! -d tests/web/node_modules/playwright-core ]; then
   (cd tests/web && npm ci --no-audit --no-fund)
 fi
 node tests/web/e2e.test.mjs --dir build-web/web --out build-web/e2e
+# A still screen's rest: the sound and the pads wake with the player.
+node tests/web/rest_wake.mjs --dir build-web/web
 # Replays: a run shared as a link opens offline in a fresh profile and verifies.
 node tests/web/replay_e2e.mjs --dir build-web/web
 # The daily garden: the title's par, a garden played, its link verified elsewhere, the day's best kept.

@@ -12,6 +12,7 @@ void mg_audio_install();
 int mg_audio_register_clip(const float* samples, int frameCount, int sampleRate);
 int mg_audio_play(int id, float volume, float pitch);
 void mg_audio_set_hidden(int hidden);
+void mg_audio_rest(int musicQuiet);
 int mg_audio_state();
 void mg_audio_set_gain(float gain);
 float mg_audio_gain();
@@ -54,8 +55,14 @@ float WebAudioOutput::Gain() const { return mg_audio_gain(); }
 
 void WebAudioOutput::SetHidden(bool hidden) { mg_audio_set_hidden(hidden ? 1 : 0); }
 
+void WebAudioOutput::Rest() {
+    const MusicPlayer& music = AudioOutput::Music();
+    mg_audio_rest(music.AskedTheme().empty() || music.Level() <= 0.0f ? 1 : 0);
+}
+
 WebAudioOutput::State WebAudioOutput::ContextState() const {
     switch (mg_audio_state()) {
+        case 3: return State::Resting;
         case 2: return State::Running;
         case 1: return State::Locked;
         default: return State::NoContext;

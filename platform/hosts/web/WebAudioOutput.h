@@ -28,7 +28,8 @@ public:
     static constexpr float MaxPitch = 16.0f;
     static constexpr float MaxVolume = 4.0f;
 
-    enum class State { NoContext, Locked, Running };
+    // Resting: suspended while the page rests and nothing sounds (audio.js).
+    enum class State { NoContext, Locked, Running, Resting };
 
     WebAudioOutput();
 
@@ -46,6 +47,9 @@ public:
     int MusicGaps() const;
     // The page was hidden or shown again.
     void SetHidden(bool hidden);
+    // The page rests: the sound device stops once every clip and the music
+    // have played out (the page's next input, or a play, starts it again).
+    void Rest();
 
     State ContextState() const;
     int ClipCount() const { return static_cast<int>(clipIds.size()); }

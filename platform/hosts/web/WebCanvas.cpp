@@ -23,6 +23,10 @@ bool WebCanvas::CreateContext() {
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
+    // The renderer draws with WebGL 1's core alone. Turning on every extension
+    // the browser offers (the default) asks for each in turn, a third of the
+    // page's start on a software-drawn phone browser.
+    attributes.enableExtensionsByDefault = false;
     context = emscripten_webgl_create_context(selector, &attributes);
     if (context <= 0) return false;
     emscripten_webgl_make_context_current(context);

@@ -89,9 +89,11 @@ bool WebHost::Start() {
     pause.SetCovered(mg_page_covered() != 0);
     input.Ignore(!pause.Stepping());
 
+    // Sized first: a context made at its size needs no second drawing
+    // buffer, and resizing one the browser has just made waits for it.
+    canvas.Resize();
     if (!canvas.CreateContext()) return false;
     startMarks[1] = emscripten_get_now();
-    canvas.Resize();
     input.SetCanvasGeometry(canvas.Width(), canvas.Height(), canvas.PixelRatio());
     return true;
 }
@@ -208,14 +210,10 @@ void WebHost::RestIfStill() {
     if (!session || !runs.Shown(*session).Resting() || !clipMaker.Done() || !pause.Stepping()) return;
     // A save on its way to the durable copy is seen through at full pace.
     if (preferences->DurableCopyPending()) return;
-    if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
-        for (int i = 0, n = emscripten_get_num_gamepads(); i < n; ++i) {
-            EmscriptenGamepadEvent pad;
-            if (emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected) return;
-        }
-    }
+    if (WebInput::PadConnected()) return;
     ++rests;
     emscripten_pause_main_loop();
+    audio->Rest();
     // The music is made here a quarter second ahead: with it playing the
     // page wakes as often as the desktop does, well inside that.
     const bool music = audio->ContextState() == WebAudioOutput::State::Running &&
@@ -324,6 +322,7 @@ const std::string& WebHost::DebugJson() {
     switch (audio->ContextState()) {
         case WebAudioOutput::State::Running: audioState = "running"; break;
         case WebAudioOutput::State::Locked: audioState = "locked"; break;
+        case WebAudioOutput::State::Resting: audioState = "resting"; break;
         case WebAudioOutput::State::NoContext: break;
     }
     auto flag = [](const char* name, bool value) { return std::string(",\"") + name + "\":" + Json::Bool(value); };
@@ -337,6 +336,7 @@ const std::string& WebHost::DebugJson() {
                  flag("contextLost", canvas.ContextLost()) + flag("graphicsLost", pause.GraphicsLost());
     debugJson += ",\"audio\":" + Json::Quote(audioState) + ",\"clips\":" + std::to_string(audio->ClipCount()) +
                  ",\"plays\":" + std::to_string(audio->PlayCount()) +
+                 ",\"dropped\":" + std::to_string(audio->DroppedCount()) +
                  ",\"music\":{\"theme\":" + Json::Quote(AudioOutput::Music().AskedTheme()) +
                  ",\"buffers\":" + std::to_string(audio->MusicBuffers()) +
                  ",\"gaps\":" + std::to_string(audio->MusicGaps()) + "}" + flag("storage", preferences->StorageAvailable()) +

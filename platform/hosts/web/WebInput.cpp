@@ -1,11 +1,17 @@
 #include "platform/hosts/web/WebInput.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+// Pads the page has been told of (shell/index.html counts them). Asking the
+// browser for pads makes it poll for them from then on, so it is only asked
+// once one is there.
+EM_JS(int, mg_page_pads, (), { return window.mossglade && window.mossglade.pads > 0 ? 1 : 0; });
 
 namespace {
 
@@ -143,8 +149,10 @@ int WebInput::OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* u
     return movement || confirm || screenKey;
 }
 
+bool WebInput::PadConnected() { return mg_page_pads() != 0; }
+
 void WebInput::ReadGamepad(Vec2& dpad, Vec2& stick, std::uint32_t& buttons) const {
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    if (!PadConnected() || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent pad;

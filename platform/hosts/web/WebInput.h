@@ -56,6 +56,9 @@ public:
     // A fresh tap, click or confirm key since the last call.
     bool TakeWakeGesture();
 
+    // A pad is plugged in (the page was told so); pads are read only then.
+    static bool PadConnected();
+
 private:
     static int OnTouch(int eventType, const struct EmscriptenTouchEvent* event, void* user);
     static int OnMouse(int eventType, const struct EmscriptenMouseEvent* event, void* user);

@@ -21,6 +21,12 @@
 // how much is wanted (mg_audio_music_wanted) and hands over that many samples
 // (mg_audio_music_queue), which become AudioBuffers started back to back at
 // exact sample times, a quarter second ahead of what is heard.
+//
+// A running context costs the browser's audio threads a few per cent of a
+// core even when silent. So while the page rests (a still screen) and nothing
+// sounds — every clip played out, no music asked or heard — the context is
+// suspended; the page's next input, or a play, resumes it. A play while it
+// resumes is started at once and sounds as soon as the device runs.
 mergeInto(LibraryManager.library, {
   $MgAudio: {
     context: null,
@@ -38,6 +44,10 @@ mergeInto(LibraryManager.library, {
     musicGaps: 0,
     duckUntil: 0,
     suspendTimer: 0,
+    soundUntil: 0,       // context time when the last clip or music buffer ends
+    restSuspended: false,
+    waking: false,       // resumed after a rest, not running yet
+    afterRest: false,    // the music's first buffer after a rest is no gap
     // Seconds of music kept scheduled ahead, and of the fades.
     lead: 0.25,
     fade: 0.012,
@@ -117,6 +127,21 @@ mergeInto(LibraryManager.library, {
       g.setTargetAtTime(1, MgAudio.duckUntil, 0.08);
     },
 
+    // Heard until at least `end` (context time).
+    sounds: function(end) {
+      MgAudio.soundUntil = Math.max(MgAudio.soundUntil, end);
+    },
+
+    wakeFromRest: function() {
+      var ctx = MgAudio.context;
+      if (!ctx || !MgAudio.restSuspended) return;
+      MgAudio.restSuspended = false;
+      MgAudio.afterRest = true;
+      if (MgAudio.hidden) return;
+      MgAudio.waking = true;
+      ctx.resume().then(function() { MgAudio.waking = false; }, function() { MgAudio.waking = false; });
+    },
+
     onGesture: function() {
       MgAudio.unlock();
       var ctx = MgAudio.context;
@@ -130,6 +155,7 @@ mergeInto(LibraryManager.library, {
 
   mg_audio_install__deps: ['$MgAudio'],
   mg_audio_install: function() {
+    Module['wakeAudio'] = MgAudio.wakeFromRest;
     MgAudio.unlockEvents.forEach(function(type) {
       window.addEventListener(type, MgAudio.onGesture, true);
     });
@@ -154,7 +180,8 @@ mergeInto(LibraryManager.library, {
   mg_audio_play: function(id, volume, pitch) {
     var ctx = MgAudio.context;
     var clip = MgAudio.clips[id];
-    if (!ctx || ctx.state !== 'running' || !clip || !clip.buffer) return 0;
+    if (MgAudio.restSuspended) MgAudio.wakeFromRest();
+    if (!ctx || (ctx.state !== 'running' && !MgAudio.waking) || !clip || !clip.buffer) return 0;
     try {
       var source = ctx.createBufferSource();
       source.buffer = clip.buffer;
@@ -168,6 +195,7 @@ mergeInto(LibraryManager.library, {
         gain.disconnect();
       };
       source.start();
+      MgAudio.sounds(ctx.currentTime + clip.buffer.duration / pitch);
       MgAudio.duck(clip, volume, pitch);
       return 1;
     } catch (e) {
@@ -194,6 +222,10 @@ mergeInto(LibraryManager.library, {
           if (MgAudio.hidden) ctx.suspend().catch(function() {});
         }, 120);
       } else {
+        if (MgAudio.restSuspended) {
+          MgAudio.restSuspended = false;
+          MgAudio.afterRest = true;
+        }
         ctx.resume().catch(function() {});
         g.setTargetAtTime(1, ctx.currentTime, MgAudio.fade);
       }
@@ -222,10 +254,11 @@ mergeInto(LibraryManager.library, {
     var now = ctx.currentTime;
     if (MgAudio.musicAt < now + 0.02) {
       // Behind (the first buffer, or the page stalled): start a little ahead.
-      if (MgAudio.musicBuffers > 0) MgAudio.musicGaps++;
+      if (MgAudio.musicBuffers > 0 && !MgAudio.afterRest) MgAudio.musicGaps++;
       MgAudio.musicAt = now + 0.05;
       MgAudio.musicFresh = true;
     }
+    MgAudio.afterRest = false;
     var want = Math.floor((now + MgAudio.lead - MgAudio.musicAt) * ctx.sampleRate);
     return want >= 256 ? Math.min(want, 16384) : 0;
   },
@@ -254,6 +287,7 @@ mergeInto(LibraryManager.library, {
       source.connect(MgAudio.music);
       source.onended = function() { source.disconnect(); };
       source.start(at);
+      MgAudio.sounds(at + frames / ctx.sampleRate);
       MgAudio.musicBuffers++;
     } catch (e) {}
   },
@@ -274,10 +308,25 @@ mergeInto(LibraryManager.library, {
     return MgAudio.master ? MgAudio.master.gain.value : MgAudio.masterGain;
   },
 
+  // The page rests: once nothing sounds (musicQuiet: no music is asked or it
+  // is turned down to nothing), the context is suspended until the page wakes.
+  mg_audio_rest__deps: ['$MgAudio'],
+  mg_audio_rest: function(musicQuiet) {
+    var ctx = MgAudio.context;
+    if (!ctx || MgAudio.restSuspended || MgAudio.hidden || MgAudio.waking || ctx.state !== 'running') return;
+    var muted = MgAudio.masterGain <= 0;
+    // The last fade and the device's own buffer play out first.
+    if (!muted && (!musicQuiet || ctx.currentTime < MgAudio.soundUntil + 0.1)) return;
+    MgAudio.restSuspended = true;
+    ctx.suspend().catch(function() {});
+  },
+
+  // 0 no context, 1 locked (or hidden), 2 running, 3 suspended while the page rests.
   mg_audio_state__deps: ['$MgAudio'],
   mg_audio_state: function() {
     var ctx = MgAudio.context;
     if (!ctx) return 0;
-    return ctx.state === 'running' ? 2 : 1;
+    if (MgAudio.restSuspended) return 3;
+    return ctx.state === 'running' || MgAudio.waking ? 2 : 1;
   }
 });
