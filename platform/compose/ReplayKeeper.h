@@ -91,6 +91,9 @@ public:
     void Step(float realSeconds, const InputSnapshot& input);
     GameSession& Shown(GameSession& live);
     RunPlayback* Playback() { return playback.get(); }
+    // Where the last moments ring what dealt the blow (in the arena), as of
+    // the last frame shown; nothing when nothing is ringed.
+    const std::optional<Vec3>& Ringed() const { return ringed; }
 
     // The end panel's line under the offers (what came of a share, say), or
     // the title's when no run has ended yet.
@@ -136,6 +139,7 @@ private:
     std::unique_ptr<RunPlayback> playback;
     Ref<ReplayBar> bar;
     bool lastMoments = false;
+    std::optional<Vec3> ringed;
     bool halfSpeed = false;
     bool fromOutside = false;
     Pending pending = Pending::None;

@@ -12,6 +12,8 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/MetaSave.h"
 #include "Scripts/PlayerController.h"
+#include "Scripts/Projectile.h"
+#include "Scripts/EnemyBase.h"
 #include "platform/compose/DailyPar.h"
 #include "platform/compose/GameSession.h"
 #include "platform/compose/ReplayKeeper.h"
@@ -172,6 +174,83 @@ TEST(RunPlayback, AJumpLandsWhereWatchingThereWould) {
     ASSERT_TRUE(gm);
     EXPECT_EQ(gm->State(), GameState::Win);
     EXPECT_EQ(gm->RunCoins(), WonRun().claim.coins);
+}
+
+// What draws the replay and what the host lays over it stay through a jump
+// back, which makes the game again.
+TEST(RunPlayback, AJumpBackKeepsTheRendererAndWhatTheHostAdded) {
+    struct Counting final : FrameRenderer {
+        void Render(DrawList&, int, int) override {}
+        int LastDrawCalls() const override { return 0; }
+        std::vector<std::uint8_t> ReadPixels(int, int) const override { return {}; }
+    };
+    int dressed = 0;
+    GameSession* last = nullptr;
+    RunPlayback playback(*LoadRun(WonRun().Encode()), nullptr, {}, nullptr, [&](GameSession& s) {
+        ++dressed;
+        last = &s;
+        s.GetScene().CreateObject("HostsStrip");
+    });
+    EXPECT_EQ(dressed, 1);
+    auto owned = std::make_unique<Counting>();
+    const FrameRenderer* renderer = owned.get();
+    playback.Session().SetRenderer(std::move(owned));
+    playback.Seek(40.0);
+    EXPECT_EQ(dressed, 1);  // forward: the same game
+    playback.Seek(10.0);    // back: a new game
+    EXPECT_EQ(dressed, 2);
+    EXPECT_EQ(last, &playback.Session());
+    EXPECT_EQ(playback.Session().Renderer(), renderer);
+    int strips = 0;
+    for (const SceneObject* o : playback.Session().GetScene().Objects()) strips += o->Name() == "HostsStrip";
+    EXPECT_EQ(strips, 1);
+}
+
+// Seed 45's bot falls in room 6 to a flower's spit while a weed presses on
+// him: the last moments ring the spit (and its flower before it flies), not
+// the weed, though the weed is the enemy nearest him as he falls.
+TEST(RunPlayback, TheLastMomentsRingWhatDealtTheBlowNotWhatIsNearest) {
+    const RunRecord run = BotRun(45);
+    ASSERT_FALSE(run.claim.won);
+    std::optional<LoadedRun> loaded = LoadRun(run.Encode());
+    ASSERT_TRUE(loaded);
+    RunPlayback playback(*loaded);
+    playback.Seek(playback.Length() - ReplayKeeper::LastMomentsSeconds);
+    const PlayerHealth::Blow blow = playback.LastBlow();
+    ASSERT_EQ(blow.by, PlayerHealth::Blow::By::Shot);
+    EXPECT_EQ(blow.enemy, GameFeedback::Enemy::Spitter);
+    EXPECT_NEAR(playback.Position(), playback.Length() - ReplayKeeper::LastMomentsSeconds, 0.05);
+    playback.SetSpeed(0.5);
+    int onShooter = 0, onShot = 0;
+    std::optional<Vec3> ringed;
+    for (bool more = true; more;) {
+        more = playback.Advance(1.0 / 60.0);
+        GameSession& game = playback.Session();
+        const PlayerHealth::Blow named = playback.LastBlow();
+        ringed = WhereTheBlowIs(named, game.GetScene().GetClock().TimeDouble());
+        if (!ringed) continue;
+        for (const Ref<EnemyBase>& e : EnemyBase::All)
+            if (e.Get() && e->Object().Id() == named.shooter && *ringed == e->Object().Position()) ++onShooter;
+        for (const Ref<Projectile>& p : Projectile::Pool())
+            if (p.Get() && p->Object().Id() == named.source && p->Object().ActiveSelf() && *ringed == p->Object().Position())
+                ++onShot;
+    }
+    EXPECT_GT(onShooter, 0);
+    EXPECT_GT(onShot, 0);
+    ASSERT_TRUE(ringed);
+    EXPECT_TRUE(*ringed == blow.at);
+    // The enemy nearest the fallen hero is a weed, elsewhere.
+    const Vec3 hero = playback.Session().Game().hero->Object().Position();
+    const EnemyBase* nearest = nullptr;
+    float best = 1e9f;
+    for (const Ref<EnemyBase>& e : EnemyBase::All)
+        if (e.Get() && e->IsAlive()) {
+            const float d = (e->Object().Position() - hero).Magnitude() - e->HitRadius;
+            if (d < best) best = d, nearest = e.Get();
+        }
+    ASSERT_NE(nearest, nullptr);
+    EXPECT_EQ(nearest->FeedbackKind(), GameFeedback::Enemy::Weed);
+    EXPECT_GT((nearest->Object().Position() - *ringed).Magnitude(), 0.3f);
 }
 
 TEST(SideGame, ThePlayersGameGoesOnAsIfNothingHadHappened) {
