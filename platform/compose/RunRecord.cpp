@@ -1,48 +1,16 @@
 #include "platform/compose/RunRecord.h"
 
-#include <array>
 #include <cstdio>
-#include <cstring>
+#include <string_view>
+
+#include "platform/storage/ByteCoding.h"
 
 namespace {
 
-constexpr std::array<std::uint8_t, 6> Magic{'M', 'G', 'R', 'U', 'N', 1};
+constexpr std::string_view Magic = "MGRUN";
+constexpr std::uint8_t Format = 1;
 constexpr std::uint8_t WonFlag = 1, LargeTextFlag = 2, LongStickFlag = 4, DailyFlag = 8;
 constexpr std::uint8_t KnownFlags = WonFlag | LargeTextFlag | LongStickFlag | DailyFlag;
-
-void PutVarint(std::vector<std::uint8_t>& out, std::uint64_t v) {
-    while (v >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>(v | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-// Reads forward through untrusted bytes; every read says whether it fitted.
-struct Reader {
-    std::span<const std::uint8_t> bytes;
-    std::size_t at = 0;
-
-    bool Byte(std::uint8_t& v) {
-        if (at >= bytes.size()) return false;
-        v = bytes[at++];
-        return true;
-    }
-    // At most ten bytes, and no bits beyond 64; a longer encoding of a small
-    // number is allowed (it is still the number).
-    bool Varint(std::uint64_t& v) {
-        v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            std::uint8_t b = 0;
-            if (!Byte(b)) return false;
-            if (shift == 63 && (b & 0x7e) != 0) return false;
-            v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
-            if ((b & 0x80) == 0) return true;
-        }
-        return false;
-    }
-    std::size_t Left() const { return bytes.size() - at; }
-};
 
 bool Fail(std::string* why, const char* what) {
     if (why) *why = what;
@@ -74,49 +42,47 @@ bool ValidDate(int d) {
 }
 
 std::vector<std::uint8_t> RunRecord::Encode() const {
-    std::vector<std::uint8_t> out(Magic.begin(), Magic.end());
-    out.push_back(static_cast<std::uint8_t>(buildId.size()));
-    out.insert(out.end(), buildId.begin(), buildId.end());
+    ByteWriter out;
+    out.Raw(Magic);
+    out.U8(Format);
+    out.U8(static_cast<std::uint8_t>(buildId.size()));
+    out.Raw(buildId);
     std::uint8_t flags = 0;
     if (claim.won) flags |= WonFlag;
     if (largeText) flags |= LargeTextFlag;
     if (longStick) flags |= LongStickFlag;
     if (Daily()) flags |= DailyFlag;
-    out.push_back(flags);
-    PutVarint(out, static_cast<std::uint64_t>(dailyDate));
-    PutVarint(out, static_cast<std::uint64_t>(claim.room));
-    PutVarint(out, static_cast<std::uint64_t>(claim.coins));
-    PutVarint(out, static_cast<std::uint64_t>(claim.milliseconds));
-    PutVarint(out, feedsBefore);
-    PutVarint(out, session.size());
-    out.insert(out.end(), session.begin(), session.end());
-    return out;
+    out.U8(flags);
+    out.Varint(static_cast<std::uint64_t>(dailyDate));
+    out.Varint(static_cast<std::uint64_t>(claim.room));
+    out.Varint(static_cast<std::uint64_t>(claim.coins));
+    out.Varint(static_cast<std::uint64_t>(claim.milliseconds));
+    out.Varint(feedsBefore);
+    out.Varint(session.size());
+    out.Raw(session);
+    return std::move(out.Bytes());
 }
 
 std::optional<RunRecord> RunRecord::Decode(std::span<const std::uint8_t> bytes, std::string* why) {
     std::optional<RunRecord> none;
     if (bytes.size() > MaxBytes) return Fail(why, "the record is too large"), none;
-    if (bytes.size() < Magic.size() || std::memcmp(bytes.data(), Magic.data(), Magic.size() - 1) != 0)
-        return Fail(why, "not a Mossglade run"), none;
-    if (bytes[Magic.size() - 1] != Magic.back()) return Fail(why, "a record format this game does not know"), none;
-    Reader in{bytes, Magic.size()};
-    RunRecord r;
-    std::uint8_t idLength = 0;
-    if (!in.Byte(idLength) || idLength == 0 || idLength > MaxBuildId || in.Left() < idLength)
+    ByteReader in(bytes);
+    if (!in.Expect(Magic) || in.Left() == 0) return Fail(why, "not a Mossglade run"), none;
+    if (in.U8() != Format) return Fail(why, "a record format this game does not know"), none;
+    const std::uint8_t idLength = in.U8();
+    const std::span<const std::uint8_t> id = in.Raw(idLength);
+    if (in.Failed() || idLength == 0 || idLength > MaxBuildId)
         return Fail(why, "the build id is missing or too long"), none;
-    for (std::size_t i = 0; i < idLength; ++i) {
-        const char c = static_cast<char>(bytes[in.at + i]);
+    for (std::uint8_t c : id)
         if (c < 0x21 || c > 0x7e) return Fail(why, "the build id holds a character it may not"), none;
-    }
-    r.buildId.assign(reinterpret_cast<const char*>(bytes.data() + in.at), idLength);
-    in.at += idLength;
+    RunRecord r;
+    r.buildId.assign(reinterpret_cast<const char*>(id.data()), id.size());
 
-    std::uint8_t flags = 0;
-    if (!in.Byte(flags) || (flags & ~KnownFlags) != 0) return Fail(why, "unknown flags"), none;
-    std::uint64_t day = 0, room = 0, coins = 0, ms = 0, before = 0, length = 0;
-    if (!in.Varint(day) || !in.Varint(room) || !in.Varint(coins) || !in.Varint(ms) || !in.Varint(before) ||
-        !in.Varint(length))
-        return Fail(why, "the record ends early"), none;
+    const std::uint8_t flags = in.U8();
+    if (in.Failed() || (flags & ~KnownFlags) != 0) return Fail(why, "unknown flags"), none;
+    const std::uint64_t day = in.Varint(), room = in.Varint(), coins = in.Varint(), ms = in.Varint(),
+                        before = in.Varint(), length = in.Varint();
+    if (in.Failed()) return Fail(why, "the record ends early"), none;
     const bool daily = (flags & DailyFlag) != 0;
     if (daily != (day != 0) || (daily && (day > 99991231 || !ValidDate(static_cast<int>(day)))))
         return Fail(why, "the daily garden's date is not a date"), none;
@@ -133,7 +99,8 @@ std::optional<RunRecord> RunRecord::Decode(std::span<const std::uint8_t> bytes, 
     r.dailyDate = static_cast<int>(day);
     r.claim = {(flags & WonFlag) != 0, static_cast<int>(room), static_cast<int>(coins), static_cast<std::int64_t>(ms)};
     r.feedsBefore = before;
-    r.session.assign(bytes.begin() + static_cast<std::ptrdiff_t>(in.at), bytes.end());
+    const std::span<const std::uint8_t> session = in.Raw(length);
+    r.session.assign(session.begin(), session.end());
     return r;
 }
 

@@ -4,6 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+
+#include "platform/storage/ByteCoding.h"
 
 namespace {
 
@@ -13,14 +16,8 @@ std::uint32_t BitsOf(float f) {
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
 }
-float FloatOf(std::uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
 
-constexpr char Magic[4] = {'M', 'G', 'S', 'R'};
-constexpr std::size_t HeaderSize = 4 + 1 + 8;
+constexpr std::string_view Magic = "MGSR";
 constexpr std::uint8_t KindBits = 0x07;
 constexpr std::uint8_t SameSeconds = 0x08;
 constexpr std::uint8_t SameInput = 0x10;
@@ -75,75 +72,17 @@ std::uint8_t ChangedFields(const InputSnapshot& now, const InputSnapshot& before
     return mask;
 }
 
-class Writer {
-public:
-    explicit Writer(std::vector<std::uint8_t>& to) : out(to) {}
-    void Byte(std::uint8_t b) { out.push_back(b); }
-    void Varint(std::uint64_t v) {
-        while (v >= 0x80) {
-            out.push_back(static_cast<std::uint8_t>(v | 0x80));
-            v >>= 7;
-        }
-        out.push_back(static_cast<std::uint8_t>(v));
-    }
-    void Signed(std::int64_t v) { Varint((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63)); }
-    void Fixed(std::uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void Float(float f) { Fixed(BitsOf(f), 4); }
-    void Point(Vec2 p) {
-        Float(p.x);
-        Float(p.y);
-    }
+void PutPoint(ByteWriter& out, Vec2 p) {
+    out.F32(p.x);
+    out.F32(p.y);
+}
 
-private:
-    std::vector<std::uint8_t>& out;
-};
-
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> from) : in(from) {}
-    bool Done() const { return at == in.size(); }
-    bool Byte(std::uint8_t& b) {
-        if (at >= in.size()) return false;
-        b = in[at++];
-        return true;
-    }
-    bool Varint(std::uint64_t& v) {
-        v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            std::uint8_t b = 0;
-            if (!Byte(b)) return false;
-            v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
-            if (!(b & 0x80)) return shift < 63 || b <= 1;
-        }
-        return false;
-    }
-    bool Signed(std::int64_t& v) {
-        std::uint64_t u = 0;
-        if (!Varint(u)) return false;
-        v = static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
-        return true;
-    }
-    bool Fixed(std::uint64_t& v, int bytes) {
-        if (in.size() - at < static_cast<std::size_t>(bytes)) return false;
-        v = 0;
-        for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(in[at++]) << (8 * i);
-        return true;
-    }
-    // Only finite numbers: nothing the game was ever fed is anything else.
-    bool Float(float& f) {
-        std::uint64_t bits = 0;
-        if (!Fixed(bits, 4)) return false;
-        f = FloatOf(static_cast<std::uint32_t>(bits));
-        return std::isfinite(f);
-    }
-    bool Point(Vec2& p) { return Float(p.x) && Float(p.y); }
-
-private:
-    std::span<const std::uint8_t> in;
-    std::size_t at = 0;
-};
+// Only finite numbers: nothing the game was ever fed is anything else.
+bool ReadFloat(ByteReader& in, float& f) {
+    f = in.F32();
+    return !in.Failed() && std::isfinite(f);
+}
+bool ReadPoint(ByteReader& in, Vec2& p) { return ReadFloat(in, p.x) && ReadFloat(in, p.y); }
 
 bool Fail(std::string* why, const char* what) {
     if (why) *why = what;
@@ -166,11 +105,10 @@ void SessionRecorder::Begin(std::uint64_t newSeed) {
 }
 
 void SessionRecorder::Restart() {
-    bytes.clear();
-    bytes.insert(bytes.end(), Magic, Magic + 4);
-    Writer w(bytes);
-    w.Byte(Format);
-    w.Fixed(seed, 8);
+    bytes.assign(Magic.begin(), Magic.end());
+    ByteWriter out(bytes);
+    out.U8(Format);
+    out.U64(seed);
     last.reset();
     previous = SessionFeed{};
     steps = 0;
@@ -208,7 +146,7 @@ std::vector<std::uint8_t> SessionRecorder::Bytes() const {
 
 void SessionRecorder::Flush(std::vector<std::uint8_t>& out) const {
     const SessionFeed& f = *last;
-    Writer w(out);
+    ByteWriter w(out);
     const bool sameSeconds = SameBits(f.seconds, previous.seconds);
     const std::uint8_t changed = ChangedFields(f.input, previous.input);
     std::uint8_t head = static_cast<std::uint8_t>(f.kind);
@@ -216,15 +154,15 @@ void SessionRecorder::Flush(std::vector<std::uint8_t>& out) const {
     if (changed == 0) head |= SameInput;
     if (f.repeat > 1) head |= Repeated;
     if (f.reason == PauseReason::FocusLost) head |= FocusReason;
-    w.Byte(head);
-    if (!sameSeconds) w.Float(f.seconds);
+    w.U8(head);
+    if (!sameSeconds) w.F32(f.seconds);
     if (changed != 0) {
-        w.Byte(changed);
-        if (changed & Flags) w.Fixed(FlagsOf(f.input), 2);
-        if (changed & Mouse) w.Point(f.input.mousePosition);
+        w.U8(changed);
+        if (changed & Flags) w.U16(FlagsOf(f.input));
+        if (changed & Mouse) PutPoint(w, f.input.mousePosition);
         if (changed & Axes) {
-            w.Float(f.input.axisHorizontal);
-            w.Float(f.input.axisVertical);
+            w.F32(f.input.axisHorizontal);
+            w.F32(f.input.axisVertical);
         }
         if (changed & Screen) {
             w.Varint(static_cast<std::uint64_t>(f.input.screenWidth));
@@ -233,17 +171,17 @@ void SessionRecorder::Flush(std::vector<std::uint8_t>& out) const {
         if (changed & Touches) {
             w.Varint(f.input.touches.size());
             for (const Touch& t : f.input.touches) {
-                w.Signed(t.fingerId);
-                w.Byte(static_cast<std::uint8_t>(t.phase));
-                w.Point(t.position);
+                w.SignedVarint(t.fingerId);
+                w.U8(static_cast<std::uint8_t>(t.phase));
+                PutPoint(w, t.position);
             }
         }
     }
     if (f.kind == SessionFeed::Kind::SafeArea) {
-        w.Float(f.insets.left);
-        w.Float(f.insets.right);
-        w.Float(f.insets.top);
-        w.Float(f.insets.bottom);
+        w.F32(f.insets.left);
+        w.F32(f.insets.right);
+        w.F32(f.insets.top);
+        w.F32(f.insets.bottom);
     }
     if (f.repeat > 1) w.Varint(f.repeat);
 }
@@ -257,22 +195,19 @@ std::uint64_t SessionRecording::Steps() const {
 
 std::optional<SessionRecording> SessionRecording::Decode(std::span<const std::uint8_t> bytes, std::string* why) {
     if (bytes.size() > MaxBytes) return Fail(why, "the record is too large"), std::nullopt;
-    if (bytes.size() < HeaderSize || std::memcmp(bytes.data(), Magic, 4) != 0)
-        return Fail(why, "not a recorded session"), std::nullopt;
-    if (bytes[4] != SessionRecorder::Format)
-        return Fail(why, "a recorded session of another format"), std::nullopt;
-    Reader r(bytes.subspan(5));
+    ByteReader in(bytes);
+    const bool ours = in.Expect(Magic);
+    const std::uint8_t format = in.U8();
     SessionRecording record;
-    std::uint64_t seedBits = 0;
-    r.Fixed(seedBits, 8);
-    record.seed = seedBits;
+    record.seed = in.U64();
+    if (!ours || in.Failed()) return Fail(why, "not a recorded session"), std::nullopt;
+    if (format != SessionRecorder::Format) return Fail(why, "a recorded session of another format"), std::nullopt;
 
     SessionFeed previous;
     std::uint64_t total = 0;
-    while (!r.Done()) {
+    while (in.Left() > 0) {
         if (record.feeds.size() >= MaxEntries) return Fail(why, "the record has too many entries"), std::nullopt;
-        std::uint8_t head = 0;
-        r.Byte(head);
+        const std::uint8_t head = in.U8();
         const std::uint8_t kind = head & KindBits;
         if (kind > LastKind || (head & 0x80)) return Fail(why, "an entry of an unknown kind"), std::nullopt;
         SessionFeed f;
@@ -280,37 +215,39 @@ std::optional<SessionRecording> SessionRecording::Decode(std::span<const std::ui
         f.reason = (head & FocusReason) ? PauseReason::FocusLost : PauseReason::Asked;
         f.seconds = previous.seconds;
         f.input = previous.input;
-        if (!(head & SameSeconds) && !r.Float(f.seconds)) return Fail(why, "a damaged time"), std::nullopt;
+        if (!(head & SameSeconds) && !ReadFloat(in, f.seconds)) return Fail(why, "a damaged time"), std::nullopt;
         if (!(head & SameInput)) {
-            std::uint8_t changed = 0;
-            if (!r.Byte(changed) || changed == 0 || (changed & ~AllFields))
+            const std::uint8_t changed = in.U8();
+            if (in.Failed() || changed == 0 || (changed & ~AllFields))
                 return Fail(why, "a damaged input"), std::nullopt;
-            std::uint64_t v = 0, w = 0;
             if (changed & Flags) {
-                if (!r.Fixed(v, 2) || v >> FlagCount) return Fail(why, "damaged buttons"), std::nullopt;
-                SetFlags(f.input, static_cast<std::uint16_t>(v));
+                const std::uint16_t flags = in.U16();
+                if (in.Failed() || flags >> FlagCount) return Fail(why, "damaged buttons"), std::nullopt;
+                SetFlags(f.input, flags);
             }
-            if ((changed & Mouse) && !r.Point(f.input.mousePosition))
+            if ((changed & Mouse) && !ReadPoint(in, f.input.mousePosition))
                 return Fail(why, "a damaged pointer"), std::nullopt;
             if (changed & Axes) {
-                if (!r.Float(f.input.axisHorizontal) || !r.Float(f.input.axisVertical) ||
+                if (!ReadFloat(in, f.input.axisHorizontal) || !ReadFloat(in, f.input.axisVertical) ||
                     std::fabs(f.input.axisHorizontal) > 1.0f || std::fabs(f.input.axisVertical) > 1.0f)
                     return Fail(why, "damaged movement axes"), std::nullopt;
             }
             if (changed & Screen) {
-                if (!r.Varint(v) || !r.Varint(w) || v == 0 || w == 0 || v > MaxScreenSide || w > MaxScreenSide)
+                const std::uint64_t w = in.Varint(), h = in.Varint();
+                if (in.Failed() || w == 0 || h == 0 || w > MaxScreenSide || h > MaxScreenSide)
                     return Fail(why, "a damaged screen size"), std::nullopt;
-                f.input.screenWidth = static_cast<int>(v);
-                f.input.screenHeight = static_cast<int>(w);
+                f.input.screenWidth = static_cast<int>(w);
+                f.input.screenHeight = static_cast<int>(h);
             }
             if (changed & Touches) {
-                if (!r.Varint(v) || v > MaxTouches) return Fail(why, "too many touches"), std::nullopt;
-                f.input.touches.assign(v, Touch{});
+                const std::uint64_t n = in.Varint();
+                if (in.Failed() || n > MaxTouches) return Fail(why, "too many touches"), std::nullopt;
+                f.input.touches.assign(n, Touch{});
                 for (Touch& t : f.input.touches) {
-                    std::int64_t id = 0;
-                    std::uint8_t phase = 0;
-                    if (!r.Signed(id) || id < INT32_MIN || id > INT32_MAX || !r.Byte(phase) ||
-                        phase > static_cast<std::uint8_t>(TouchPhase::Canceled) || !r.Point(t.position))
+                    const std::int64_t id = in.SignedVarint();
+                    const std::uint8_t phase = in.U8();
+                    if (in.Failed() || id < INT32_MIN || id > INT32_MAX ||
+                        phase > static_cast<std::uint8_t>(TouchPhase::Canceled) || !ReadPoint(in, t.position))
                         return Fail(why, "a damaged touch"), std::nullopt;
                     t.fingerId = static_cast<int>(id);
                     t.phase = static_cast<TouchPhase>(phase);
@@ -319,13 +256,13 @@ std::optional<SessionRecording> SessionRecording::Decode(std::span<const std::ui
         }
         if (f.kind == SessionFeed::Kind::SafeArea) {
             ScreenInsets& s = f.insets;
-            if (!r.Float(s.left) || !r.Float(s.right) || !r.Float(s.top) || !r.Float(s.bottom) || s.left < 0 ||
-                s.right < 0 || s.top < 0 || s.bottom < 0)
+            if (!ReadFloat(in, s.left) || !ReadFloat(in, s.right) || !ReadFloat(in, s.top) ||
+                !ReadFloat(in, s.bottom) || s.left < 0 || s.right < 0 || s.top < 0 || s.bottom < 0)
                 return Fail(why, "damaged screen insets"), std::nullopt;
         }
         if (head & Repeated) {
-            std::uint64_t times = 0;
-            if (!r.Varint(times) || times < 2 || times > UINT32_MAX) return Fail(why, "a damaged repeat"), std::nullopt;
+            const std::uint64_t times = in.Varint();
+            if (in.Failed() || times < 2 || times > UINT32_MAX) return Fail(why, "a damaged repeat"), std::nullopt;
             f.repeat = static_cast<std::uint32_t>(times);
         }
         total += f.repeat;

@@ -47,22 +47,23 @@ constexpr GLuint ColorAttribute = 2;
 
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
-GLuint Compile(const GlApi& gl, GLenum kind, const char* body, std::string& error) {
+GLuint StartShader(const GlApi& gl, GLenum kind, const char* body) {
     const char* header = gl.dialect == GlDialect::Es2 ? "#version 100\n" : "#version 120\n";
     const char* sources[2] = {header, body};
     GLuint shader = gl.CreateShader(kind);
     gl.ShaderSource(shader, 2, sources, nullptr);
     gl.CompileShader(shader);
+    return shader;
+}
+
+bool Compiled(const GlApi& gl, GLuint shader, const char* kind, std::string& error) {
     GLint ok = GL_FALSE;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = {};
-        gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-        gl.DeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (ok == GL_TRUE) return true;
+    char log[1024] = {};
+    gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = std::string(kind) + " shader: " + log;
+    return false;
 }
 
 }  // namespace
@@ -72,13 +73,29 @@ GlRenderer::~GlRenderer() {
     for (const auto& [name, texture] : ownedTextures) gl->DeleteTextures(1, &name);
     if (vertexBuffer != 0) gl->DeleteBuffers(1, &vertexBuffer);
     if (indexBuffer != 0) gl->DeleteBuffers(1, &indexBuffer);
+    if (vertexShader != 0) gl->DeleteShader(vertexShader);
+    if (fragmentShader != 0) gl->DeleteShader(fragmentShader);
     if (program != 0) gl->DeleteProgram(program);
 }
 
 void GlRenderer::Abandon() {
     gl = nullptr;
-    program = vertexBuffer = indexBuffer = 0;
+    program = vertexShader = fragmentShader = vertexBuffer = indexBuffer = 0;
     ownedTextures.clear();
+}
+
+void GlRenderer::StartCompiling(const GlApi& api) {
+    if (!api.Loaded() || program != 0) return;
+    gl = &api;
+    vertexShader = StartShader(api, GL_VERTEX_SHADER, VertexShader);
+    fragmentShader = StartShader(api, GL_FRAGMENT_SHADER, FragmentShader);
+    program = api.CreateProgram();
+    api.AttachShader(program, vertexShader);
+    api.AttachShader(program, fragmentShader);
+    api.BindAttribLocation(program, PositionAttribute, "aPosition");
+    api.BindAttribLocation(program, TexCoordAttribute, "aTexCoord");
+    api.BindAttribLocation(program, ColorAttribute, "aColor");
+    api.LinkProgram(program);
 }
 
 bool GlRenderer::Init(const GlApi& api, std::string& error) {
@@ -86,29 +103,23 @@ bool GlRenderer::Init(const GlApi& api, std::string& error) {
         error = "GL functions not loaded";
         return false;
     }
-    gl = &api;
-    GLuint vs = Compile(api, GL_VERTEX_SHADER, VertexShader, error);
-    if (vs == 0) return false;
-    GLuint fs = Compile(api, GL_FRAGMENT_SHADER, FragmentShader, error);
-    if (fs == 0) {
-        api.DeleteShader(vs);
-        return false;
-    }
-    program = api.CreateProgram();
-    api.AttachShader(program, vs);
-    api.AttachShader(program, fs);
-    api.BindAttribLocation(program, PositionAttribute, "aPosition");
-    api.BindAttribLocation(program, TexCoordAttribute, "aTexCoord");
-    api.BindAttribLocation(program, ColorAttribute, "aColor");
-    api.LinkProgram(program);
-    api.DeleteShader(vs);
-    api.DeleteShader(fs);
+    if (program == 0) StartCompiling(api);
+    // Only now is anything asked of the driver that waits for the compiler.
+    const bool compiled = Compiled(api, vertexShader, "vertex", error) &&
+                          Compiled(api, fragmentShader, "fragment", error);
     GLint linked = GL_FALSE;
-    api.GetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
+    if (compiled) api.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (compiled && linked != GL_TRUE) {
         char log[1024] = {};
         api.GetProgramInfoLog(program, sizeof log, nullptr, log);
         error = std::string("shader link: ") + log;
+    }
+    api.DeleteShader(vertexShader);
+    api.DeleteShader(fragmentShader);
+    vertexShader = fragmentShader = 0;
+    if (linked != GL_TRUE) {
+        api.DeleteProgram(program);
+        program = 0;
         return false;
     }
     viewportUniform = api.GetUniformLocation(program, "uPixelToClip");

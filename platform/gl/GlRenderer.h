@@ -33,8 +33,13 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Compiles the shaders and makes the buffers; false with a message if the
-    // context cannot. `api` must stay alive as long as the renderer.
+    // Hands the shaders to the driver to compile and link and returns without
+    // waiting for them: a browser compiles in another process meanwhile, while
+    // the page goes on with its own work. Init checks them.
+    void StartCompiling(const GlApi& api);
+    // Compiles the shaders (unless StartCompiling did), checks them and makes
+    // the buffers; false with a message if the context cannot. `api` must
+    // stay alive as long as the renderer.
     bool Init(const GlApi& api, std::string& error);
 
     // Clears to the list's clear colour and draws it over a viewport of
@@ -63,6 +68,8 @@ private:
 
     const GlApi* gl = nullptr;
     GLuint program = 0;
+    GLuint vertexShader = 0;  // between StartCompiling and Init
+    GLuint fragmentShader = 0;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
     GLint viewportUniform = -1;

@@ -1,9 +1,17 @@
 #pragma once
-// Little-endian bytes for the files the game keeps itself (a kept run), and a
-// reader that trusts none of them: every read is checked against what is left,
-// a short or bad field fails the whole reader (Failed()) and reads as zero
-// from then on, so a parser written with it can never read past the end or
-// loop on a length it was handed.
+// Little-endian bytes for the files the game keeps and passes on (a kept run,
+// its room start, a session's record, a shared run), and a reader that trusts
+// none of them: every read is checked against what is left, a short or bad
+// field fails the whole reader (Failed()) and reads as zero from then on, so
+// a parser written with it can never read past the end or loop on a length
+// it was handed.
+//
+// Fixed-width integers are little-endian; floats go as their bit patterns, so
+// a value comes back bit for bit. A varint is LEB128: seven bits a byte, low
+// bits first, the top bit set on every byte but the last; at most ten bytes
+// and no bits past 64 (a longer encoding of a small number still reads as
+// the number). A signed varint is zigzagged first (0, -1, 1, -2, ... as
+// 0, 1, 2, 3, ...), so a small negative number stays short.
 
 #include <cstdint>
 #include <cstring>
@@ -14,15 +22,17 @@
 
 class ByteWriter {
 public:
-    void U8(std::uint8_t v) { bytes.push_back(v); }
-    void U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void U64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
+    ByteWriter() = default;
+    // Appends to `onto` rather than to bytes of its own.
+    explicit ByteWriter(std::vector<std::uint8_t>& onto) : out(&onto) {}
+    ByteWriter(const ByteWriter&) = delete;
+    ByteWriter& operator=(const ByteWriter&) = delete;
+
+    void U8(std::uint8_t v) { out->push_back(v); }
+    void U16(std::uint16_t v) { Fixed(v, 2); }
+    void U32(std::uint32_t v) { Fixed(v, 4); }
+    void U64(std::uint64_t v) { Fixed(v, 8); }
     void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
-    // Floats go as their bit patterns: a kept run comes back bit for bit.
     void F32(float v) {
         std::uint32_t b;
         std::memcpy(&b, &v, sizeof b);
@@ -34,21 +44,39 @@ public:
         U64(b);
     }
     void Bool(bool v) { U8(v ? 1 : 0); }
+    void Varint(std::uint64_t v) {
+        while (v >= 0x80) {
+            out->push_back(static_cast<std::uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        out->push_back(static_cast<std::uint8_t>(v));
+    }
+    void SignedVarint(std::int64_t v) {
+        Varint((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+    }
     // A 32-bit length, then the bytes.
     void Blob(std::span<const std::uint8_t> data) {
         U32(static_cast<std::uint32_t>(data.size()));
-        bytes.insert(bytes.end(), data.begin(), data.end());
+        Raw(data);
     }
-    void Text(std::string_view text) {
-        Blob({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-    }
-    void Raw(std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+    void Text(std::string_view text) { Blob(AsBytes(text)); }
+    // The bytes alone, no length.
+    void Raw(std::span<const std::uint8_t> data) { out->insert(out->end(), data.begin(), data.end()); }
+    void Raw(std::string_view text) { Raw(AsBytes(text)); }
 
-    std::vector<std::uint8_t>& Bytes() { return bytes; }
-    const std::vector<std::uint8_t>& Bytes() const { return bytes; }
+    std::vector<std::uint8_t>& Bytes() { return *out; }
+    const std::vector<std::uint8_t>& Bytes() const { return *out; }
 
 private:
-    std::vector<std::uint8_t> bytes;
+    static std::span<const std::uint8_t> AsBytes(std::string_view text) {
+        return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+    }
+    void Fixed(std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out->push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t>* out = &own;
 };
 
 class ByteReader {
@@ -65,18 +93,9 @@ public:
         if (!Need(1)) return 0;
         return data[at++];
     }
-    std::uint32_t U32() {
-        if (!Need(4)) return 0;
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(data[at++]) << (8 * i);
-        return v;
-    }
-    std::uint64_t U64() {
-        if (!Need(8)) return 0;
-        std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(data[at++]) << (8 * i);
-        return v;
-    }
+    std::uint16_t U16() { return static_cast<std::uint16_t>(Fixed(2)); }
+    std::uint32_t U32() { return static_cast<std::uint32_t>(Fixed(4)); }
+    std::uint64_t U64() { return Fixed(8); }
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
     float F32() {
         const std::uint32_t b = U32();
@@ -95,38 +114,56 @@ public:
         if (v > 1) Fail();
         return v == 1;
     }
+    // Fails on an eleventh byte, bits past 64 or the end coming first.
+    std::uint64_t Varint() {
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const std::uint8_t b = U8();
+            if (failed || (shift == 63 && (b & 0x7e) != 0)) break;
+            v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+            if ((b & 0x80) == 0) return v;
+        }
+        failed = true;
+        return 0;
+    }
+    std::int64_t SignedVarint() {
+        const std::uint64_t u = Varint();
+        return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
+    }
     // A length-prefixed run of bytes of at most `maxBytes`; empty on failure.
     std::span<const std::uint8_t> Blob(std::size_t maxBytes) {
         const std::uint32_t n = U32();
-        if (failed || n > maxBytes || !Need(n)) {
-            failed = true;
-            return {};
-        }
-        std::span<const std::uint8_t> out = data.subspan(at, n);
-        at += n;
-        return out;
+        if (n > maxBytes) failed = true;
+        return Raw(n);
     }
     std::string Text(std::size_t maxBytes) {
         const std::span<const std::uint8_t> b = Blob(maxBytes);
         return std::string(reinterpret_cast<const char*>(b.data()), b.size());
     }
+    // The next `n` bytes, no length before them; empty on failure.
+    std::span<const std::uint8_t> Raw(std::size_t n) {
+        if (!Need(n)) return {};
+        const std::span<const std::uint8_t> out = data.subspan(at, n);
+        at += n;
+        return out;
+    }
     // True when the next bytes are exactly `text` (consumed); else fails.
     bool Expect(std::string_view text) {
-        if (!Need(text.size()) || std::memcmp(data.data() + at, text.data(), text.size()) != 0) {
-            failed = true;
-            return false;
-        }
-        at += text.size();
-        return true;
+        const std::span<const std::uint8_t> b = Raw(text.size());
+        if (failed || (!text.empty() && std::memcmp(b.data(), text.data(), text.size()) != 0)) failed = true;
+        return !failed;
     }
 
 private:
     bool Need(std::size_t n) {
-        if (failed || data.size() - at < n) {
-            failed = true;
-            return false;
-        }
-        return true;
+        if (failed || data.size() - at < n) failed = true;
+        return !failed;
+    }
+    std::uint64_t Fixed(int bytes) {
+        if (!Need(static_cast<std::size_t>(bytes))) return 0;
+        std::uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(data[at++]) << (8 * i);
+        return v;
     }
 
     std::span<const std::uint8_t> data;

@@ -93,6 +93,13 @@ bool WebHost::Start() {
     // buffer, and resizing one the browser has just made waits for it.
     canvas.Resize();
     if (!canvas.CreateContext()) return false;
+    // The shaders compile in the browser's GPU process while the fonts are
+    // read and the game is composed; MakeRenderer checks them.
+    std::string glError;
+    if (gl.Load(reinterpret_cast<GlApi::ProcLoader>(&emscripten_webgl_get_proc_address), GlDialect::Es2, glError)) {
+        pendingRenderer = std::make_unique<GlRenderer>();
+        pendingRenderer->StartCompiling(gl);
+    }
     startMarks[1] = emscripten_get_now();
     input.SetCanvasGeometry(canvas.Width(), canvas.Height(), canvas.PixelRatio());
     return true;
@@ -112,19 +119,29 @@ bool WebHost::StartGame(std::string& error) {
     preferences->OnExternalChange = [this] {
         if (session) session->StoredProgressChanged();
     };
-    if (!gl.Load(reinterpret_cast<GlApi::ProcLoader>(&emscripten_webgl_get_proc_address), GlDialect::Es2, error))
+    if (!gl.Loaded() &&
+        !gl.Load(reinterpret_cast<GlApi::ProcLoader>(&emscripten_webgl_get_proc_address), GlDialect::Es2, error))
         return false;
     std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
     if (renderer == nullptr) return false;
     session->SetRenderer(std::move(renderer));
-    runs.Open(*session, fonts);
+    runs.Open(session, fonts, [this](bool before) {
+        if (before) {
+            keeping.Close();
+            return;
+        }
+        // A daily garden's fresh session: the page's geometry goes to it anew.
+        keeping.Open(*session, [this] { return runs.Watching(); });
+        session->SetSafeArea(safeArea);
+    });
     keeping.Open(*session, [this] { return runs.Watching(); });
     startMarks[4] = emscripten_get_now();
     return true;
 }
 
 std::unique_ptr<FrameRenderer> WebHost::MakeRenderer(std::string& error) {
-    auto renderer = std::make_unique<GlRenderer>();
+    // The one started at the page's start, or (the context restored) a fresh one.
+    std::unique_ptr<GlRenderer> renderer = pendingRenderer ? std::move(pendingRenderer) : std::make_unique<GlRenderer>();
     if (!renderer->Init(gl, error)) return nullptr;
     return renderer;
 }
@@ -190,6 +207,8 @@ void WebHost::Frame() {
         mg_page_first_frame();
     } else if (session && !clipMaker.Done()) {
         clipMaker.Step(*session);
+    } else if (session) {
+        runs.Settled();  // the page has nothing more to do at start
     }
     RestIfStill();
 }

@@ -33,6 +33,7 @@
 
 class FontLibrary;
 class FrameRenderer;
+class GlRenderer;
 class GameSession;
 class WebAudioOutput;
 class WebPreferences;
@@ -104,6 +105,7 @@ private:
     std::shared_ptr<WebAudioOutput> audio;
     std::unique_ptr<WebPreferences> preferences;
     GlApi gl;
+    std::unique_ptr<GlRenderer> pendingRenderer;  // compiling its shaders until MakeRenderer
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<GameSession> session;
     WebRuns runs;  // records the session, shares and plays runs (declared after it: goes first)
