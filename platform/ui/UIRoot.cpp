@@ -105,7 +105,7 @@ void UIRoot::CollectGraphics(SceneObject& node, std::vector<Graphic*>& out) cons
     for (SceneObject* child : node.Children()) {
         if (!child->ActiveInHierarchy()) continue;
         for (const auto& b : child->Behaviours()) {
-            auto* g = dynamic_cast<Graphic*>(b.get());
+            auto* g = BehaviourAs<Graphic>(b.get());
             if (g && g->enabled && !g->IsDestroyPending() && g->GetWidget()) out.push_back(g);
         }
         CollectGraphics(*child, out);
@@ -148,7 +148,7 @@ Button* UIRoot::ButtonAt(Vec2 p) {
     if (!hit) return nullptr;
     for (SceneObject* o = &hit->Object(); o && o != &Object(); o = o->Parent()) {
         for (const auto& b : o->Behaviours()) {
-            auto* button = dynamic_cast<Button*>(b.get());
+            auto* button = BehaviourAs<Button>(b.get());
             if (button && button->enabled && !button->IsDestroyPending()) return button;
         }
     }
