@@ -162,7 +162,12 @@ void EnemyBase::CheckPlayerContact() {
     if (contactCooldown > 0.0f) return;
     const float reach = HitRadius + PlayerController::BodyRadius;
     if (SqrDistance(hero->Object().Position(), Object().Position()) <= reach * reach) {
-        health->TakeDamage(contactDamage);
+        PlayerHealth::Blow blow;
+        blow.by = PlayerHealth::Blow::By::Contact;
+        blow.enemy = FeedbackKind();
+        blow.source = Object().Id();
+        blow.at = Object().Position();
+        health->TakeDamage(contactDamage, blow);
         contactCooldown = ContactCooldown;
     }
 }

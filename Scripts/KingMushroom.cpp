@@ -102,6 +102,7 @@ void KingMushroom::SpitFan(int phase) {
     for (int i = 0; i < seeds; ++i) {
         const float angle = aim + spread * (static_cast<float>(i) - static_cast<float>(seeds - 1) * 0.5f);
         const Vec2 d{std::cos(angle), std::sin(angle)};
-        Projectile::Fire(GetScene(), pos + Vec3{d.x, d.y, 0.0f} * MuzzleOffset, d, spitSpeed, spitDamage, false, nullptr);
+        Projectile::Fire(GetScene(), pos + Vec3{d.x, d.y, 0.0f} * MuzzleOffset, d, spitSpeed, spitDamage, false, nullptr)
+            ->SpatBy(*this);
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Scripts/SoundManager.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -16,9 +17,13 @@ SpriteRenderer* PlayerHealth::Renderer() {
     return sr.Get();
 }
 
-void PlayerHealth::TakeDamage(float amount) {
+void PlayerHealth::TakeDamage(float amount) { TakeDamage(amount, Blow{}); }
+
+void PlayerHealth::TakeDamage(float amount, const Blow& from) {
     if (!(currentHp > 0.0f)) return;
     if (std::isnan(amount)) return;
+    lastBlow = from;
+    lastBlow.time = GetScene().GetClock().TimeDouble();
     currentHp -= amount;
     // Listeners never see a negative value.
     if (currentHp <= 0.0f) currentHp = 0.0f;
@@ -37,6 +42,7 @@ void PlayerHealth::Heal(float amount) {
 }
 
 void PlayerHealth::ResetHealth() {
+    lastBlow = {};
     maxHp = StartingMaxHp;
     currentHp = maxHp;
     OnHealthChanged.Invoke();

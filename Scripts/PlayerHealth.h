@@ -7,8 +7,12 @@
 // below sets exactly 0 before OnHealthChanged, then raises OnDeath; later hits
 // are ignored until a heal or the next run brings him back above 0.
 
+#include <cstdint>
+
+#include "Scripts/GameFeedback.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
+#include "platform/core/Life.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
@@ -25,9 +29,28 @@ public:
     Event OnDeath;
     Event OnHealthChanged;
 
+    // What dealt a hit: an enemy touching the hero, or a shot. It changes
+    // nothing in play; a replay of a lost run rings it.
+    struct Blow {
+        enum class By : std::uint8_t { Nothing, Contact, Shot };
+        By by = By::Nothing;
+        // The enemy that touched him, or the one that spat the shot (for a
+        // shot whose spitter is not known, shooter is 0 and this is Weed).
+        GameFeedback::Enemy enemy = GameFeedback::Enemy::Weed;
+        ObjectId source = 0;   // the enemy's object, or the shot's (pooled: see firedAt)
+        ObjectId shooter = 0;  // a shot's spitter
+        double firedAt = 0.0;  // a shot: the scene time it was fired
+        double time = 0.0;     // the scene time of the blow
+        Vec3 at{};             // where the source was as it struck
+    };
+
     // Enemy contact and enemy spit. A not-a-number amount is ignored rather than
     // leaving the hero neither alive nor dead.
     void TakeDamage(float amount);
+    // The same, noting what dealt it when it is taken.
+    void TakeDamage(float amount, const Blow& from);
+    // The last hit taken this run (By::Nothing before the first).
+    const Blow& LastBlow() const { return lastBlow; }
     // Up to maxHp; raises OnHealthChanged. Does not test whether he is alive.
     // A not-a-number amount is ignored.
     void Heal(float amount);
@@ -52,4 +75,5 @@ private:
 
     Ref<SpriteRenderer> sr;
     float flashTimer = 0.0f;
+    Blow lastBlow;
 };

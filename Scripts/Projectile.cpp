@@ -62,6 +62,9 @@ Projectile* Projectile::Fire(Scene& scene, Vec3 pos, Vec2 direction, float spd, 
     shot->fromPlayer = playerOwned;
     shot->life = MaxLife;
     shot->alreadyHit.clear();
+    shot->shooter = 0;
+    shot->shooterKind = GameFeedback::Enemy::Weed;
+    shot->firedAt = scene.GetClock().TimeDouble();
 
     Rgba tint = SpriteFactory::SunYellow;
     float s = 1.0f;
@@ -98,6 +101,11 @@ void Projectile::ClearAll() {
 
 bool Projectile::AlreadyHit(ObjectId id) const {
     return std::find(alreadyHit.begin(), alreadyHit.end(), id) != alreadyHit.end();
+}
+
+void Projectile::SpatBy(const EnemyBase& enemy) {
+    shooter = enemy.Object().Id();
+    shooterKind = enemy.FeedbackKind();
 }
 
 bool Projectile::HasHit(const EnemyBase& enemy) const { return AlreadyHit(enemy.Object().Id()); }
@@ -184,7 +192,14 @@ void Projectile::CheckPlayerHit() {
     if (!health || !health->IsAlive()) return;
     const float reach = hitRadius + PlayerController::BodyRadius;
     if (SqrDistance(Object().Position(), hero->Object().Position()) <= reach * reach) {
-        health->TakeDamage(damage);
+        PlayerHealth::Blow blow;
+        blow.by = PlayerHealth::Blow::By::Shot;
+        blow.enemy = shooterKind;
+        blow.source = Object().Id();
+        blow.shooter = shooter;
+        blow.firedAt = firedAt;
+        blow.at = Object().Position();
+        health->TakeDamage(damage, blow);
         Release();
     }
 }

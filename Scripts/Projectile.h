@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Scripts/GameFeedback.h"
 #include "Scripts/ObjectPool.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Life.h"
@@ -74,6 +75,11 @@ public:
     SpriteRenderer* Renderer() const { return sr.Get(); }
     // Whether this shot has hit that enemy since it was fired.
     bool HasHit(const EnemyBase& enemy) const;
+    // Notes who spat this shot (told to the hero's health when it hits him).
+    void SpatBy(const EnemyBase& enemy);
+    ObjectId Shooter() const { return shooter; }
+    // The scene time of the last Fire: a pooled shot flies many times.
+    double FiredAt() const { return firedAt; }
 
 protected:
     void Update() override;
@@ -97,4 +103,7 @@ private:
     // Keyed by the enemy's object id, never reused, so a new enemy made where a
     // dead one lived is not taken for it. Cleared and reused on every Fire.
     std::vector<ObjectId> alreadyHit;
+    ObjectId shooter = 0;
+    GameFeedback::Enemy shooterKind = GameFeedback::Enemy::Weed;
+    double firedAt = 0.0;
 };

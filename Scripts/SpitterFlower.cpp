@@ -51,5 +51,5 @@ void SpitterFlower::Behave() {
     if (spitTimer > 0.0f) return;
     spitTimer = spitInterval;
     const Vec3 dir3{n.x, n.y, 0.0f};
-    Projectile::Fire(GetScene(), obj.Position() + dir3 * MuzzleOffset, n, spitSpeed, spitDamage, false, nullptr);
+    Projectile::Fire(GetScene(), obj.Position() + dir3 * MuzzleOffset, n, spitSpeed, spitDamage, false, nullptr)->SpatBy(*this);
 }

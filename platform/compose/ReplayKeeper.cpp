@@ -1,16 +1,12 @@
 #include "platform/compose/ReplayKeeper.h"
 
 #include <cmath>
-#include <limits>
 
 #include "Scripts/DailyGarden.h"
-#include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/GameSettings.h"
 #include "Scripts/HUD.h"
 #include "Scripts/MainMenu.h"
-#include "Scripts/PlayerController.h"
-#include "Scripts/Projectile.h"
 #include "Scripts/ReplayBar.h"
 #include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
@@ -19,6 +15,7 @@
 #include "platform/compose/GameSession.h"
 #include "platform/core/Terminal.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
 
 namespace {
@@ -110,6 +107,27 @@ void ReplayKeeper::Detach() {
     offers.Reset();
 }
 
+void ReplayKeeper::StartDaily(std::unique_ptr<GameSession>& slot, std::uint64_t seed, int date,
+                              const std::function<void(bool)>& replacing) {
+    if (!slot) return;
+    std::unique_ptr<FrameRenderer> renderer = slot->TakeRenderer();
+    const SoundClips heard = ClipsOf(slot->Game(), clips);
+    Detach();
+    if (replacing) replacing(true);  // whoever holds the session lets go of it
+    slot.reset();
+    ResetGameStatics();  // a fresh session starts as a fresh launch would
+    slot = std::make_unique<GameSession>(heard, fonts, seed);
+    slot->SetRenderer(std::move(renderer));
+    if (replacing) replacing(false);
+    AttachDaily(*slot, date);
+}
+
+std::string ReplayKeeper::DailyLine() const {
+    const RunOffers* o = offers.Get();
+    const Text* line = o ? o->DailyLine() : nullptr;
+    return line ? line->text : std::string();
+}
+
 void ReplayKeeper::RefreshDaily() {
     if (Watching() || !actions.daily || !actions.par) return;
     parDue = false;
@@ -117,8 +135,8 @@ void ReplayKeeper::RefreshDaily() {
     if (DailyGarden::BotRoom(today) == 0) {
         // Before the day's first look at the title: the bot plays the day's
         // garden beside the player's game.
-        const DailyPar par = actions.par(DailyGarden::SeedFor(today));
-        DailyGarden::RecordBot(today, par.won ? DailyGarden::SavedGarden : par.room);
+        if (const std::optional<DailyPar> par = actions.par(DailyGarden::SeedFor(today)))
+            DailyGarden::RecordBot(today, par->won ? DailyGarden::SavedGarden : par->room);
     }
     ShowDailyLine();
 }
@@ -225,19 +243,27 @@ std::string ReplayKeeper::OpenShared(const std::vector<std::uint8_t>& envelope, 
 bool ReplayKeeper::Play(LoadedRun run, bool moments, const std::string& verdict) {
     std::unique_ptr<FrameRenderer> renderer = live ? live->TakeRenderer() : nullptr;
     const SoundClips heard = live ? ClipsOf(live->Game(), clips) : clips;
-    playback = std::make_unique<RunPlayback>(std::move(run), AudioOutput::CurrentShared(), heard, fonts);
     lastMoments = moments;
+    ringed.reset();
+    // Every game the playback makes (a jump back makes a new one) gets the strip.
+    const std::string title = moments ? "Replay \u00b7 the last moments" : "Replay";
+    auto dress = [this, title, verdict](GameSession& shown) {
+        bar.Reset();
+        if (UIRoot* root = shown.Game().uiRoot.Get()) {
+            ReplayBar* made = shown.GetScene().CreateObject("Replay")->AddBehaviour<ReplayBar>();
+            made->Build(*root, title);
+            made->SetVerdict(verdict);
+            bar = made;
+        }
+    };
+    playback = std::make_unique<RunPlayback>(std::move(run), AudioOutput::CurrentShared(), heard, fonts, dress);
+    playback->Session().SetRenderer(std::move(renderer));
     if (moments) {
+        // What dealt the blow is known once the run has been played to its end.
+        playback->Seek(playback->Length());
+        playback->LastBlow();
         playback->Seek(playback->Length() - LastMomentsSeconds);
         playback->SetSpeed(0.5);
-    }
-    GameSession& shown = playback->Session();
-    shown.SetRenderer(std::move(renderer));
-    if (UIRoot* root = shown.Game().uiRoot.Get()) {
-        ReplayBar* made = shown.GetScene().CreateObject("Replay")->AddBehaviour<ReplayBar>();
-        made->Build(*root, moments ? "Replay \u00b7 the last moments" : "Replay");
-        made->SetVerdict(verdict);
-        bar = made;
     }
     ShowBar();
     return true;
@@ -247,6 +273,7 @@ void ReplayKeeper::StopWatching() {
     if (!playback) return;
     std::unique_ptr<FrameRenderer> renderer = playback->Session().TakeRenderer();
     bar.Reset();
+    ringed.reset();
     playback.reset();  // the player's game comes back as it was
     if (live) {
         live->SetRenderer(std::move(renderer));
@@ -301,33 +328,19 @@ void ReplayKeeper::ShowBar() {
 }
 
 void ReplayKeeper::RingTheBlow() {
-    // Who dealt the last blow: the enemy or spit nearest the hero as the
-    // moments play (at the end, the one that struck).
+    // What dealt the last blow, followed as the moments play; once it has
+    // struck and gone, where it struck.
     ReplayBar* b = bar.Get();
-    const PlayerController* hero = PlayerController::Instance();
     const Camera* camera = playback->Session().Game().camera.Get();
-    if (!b || !hero || !camera) return;
-    const Vec2 at = hero->Object().Position().XY();
-    float best = std::numeric_limits<float>::max();
-    std::optional<Vec3> found;
-    for (const Ref<EnemyBase>& entry : EnemyBase::All) {
-        const EnemyBase* e = entry.Get();
-        if (!e || !e->IsAlive()) continue;
-        const float d = (e->Object().Position().XY() - at).Magnitude() - e->HitRadius;
-        if (d < best) best = d, found = e->Object().Position();
-    }
-    for (const Ref<Projectile>& entry : Projectile::Pool()) {
-        const Projectile* shot = entry.Get();
-        if (!shot || shot->fromPlayer || !shot->Object().ActiveSelf()) continue;
-        const float d = (shot->Object().Position().XY() - at).Magnitude();
-        if (d < best) best = d, found = shot->Object().Position();
-    }
+    if (!b || !camera) return;
+    const PlayerHealth::Blow named = playback->LastBlow();
+    ringed = WhereTheBlowIs(named, playback->Session().GetScene().GetClock().TimeDouble());
     const InputSnapshot& in = playback->Session().GetScene().Input();
-    if (!found || in.screenWidth <= 0 || in.screenHeight <= 0) {
+    if (!ringed || in.screenWidth <= 0 || in.screenHeight <= 0) {
         b->Ring(false, {});
         return;
     }
-    const Vec2 p = camera->WorldToScreen(*found, in.screenWidth, in.screenHeight);
+    const Vec2 p = camera->WorldToScreen(*ringed, in.screenWidth, in.screenHeight);
     b->Ring(true, {p.x / static_cast<float>(in.screenWidth), p.y / static_cast<float>(in.screenHeight)});
 }
 

@@ -4,10 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Scripts/DailyGarden.h"
+#include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
-#include "platform/audio/AudioOutput.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/Projectile.h"
 #include "Scripts/RoomManager.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/compose/GameSession.h"
+#include "platform/core/Scene.h"
 
 #ifndef MG_BUILD_ID
 #define MG_BUILD_ID "unversioned"
@@ -163,6 +168,14 @@ VerifyResult VerifyRun(const LoadedRun& run, bool anyBuild) {
         result.why = "recorded by " + run.record.buildId + ", this is " + std::string(RunBuildId());
         return result;
     }
+    // A daily garden is the same garden for everyone that day: a run on any
+    // other seed is not that day's, whatever it says.
+    if (run.record.Daily() && run.session.seed != DailyGarden::SeedFor(run.record.dailyDate)) {
+        result.verdict = VerifyResult::Verdict::DoesNotVerify;
+        result.why = "the run was not played on the garden of the day it names";
+        result.milliseconds = MillisecondsSince(start);
+        return result;
+    }
     SideGame side(run.session.seed, {run.record.largeText, run.record.longStick});
     GameSession& session = side.Session();
     RunWatch watch;
@@ -233,8 +246,12 @@ std::optional<RunRecord> KeepLastRun(const SessionRecording& session, bool large
 }
 
 RunPlayback::RunPlayback(LoadedRun loaded, std::shared_ptr<AudioOutput> heard, const SoundClips& playedClips,
-                         std::shared_ptr<FontLibrary> fontLibrary)
-    : run(std::move(loaded)), sound(std::move(heard)), clips(playedClips), fonts(std::move(fontLibrary)) {
+                         std::shared_ptr<FontLibrary> fontLibrary, Dress dressed)
+    : run(std::move(loaded)),
+      dress(std::move(dressed)),
+      sound(std::move(heard)),
+      clips(playedClips),
+      fonts(std::move(fontLibrary)) {
     startFeed = run.record.feedsBefore;
     // The run's length in recorded seconds, from its first feed on.
     FeedCursor walk;
@@ -246,16 +263,71 @@ RunPlayback::RunPlayback(LoadedRun loaded, std::shared_ptr<AudioOutput> heard, c
 RunPlayback::~RunPlayback() = default;
 
 void RunPlayback::Restart() {
+    // The old game goes before the new one is made (each sets the process's
+    // game aside and puts it back); what draws moves across.
+    std::unique_ptr<FrameRenderer> renderer = side ? side->Session().TakeRenderer() : nullptr;
     side.reset();
     side = std::make_unique<SideGame>(run.session.seed, SideGame::Settings{run.record.largeText, run.record.longStick},
                                       nullptr, clips, fonts);
+    const std::vector<SceneObject*>& objects = side->Session().GetScene().Objects();
+    firstId = objects.empty() ? 0 : objects.front()->Id();
+    if (renderer) side->Session().SetRenderer(std::move(renderer));
     cursor = {};
     played = 0.0;
     owed = 0.0;
     // The title screen and any earlier runs of the session go by unheard.
     while (cursor.fed < startFeed && !AtEnd()) FeedNext();
     played = 0.0;
+    if (dress) dress(side->Session());
     if (sound) AudioOutput::SetCurrent(sound);
+}
+
+PlayerHealth::Blow RunPlayback::LastBlow() {
+    const auto rebase = [](ObjectId id, ObjectId from, ObjectId to) { return id == 0 ? 0 : id - from + to; };
+    if (!blowKnown) {
+        const double at = played;
+        Seek(length);
+        const PlayerController* hero = side->Session().Game().hero.Get();
+        const PlayerHealth* health = hero ? hero->Health() : nullptr;
+        blow = health ? health->LastBlow() : PlayerHealth::Blow{};
+        blow.source = rebase(blow.source, firstId, 0);
+        blow.shooter = rebase(blow.shooter, firstId, 0);
+        blowKnown = true;
+        Seek(at);
+    }
+    PlayerHealth::Blow named = blow;
+    named.source = rebase(blow.source, 0, firstId);
+    named.shooter = rebase(blow.shooter, 0, firstId);
+    return named;
+}
+
+std::optional<Vec3> WhereTheBlowIs(const PlayerHealth::Blow& blow, double now) {
+    using By = PlayerHealth::Blow::By;
+    if (blow.by == By::Nothing) return std::nullopt;
+    const auto livingEnemy = [](ObjectId id) -> const EnemyBase* {
+        if (id == 0) return nullptr;
+        for (const Ref<EnemyBase>& entry : EnemyBase::All)
+            if (const EnemyBase* e = entry.Get(); e && e->IsAlive() && e->Object().Id() == id) return e;
+        return nullptr;
+    };
+    const bool struck = now >= blow.time;
+    if (blow.by == By::Contact) {
+        if (const EnemyBase* e = livingEnemy(blow.source)) return e->Object().Position();
+        if (struck) return blow.at;
+        return std::nullopt;
+    }
+    if (struck) return blow.at;
+    if (now < blow.firedAt) {
+        if (const EnemyBase* e = livingEnemy(blow.shooter)) return e->Object().Position();
+        return std::nullopt;
+    }
+    // A pooled shot flies many times: this one is the firing of that moment.
+    for (const Ref<Projectile>& entry : Projectile::Pool()) {
+        const Projectile* shot = entry.Get();
+        if (shot && shot->Object().Id() == blow.source && shot->Object().ActiveSelf() && shot->FiredAt() == blow.firedAt)
+            return shot->Object().Position();
+    }
+    return blow.at;
 }
 
 double RunPlayback::FeedNext() {

@@ -12,10 +12,13 @@
 //
 // RunPlayback plays a verified record into a side game at 1x, 2x or 4x,
 // paused or not, and jumps to any moment of the run by re-simulating up to it
-// (from the start, or forward from where it is).
+// (from the start, or forward from where it is). It can tell what dealt a lost
+// run's last hit, named as its game of the moment names it, and
+// WhereTheBlowIs says where that is at any moment of the replay.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Scripts/PlayerHealth.h"
 #include "platform/compose/GameStatics.h"
 #include "platform/compose/RunRecord.h"
 #include "platform/compose/SessionRecord.h"
@@ -105,12 +109,24 @@ VerifyResult VerifyRun(std::span<const std::uint8_t> envelope, bool anyBuild = f
 // the run came to. Nothing when no run ended. Makes a side game.
 std::optional<RunRecord> KeepLastRun(const SessionRecording& session, bool largeText = false, bool longStick = false);
 
+// Where to ring the source of `blow` in the running game at scene time `now`
+// (the blow's ids as this game names them): the enemy while it lives; a shot
+// while it flies, its spitter before it is fired, and where it struck once it
+// has struck or gone; an enemy gone after its blow, where it struck. Nothing
+// when there is no blow or its source is not (yet) in the arena.
+std::optional<Vec3> WhereTheBlowIs(const PlayerHealth::Blow& blow, double now);
+
 class RunPlayback {
 public:
+    // Called on every game the playback makes (a jump back makes a new one),
+    // once the feeds before the run have gone by: a host adds what it shows
+    // over the replay there. The renderer moves from game to game by itself.
+    using Dress = std::function<void(GameSession&)>;
+
     // `sound` hears the run as it is played (null: silent); fast-forwarding
     // is always silent.
     RunPlayback(LoadedRun run, std::shared_ptr<AudioOutput> sound = nullptr, const SoundClips& clips = {},
-                std::shared_ptr<FontLibrary> fonts = nullptr);
+                std::shared_ptr<FontLibrary> fonts = nullptr, Dress dress = {});
     ~RunPlayback();
 
     // Plays on by `realSeconds` of the player's time (times the speed); false
@@ -133,6 +149,10 @@ public:
     const LoadedRun& Run() const { return run; }
     // Wall time the last Seek took, for measuring.
     double LastSeekMilliseconds() const { return seekMs; }
+    // What dealt the last hit the hero took in the run (By::Nothing when he
+    // took none), its ids as the game of the moment names them. Found by
+    // playing the run to its end once (silently), then back to where it was.
+    PlayerHealth::Blow LastBlow();
 
 private:
     void Restart();
@@ -141,6 +161,7 @@ private:
     bool AtEnd() const { return cursor.entry >= run.session.feeds.size(); }
 
     LoadedRun run;
+    Dress dress;
     FeedCursor cursor;
     std::shared_ptr<AudioOutput> sound;
     SoundClips clips;
@@ -153,4 +174,10 @@ private:
     double speed = 1.0;
     bool paused = false;
     double seekMs = 0.0;
+    // Object ids are handed out process-wide; two games made from the same
+    // record make the same objects in the same order, so an object is named
+    // across games by its id less the first id of its game.
+    ObjectId firstId = 0;
+    bool blowKnown = false;
+    PlayerHealth::Blow blow;  // its ids less firstId (0 stays 0)
 };

@@ -12,6 +12,8 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/MetaSave.h"
 #include "Scripts/PlayerController.h"
+#include "Scripts/Projectile.h"
+#include "Scripts/EnemyBase.h"
 #include "platform/compose/DailyPar.h"
 #include "platform/compose/GameSession.h"
 #include "platform/compose/ReplayKeeper.h"
@@ -53,6 +55,25 @@ std::string HeroAt(GameSession& session) {
     if (!hero) return "none";
     const Vec3 p = hero->Object().Position();
     return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+// The bot walks and takes the first card of every draft, to the run's end,
+// the keeper following.
+void PlayToTheEnd(GameSession& session, ReplayKeeper& keeper) {
+    GardenBot bot;
+    GameManager* gm = session.Game().gameManager.Get();
+    screens::Tapper tapper;
+    for (int i = 0; gm && i < 60 * 900 && gm->State() != GameState::GameOver && gm->State() != GameState::Win; ++i) {
+        InputSnapshot input;
+        const AbilityDraft* draft = session.Game().draft.Get();
+        if (gm->State() == GameState::Draft && draft && draft->CardsReady() && !tapper.Busy())
+            if (std::optional<Vec2> card = screens::FindNamedButtonCenter(session.GetScene(), "DraftCard0"))
+                tapper.Queue(*card);
+        if (gm->State() == GameState::Playing) bot.Fill(input);
+        tapper.Fill(input);
+        session.StepExactly(1.0f / 60.0f, input);
+        keeper.AfterStep();
+    }
 }
 
 }  // namespace
@@ -155,6 +176,83 @@ TEST(RunPlayback, AJumpLandsWhereWatchingThereWould) {
     EXPECT_EQ(gm->RunCoins(), WonRun().claim.coins);
 }
 
+// What draws the replay and what the host lays over it stay through a jump
+// back, which makes the game again.
+TEST(RunPlayback, AJumpBackKeepsTheRendererAndWhatTheHostAdded) {
+    struct Counting final : FrameRenderer {
+        void Render(DrawList&, int, int) override {}
+        int LastDrawCalls() const override { return 0; }
+        std::vector<std::uint8_t> ReadPixels(int, int) const override { return {}; }
+    };
+    int dressed = 0;
+    GameSession* last = nullptr;
+    RunPlayback playback(*LoadRun(WonRun().Encode()), nullptr, {}, nullptr, [&](GameSession& s) {
+        ++dressed;
+        last = &s;
+        s.GetScene().CreateObject("HostsStrip");
+    });
+    EXPECT_EQ(dressed, 1);
+    auto owned = std::make_unique<Counting>();
+    const FrameRenderer* renderer = owned.get();
+    playback.Session().SetRenderer(std::move(owned));
+    playback.Seek(40.0);
+    EXPECT_EQ(dressed, 1);  // forward: the same game
+    playback.Seek(10.0);    // back: a new game
+    EXPECT_EQ(dressed, 2);
+    EXPECT_EQ(last, &playback.Session());
+    EXPECT_EQ(playback.Session().Renderer(), renderer);
+    int strips = 0;
+    for (const SceneObject* o : playback.Session().GetScene().Objects()) strips += o->Name() == "HostsStrip";
+    EXPECT_EQ(strips, 1);
+}
+
+// Seed 45's bot falls in room 6 to a flower's spit while a weed presses on
+// him: the last moments ring the spit (and its flower before it flies), not
+// the weed, though the weed is the enemy nearest him as he falls.
+TEST(RunPlayback, TheLastMomentsRingWhatDealtTheBlowNotWhatIsNearest) {
+    const RunRecord run = BotRun(45);
+    ASSERT_FALSE(run.claim.won);
+    std::optional<LoadedRun> loaded = LoadRun(run.Encode());
+    ASSERT_TRUE(loaded);
+    RunPlayback playback(*loaded);
+    playback.Seek(playback.Length() - ReplayKeeper::LastMomentsSeconds);
+    const PlayerHealth::Blow blow = playback.LastBlow();
+    ASSERT_EQ(blow.by, PlayerHealth::Blow::By::Shot);
+    EXPECT_EQ(blow.enemy, GameFeedback::Enemy::Spitter);
+    EXPECT_NEAR(playback.Position(), playback.Length() - ReplayKeeper::LastMomentsSeconds, 0.05);
+    playback.SetSpeed(0.5);
+    int onShooter = 0, onShot = 0;
+    std::optional<Vec3> ringed;
+    for (bool more = true; more;) {
+        more = playback.Advance(1.0 / 60.0);
+        GameSession& game = playback.Session();
+        const PlayerHealth::Blow named = playback.LastBlow();
+        ringed = WhereTheBlowIs(named, game.GetScene().GetClock().TimeDouble());
+        if (!ringed) continue;
+        for (const Ref<EnemyBase>& e : EnemyBase::All)
+            if (e.Get() && e->Object().Id() == named.shooter && *ringed == e->Object().Position()) ++onShooter;
+        for (const Ref<Projectile>& p : Projectile::Pool())
+            if (p.Get() && p->Object().Id() == named.source && p->Object().ActiveSelf() && *ringed == p->Object().Position())
+                ++onShot;
+    }
+    EXPECT_GT(onShooter, 0);
+    EXPECT_GT(onShot, 0);
+    ASSERT_TRUE(ringed);
+    EXPECT_TRUE(*ringed == blow.at);
+    // The enemy nearest the fallen hero is a weed, elsewhere.
+    const Vec3 hero = playback.Session().Game().hero->Object().Position();
+    const EnemyBase* nearest = nullptr;
+    float best = 1e9f;
+    for (const Ref<EnemyBase>& e : EnemyBase::All)
+        if (e.Get() && e->IsAlive()) {
+            const float d = (e->Object().Position() - hero).Magnitude() - e->HitRadius;
+            if (d < best) best = d, nearest = e.Get();
+        }
+    ASSERT_NE(nearest, nullptr);
+    EXPECT_EQ(nearest->FeedbackKind(), GameFeedback::Enemy::Weed);
+    EXPECT_GT((nearest->Object().Position() - *ringed).Magnitude(), 0.3f);
+}
+
 TEST(SideGame, ThePlayersGameGoesOnAsIfNothingHadHappened) {
     // Two copies of seed 3's bot session, one interrupted half-way by a
     // verification and a replay in the same process: they end the same.
@@ -255,7 +353,7 @@ TEST(ReplayKeeper, ADailyGardensRunIsKeptVerifiesAndCountsForTheDay) {
     std::string kept;
     ReplayKeeper::HostActions actions;
     actions.daily = [](std::uint64_t, int) {};
-    actions.par = [](std::uint64_t seed) { return PlayDailyPar(seed); };
+    actions.par = [](std::uint64_t seed) -> std::optional<DailyPar> { return PlayDailyPar(seed); };
     actions.keep = [&kept](const RunRecord& r, const std::vector<std::uint8_t>&) {
         kept = r.Daily() ? RunText::IsoDate(r.dailyDate) : "not daily";
         return "Saved";
@@ -264,23 +362,10 @@ TEST(ReplayKeeper, ADailyGardensRunIsKeptVerifiesAndCountsForTheDay) {
     {
         GameSession session({}, nullptr, DailyGarden::SeedFor(day));
         keeper.AttachDaily(session, day);
-        GardenBot bot;
         GameManager* gm = session.Game().gameManager.Get();
         ASSERT_TRUE(gm);
         EXPECT_EQ(gm->State(), GameState::Playing);
-        // The bot walks and takes the first card of every draft.
-        screens::Tapper tapper;
-        for (int i = 0; i < 60 * 900 && gm->State() != GameState::GameOver && gm->State() != GameState::Win; ++i) {
-            InputSnapshot input;
-            const AbilityDraft* draft = session.Game().draft.Get();
-            if (gm->State() == GameState::Draft && draft && draft->CardsReady() && !tapper.Busy())
-                if (std::optional<Vec2> card = screens::FindNamedButtonCenter(session.GetScene(), "DraftCard0"))
-                    tapper.Queue(*card);
-            if (gm->State() == GameState::Playing) bot.Fill(input);
-            tapper.Fill(input);
-            session.StepExactly(1.0f / 60.0f, input);
-            keeper.AfterStep();
-        }
+        PlayToTheEnd(session, keeper);
         ASSERT_TRUE(gm->State() == GameState::GameOver || gm->State() == GameState::Win);
         ASSERT_TRUE(keeper.LastRun());
         const RunRecord& run = *keeper.LastRun();
@@ -301,6 +386,100 @@ TEST(ReplayKeeper, ADailyGardensRunIsKeptVerifiesAndCountsForTheDay) {
         EXPECT_EQ(gm->State(), run.claim.won ? GameState::Win : GameState::GameOver);
         keeper.Detach();
     }
+    Preferences::SetCurrent(nullptr);
+    ResetGameStatics();
+}
+
+TEST(DailyGarden, TheBotsRecordedRunsVerifyOnlyOnTheirOwnGarden) {
+    const int day = 20261225;
+    struct Case {
+        const char* what;
+        std::uint64_t seed;
+        int dailyDate;     // as played
+        int claimedDate;   // as the record says
+        bool verifies;
+    };
+    const std::vector<Case> cases = {
+        {"the day's garden", DailyGarden::SeedFor(day), day, day, true},
+        {"an ordinary run begun with PLAY", 5, 0, 0, true},
+        {"the day's garden said to be the next day's", DailyGarden::SeedFor(day), day, day + 1, false},
+        {"a daily garden's run on another seed", 5, day, day, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes;
+        const DailyPar par = PlayBotRun(c.seed, c.dailyDate, bytes);
+        std::optional<RunRecord> record = RunRecord::Decode(bytes);
+        ASSERT_TRUE(record) << c.what;
+        EXPECT_EQ(record->claim.room, par.room) << c.what;
+        EXPECT_EQ(record->claim.coins, par.coins) << c.what;
+        record->dailyDate = c.claimedDate;
+        const VerifyResult result = VerifyRun(record->Encode());
+        EXPECT_EQ(result.Verified(), c.verifies) << c.what << ": " << result.why;
+    }
+    // The par is the recorded run's end.
+    std::vector<std::uint8_t> bytes;
+    const DailyPar recorded = PlayBotRun(DailyGarden::SeedFor(day), day, bytes);
+    const DailyPar par = PlayDailyPar(DailyGarden::SeedFor(day));
+    EXPECT_EQ(recorded.room, par.room);
+    EXPECT_EQ(recorded.coins, par.coins);
+}
+
+TEST(ReplayKeeper, TheDailyGardenTakesTheHostsSessionsPlace) {
+    MemoryPreferences store;
+    Preferences::SetCurrent(&store);
+    ResetGameStatics();
+    const int day = DailyGarden::Today();
+    bool parReady = false;
+    int parsPlayed = 0;
+    ReplayKeeper::HostActions actions;
+    actions.par = [&](std::uint64_t seed) -> std::optional<DailyPar> {
+        if (!parReady) return std::nullopt;
+        ++parsPlayed;
+        return PlayDailyPar(seed);
+    };
+    std::unique_ptr<GameSession> slot = std::make_unique<GameSession>(SoundClips{}, nullptr, 7);
+    ReplayKeeper* keeperAt = nullptr;
+    actions.daily = [&](std::uint64_t seed, int date) { keeperAt->StartDaily(slot, seed, date, nullptr); };
+    ReplayKeeper keeper(actions, {}, nullptr);
+    keeperAt = &keeper;
+    keeper.Attach(*slot);
+    // A host that would rather play the par later sees no bot on the title
+    // yet, past the frames after which the par is due.
+    InputSnapshot idle;
+    for (int i = 0; i < 4; ++i) {
+        slot->StepExactly(1.0f / 60.0f, idle);
+        keeper.AfterStep();
+    }
+    EXPECT_EQ(DailyGarden::BotRoom(day), 0);
+    EXPECT_EQ(parsPlayed, 0);
+    parReady = true;
+    keeper.RefreshDaily();
+    const int bot = DailyGarden::BotRoom(day);
+    EXPECT_GT(bot, 0);
+
+    std::vector<std::string> calls;
+    const GameSession* old = slot.get();
+    keeper.StartDaily(slot, DailyGarden::SeedFor(day), day, [&](bool before) {
+        calls.push_back(before ? (slot.get() == old ? "before, old" : "before, other")
+                               : (slot && slot.get() != nullptr ? "after, made" : "after, none"));
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"before, old", "after, made"}));
+    ASSERT_TRUE(slot);
+    GameManager* gm = slot->Game().gameManager.Get();
+    ASSERT_TRUE(gm);
+    EXPECT_EQ(gm->State(), GameState::Playing);  // the run begins at once
+    // The new session is recorded: its run, ended, is the day's and verifies.
+    PlayToTheEnd(*slot, keeper);
+    ASSERT_TRUE(keeper.LastRun());
+    EXPECT_EQ(keeper.LastRun()->dailyDate, day);
+    const VerifyResult result = VerifyRun(keeper.LastRun()->Encode());
+    EXPECT_TRUE(result.Verified()) << result.why;
+    EXPECT_GE(DailyGarden::BestRoom(day), 1);
+    // The par was played once for the day, and kept.
+    EXPECT_EQ(parsPlayed, 1);
+    EXPECT_EQ(DailyGarden::BotRoom(day), bot);
+    keeper.Detach();
+    slot.reset();
     Preferences::SetCurrent(nullptr);
     ResetGameStatics();
 }
