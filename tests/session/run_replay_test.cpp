@@ -483,3 +483,72 @@ TEST(ReplayKeeper, TheDailyGardenTakesTheHostsSessionsPlace) {
     Preferences::SetCurrent(nullptr);
     ResetGameStatics();
 }
+
+// The end panel's "See the last moments" after two of the daily garden bot's
+// losses where the enemy nearest the fallen hero is a weed that did not strike:
+// the ring the player sees is on what did, all through the moments.
+TEST(ReplayKeeper, TheLastMomentsRingWhatStruckTheHeroNotTheNearestEnemy) {
+    struct Case {
+        int day;
+        PlayerHealth::Blow::By by;
+        GameFeedback::Enemy dealer;
+    };
+    using By = PlayerHealth::Blow::By;
+    using Kind = GameFeedback::Enemy;
+    for (const Case c : {Case{20261215, By::Shot, Kind::Spitter}, Case{20261209, By::Contact, Kind::Beetle}}) {
+        MemoryPreferences store;
+        Preferences::SetCurrent(&store);
+        ResetGameStatics();
+        ReplayKeeper keeper({}, {}, nullptr);
+        GameSession session({}, nullptr, DailyGarden::SeedFor(c.day));
+        keeper.AttachDaily(session, c.day);
+        PlayToTheEnd(session, keeper);
+        ASSERT_TRUE(keeper.LastRun()) << c.day;
+        ASSERT_FALSE(keeper.LastRun()->claim.won) << c.day;
+        ASSERT_TRUE(keeper.WatchLast(true)) << c.day;
+        RunPlayback& playback = *keeper.Playback();
+        const PlayerHealth::Blow first = playback.LastBlow();
+        EXPECT_EQ(first.by, c.by) << c.day;
+        EXPECT_EQ(first.enemy, c.dealer) << c.day;
+        int onSource = 0, frames = 0;
+        InputSnapshot none;
+        none.screenWidth = 1280;
+        none.screenHeight = 720;
+        while (!playback.Finished() && frames < 60 * 20) {
+            keeper.Step(1.0f / 60.0f, none);
+            ++frames;
+            const PlayerHealth::Blow named = playback.LastBlow();
+            const double now = playback.Session().GetScene().GetClock().TimeDouble();
+            ASSERT_EQ(keeper.Ringed().has_value(), WhereTheBlowIs(named, now).has_value()) << c.day;
+            if (!keeper.Ringed()) continue;
+            for (const Ref<EnemyBase>& e : EnemyBase::All)
+                if (e.Get() && e->IsAlive() && (e->Object().Id() == named.source || e->Object().Id() == named.shooter) &&
+                    *keeper.Ringed() == e->Object().Position())
+                    ++onSource;
+            for (const Ref<Projectile>& p : Projectile::Pool())
+                if (p.Get() && p->Object().ActiveSelf() && p->Object().Id() == named.source &&
+                    *keeper.Ringed() == p->Object().Position())
+                    ++onSource;
+        }
+        EXPECT_TRUE(playback.Finished()) << c.day;
+        EXPECT_GT(onSource, frames / 2) << c.day;
+        // At the end the ring is off the weed nearest the hero.
+        ASSERT_TRUE(keeper.Ringed()) << c.day;
+        const Vec3 hero = playback.Session().Game().hero->Object().Position();
+        const EnemyBase* nearest = nullptr;
+        float best = 1e9f;
+        for (const Ref<EnemyBase>& e : EnemyBase::All)
+            if (e.Get() && e->IsAlive()) {
+                const float d = (e->Object().Position() - hero).Magnitude() - e->HitRadius;
+                if (d < best) best = d, nearest = e.Get();
+            }
+        ASSERT_NE(nearest, nullptr) << c.day;
+        EXPECT_EQ(nearest->FeedbackKind(), Kind::Weed) << c.day;
+        EXPECT_GT((nearest->Object().Position() - *keeper.Ringed()).Magnitude(), 0.3f) << c.day;
+        if (c.by == By::Shot) EXPECT_TRUE(*keeper.Ringed() == playback.LastBlow().at) << c.day;
+        keeper.StopWatching();
+        keeper.Detach();
+    }
+    Preferences::SetCurrent(nullptr);
+    ResetGameStatics();
+}
