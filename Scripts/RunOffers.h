@@ -41,6 +41,7 @@ public:
     void SetRunKept(bool kept);
 
     Text* Notice() const { return notice.Get(); }
+    Text* DailyLine() const { return dailyLine.Get(); }
 
 protected:
     void LateUpdate() override;

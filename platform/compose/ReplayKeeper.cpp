@@ -15,6 +15,7 @@
 #include "platform/compose/GameSession.h"
 #include "platform/core/Terminal.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
 
 namespace {
@@ -106,6 +107,27 @@ void ReplayKeeper::Detach() {
     offers.Reset();
 }
 
+void ReplayKeeper::StartDaily(std::unique_ptr<GameSession>& slot, std::uint64_t seed, int date,
+                              const std::function<void(bool)>& replacing) {
+    if (!slot) return;
+    std::unique_ptr<FrameRenderer> renderer = slot->TakeRenderer();
+    const SoundClips heard = ClipsOf(slot->Game(), clips);
+    Detach();
+    if (replacing) replacing(true);  // whoever holds the session lets go of it
+    slot.reset();
+    ResetGameStatics();  // a fresh session starts as a fresh launch would
+    slot = std::make_unique<GameSession>(heard, fonts, seed);
+    slot->SetRenderer(std::move(renderer));
+    if (replacing) replacing(false);
+    AttachDaily(*slot, date);
+}
+
+std::string ReplayKeeper::DailyLine() const {
+    const RunOffers* o = offers.Get();
+    const Text* line = o ? o->DailyLine() : nullptr;
+    return line ? line->text : std::string();
+}
+
 void ReplayKeeper::RefreshDaily() {
     if (Watching() || !actions.daily || !actions.par) return;
     parDue = false;
@@ -113,8 +135,8 @@ void ReplayKeeper::RefreshDaily() {
     if (DailyGarden::BotRoom(today) == 0) {
         // Before the day's first look at the title: the bot plays the day's
         // garden beside the player's game.
-        const DailyPar par = actions.par(DailyGarden::SeedFor(today));
-        DailyGarden::RecordBot(today, par.won ? DailyGarden::SavedGarden : par.room);
+        if (const std::optional<DailyPar> par = actions.par(DailyGarden::SeedFor(today)))
+            DailyGarden::RecordBot(today, par->won ? DailyGarden::SavedGarden : par->room);
     }
     ShowDailyLine();
 }

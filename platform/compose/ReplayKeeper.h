@@ -45,9 +45,11 @@ public:
         // "Daily garden": the host makes a fresh session with this seed and
         // calls AttachDaily on it.
         std::function<void(std::uint64_t seed, int date)> daily;
-        // The bot's par on a day's seed (PlayDailyPar); a host that offers
-        // no daily garden leaves it, and the bot, out of its build.
-        std::function<DailyPar(std::uint64_t seed)> par;
+        // The bot's par on a day's seed (PlayDailyPar), or nothing when the
+        // host would rather it were played later (it then calls RefreshDaily
+        // again); a host that offers no daily garden leaves it, and the bot,
+        // out of its build.
+        std::function<std::optional<DailyPar>(std::uint64_t seed)> par;
     };
 
     ReplayKeeper(HostActions actions, SoundClips clips, std::shared_ptr<FontLibrary> fonts);
@@ -60,6 +62,15 @@ public:
     void AttachDaily(GameSession& session, int date);
     // The session is about to go (the host replaces or ends it).
     void Detach();
+
+    // The daily garden in the host's place (its `daily` action calls this
+    // with its own session): the session in `slot` goes, its renderer and
+    // the clips it sounds with move on to a fresh one seeded with `seed`, made
+    // as a fresh launch makes it, and its run begins at once. `replacing` is
+    // called with true just before the old session goes and with false once
+    // the new one is made, for whoever else holds the session.
+    void StartDaily(std::unique_ptr<GameSession>& slot, std::uint64_t seed, int date,
+                    const std::function<void(bool before)>& replacing);
 
     // After each Step or StepExactly of the player's session.
     void AfterStep();
@@ -89,6 +100,8 @@ public:
     void Notice(const std::string& line);
     // The last verdict on a run from outside ("" before any).
     const std::string& LastVerdict() const { return lastVerdict; }
+    // The title's daily line as it reads now ("" when there is none).
+    std::string DailyLine() const;
 
     // The daily garden's par for today, played now if it is not kept yet
     // (a side game: not while watching). Attach leaves it to the second

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Scripts/DailyGarden.h"
 #include "Scripts/EnemyBase.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/PlayerController.h"
@@ -165,6 +166,14 @@ VerifyResult VerifyRun(const LoadedRun& run, bool anyBuild) {
     if (!anyBuild && run.record.buildId != RunBuildId()) {
         result.verdict = VerifyResult::Verdict::OtherBuild;
         result.why = "recorded by " + run.record.buildId + ", this is " + std::string(RunBuildId());
+        return result;
+    }
+    // A daily garden is the same garden for everyone that day: a run on any
+    // other seed is not that day's, whatever it says.
+    if (run.record.Daily() && run.session.seed != DailyGarden::SeedFor(run.record.dailyDate)) {
+        result.verdict = VerifyResult::Verdict::DoesNotVerify;
+        result.why = "the run was not played on the garden of the day it names";
+        result.milliseconds = MillisecondsSince(start);
         return result;
     }
     SideGame side(run.session.seed, {run.record.largeText, run.record.longStick});

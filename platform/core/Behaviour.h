@@ -12,6 +12,8 @@
 // Frame order is written once, in Scene::Step.
 
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/Life.h"
 #include "platform/core/Routine.h"
@@ -21,6 +23,22 @@ class SceneObject;
 struct InputSnapshot;
 
 using RoutineId = std::uint64_t;
+
+class Behaviour;
+
+// `dynamic_cast<T*>(b)`, answered from a small per-thread memo of which
+// dynamic types are a T once each type has been asked about (the look-ups
+// that walk every behaviour of every object each frame are otherwise mostly
+// the runtime's type-name comparisons). Same answer as dynamic_cast, always:
+// a null stays null, a derived type is found through its base, and a T that
+// is not reached by a plain static_cast from Behaviour (an interface beside
+// it, a virtual base) goes to dynamic_cast every time.
+template <class T>
+T* BehaviourAs(Behaviour* b);
+template <class T>
+const T* BehaviourAs(const Behaviour* b) {
+    return BehaviourAs<const T>(const_cast<Behaviour*>(b));
+}
 
 class Behaviour {
 public:
@@ -70,3 +88,42 @@ private:
     bool destroyPending = false;
     bool destroyed = false;
 };
+
+namespace behaviour_as_detail {
+
+template <class T>
+concept StaticallyReached = requires(Behaviour* b) { static_cast<T*>(b); };
+
+// Direct-mapped: a slot holds one dynamic type and whether it is a T; a
+// clash just asks dynamic_cast again and keeps the newer answer.
+struct Slot {
+    const std::type_info* type;
+    bool is;
+};
+inline constexpr unsigned Slots = 64;
+
+template <class T>
+struct Memo {
+    static thread_local Slot slots[Slots];
+};
+template <class T>
+thread_local Slot Memo<T>::slots[Slots] = {};
+
+}  // namespace behaviour_as_detail
+
+template <class T>
+T* BehaviourAs(Behaviour* b) {
+    using Plain = std::remove_cv_t<T>;
+    if constexpr (behaviour_as_detail::StaticallyReached<Plain>) {
+        if (!b) return nullptr;
+        const std::type_info* type = &typeid(*b);
+        const auto key = reinterpret_cast<std::uintptr_t>(type);
+        behaviour_as_detail::Slot& slot =
+            behaviour_as_detail::Memo<Plain>::slots[(key >> 4 ^ key >> 10) & (behaviour_as_detail::Slots - 1)];
+        if (slot.type != type) slot = {type, dynamic_cast<Plain*>(b) != nullptr};
+        return slot.is ? static_cast<Plain*>(b) : nullptr;
+    } else {
+        return dynamic_cast<T*>(b);
+    }
+}
+

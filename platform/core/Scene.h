@@ -54,13 +54,13 @@ public:
     template <class T>
     T* FindBehaviour() const {
         for (Behaviour* b : behaviours)
-            if (auto* t = dynamic_cast<T*>(b); t && !b->destroyed) return t;
+            if (auto* t = BehaviourAs<T>(b); t && !b->destroyed) return t;
         return nullptr;
     }
     template <class T, class F>
     void ForEachBehaviour(F&& fn) const {
         for (Behaviour* b : behaviours)
-            if (auto* t = dynamic_cast<T*>(b); t && !b->destroyed) fn(*t);
+            if (auto* t = BehaviourAs<T>(b); t && !b->destroyed) fn(*t);
     }
     std::size_t ObjectCount() const { return objectOrder.size(); }
     std::size_t BehaviourCount() const { return behaviours.size(); }

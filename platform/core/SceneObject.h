@@ -122,7 +122,7 @@ template <class T>
 T* SceneObject::GetBehaviour() const {
     for (const auto& b : behaviours) {
         if (b->IsDestroyPending()) continue;
-        if (auto* t = dynamic_cast<T*>(b.get())) return t;
+        if (auto* t = BehaviourAs<T>(b.get())) return t;
     }
     return nullptr;
 }

@@ -117,11 +117,15 @@ public:
     // Fails on an eleventh byte, bits past 64 or the end coming first.
     std::uint64_t Varint() {
         std::uint64_t v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            const std::uint8_t b = U8();
-            if (failed || (shift == 63 && (b & 0x7e) != 0)) break;
+        const std::size_t end = failed ? at : data.size();
+        for (std::size_t i = at, shift = 0; i < end && shift < 64; ++i, shift += 7) {
+            const std::uint8_t b = data[i];
+            if (shift == 63 && (b & 0x7e) != 0) break;
             v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
-            if ((b & 0x80) == 0) return v;
+            if ((b & 0x80) == 0) {
+                at = i + 1;
+                return v;
+            }
         }
         failed = true;
         return 0;
@@ -161,8 +165,10 @@ private:
     }
     std::uint64_t Fixed(int bytes) {
         if (!Need(static_cast<std::size_t>(bytes))) return 0;
+        const std::uint8_t* p = data.data() + at;
+        at += static_cast<std::size_t>(bytes);
         std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(data[at++]) << (8 * i);
+        for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
         return v;
     }
 

@@ -50,7 +50,10 @@ void UIRoot::Layout(int screenWidth, int screenHeight) {
 void UIRoot::LayoutBelow(SceneObject& node, const ScreenRect& parentRect) {
     for (SceneObject* child : node.Children()) {
         ScreenRect rect = parentRect;
-        if (Widget* w = child->GetBehaviour<Widget>()) {
+        // Looked up once: a fast-forwarded replay lays the interface out
+        // every frame, and the look-up is most of what that costs.
+        Widget* const w = child->GetBehaviour<Widget>();
+        if (w) {
             w->rect = w->Place(parentRect, scale, large);
             if (w->minTargetPoints > 0.0f) FitTarget(w->rect, w->minTargetPoints);
             w->layoutScale = scale;
@@ -63,7 +66,7 @@ void UIRoot::LayoutBelow(SceneObject& node, const ScreenRect& parentRect) {
                 if (on(rect.y1, bounds.y1)) w->rect.y1 = screen.y1;
             }
         }
-        if (Widget* w = child->GetBehaviour<Widget>(); w && w->arrange) w->arrange(*this, rect);
+        if (w && w->arrange) w->arrange(*this, rect);
         // Inactive branches are laid out too: a panel shown later this frame
         // must not hit-test with last week's rectangle.
         LayoutBelow(*child, rect);
@@ -102,7 +105,7 @@ void UIRoot::CollectGraphics(SceneObject& node, std::vector<Graphic*>& out) cons
     for (SceneObject* child : node.Children()) {
         if (!child->ActiveInHierarchy()) continue;
         for (const auto& b : child->Behaviours()) {
-            auto* g = dynamic_cast<Graphic*>(b.get());
+            auto* g = BehaviourAs<Graphic>(b.get());
             if (g && g->enabled && !g->IsDestroyPending() && g->GetWidget()) out.push_back(g);
         }
         CollectGraphics(*child, out);
@@ -145,7 +148,7 @@ Button* UIRoot::ButtonAt(Vec2 p) {
     if (!hit) return nullptr;
     for (SceneObject* o = &hit->Object(); o && o != &Object(); o = o->Parent()) {
         for (const auto& b : o->Behaviours()) {
-            auto* button = dynamic_cast<Button*>(b.get());
+            auto* button = BehaviourAs<Button>(b.get());
             if (button && button->enabled && !button->IsDestroyPending()) return button;
         }
     }
@@ -180,8 +183,9 @@ void CollectScreens(SceneObject& node, bool inGroup, FocusGroup*& under, std::ve
             out.push_back(g);
             under = g;
             grouped = true;
-        } else if (auto* b = child->GetBehaviour<Button>(); b && !inGroup && under) {
-            strays.emplace_back(b, under);
+        } else if (!inGroup && under) {
+            // (Looked for only here: most buttons are in a group.)
+            if (auto* b = child->GetBehaviour<Button>()) strays.emplace_back(b, under);
         }
         CollectScreens(*child, grouped, under, out, strays);
     }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Event.h"
@@ -188,6 +190,135 @@ TEST(Scene, GetBehaviourFindsDerivedTypesAndSkipsDestroyedOnes) {
     scene.Step(0.1f);
     EXPECT_TRUE(o->Behaviours().empty());
     EXPECT_EQ(log.back(), "t:destroy");
+}
+
+namespace {
+
+// A family of behaviour types for the look-ups below: more kinds than the
+// look-up's memo has room for, so answers it keeps are also asked again after
+// other types took their place. Even kinds derive from Shape, every third one
+// also carries Tagged (an interface beside Behaviour), and Rooted sits on
+// Behaviour as a virtual base.
+class Shape : public Behaviour {};
+class Tagged {
+public:
+    virtual ~Tagged() = default;
+    int tag = 0;
+};
+class Rooted : public virtual Behaviour {};
+template <int N>
+class Kind : public std::conditional_t<N % 2 == 0, Shape, Behaviour> {};
+template <int N>
+class TaggedKind : public Kind<N>, public Tagged {};
+class RoundShape : public Shape {};
+
+constexpr int KindCount = 90;
+
+template <int... N>
+void AddKinds(SceneObject& o, int pick, std::integer_sequence<int, N...>) {
+    (void)((N == pick ? (N % 3 == 0 ? static_cast<Behaviour*>(o.AddBehaviour<TaggedKind<N>>())
+                                    : static_cast<Behaviour*>(o.AddBehaviour<Kind<N>>()))
+                      : nullptr),
+           ...);
+}
+
+// What the look-ups must answer, spelled out with dynamic_cast.
+template <class T>
+T* FirstByHand(const SceneObject& o) {
+    for (const auto& b : o.Behaviours())
+        if (!b->IsDestroyPending())
+            if (auto* t = dynamic_cast<T*>(b.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> AllByHand(const Scene& scene) {
+    std::vector<T*> out;
+    for (SceneObject* o : scene.Objects())
+        for (const auto& b : o->Behaviours())
+            if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+std::vector<T*> AllFound(const Scene& scene) {
+    std::vector<T*> out;
+    scene.ForEachBehaviour<T>([&](T& t) { out.push_back(&t); });
+    return out;
+}
+
+template <class T>
+void ExpectLookupsAgree(const Scene& scene, const char* what) {
+    SCOPED_TRACE(what);
+    for (SceneObject* o : scene.Objects()) {
+        SCOPED_TRACE(o->Name());
+        EXPECT_EQ(o->GetBehaviour<T>(), FirstByHand<T>(*o));
+        const SceneObject& c = *o;
+        EXPECT_EQ(c.GetBehaviour<const T>(), FirstByHand<T>(*o));
+    }
+    const std::vector<T*> all = AllByHand<T>(scene);
+    EXPECT_EQ(AllFound<T>(scene), all);
+    EXPECT_EQ(scene.FindBehaviour<T>(), all.empty() ? nullptr : all.front());
+}
+
+}  // namespace
+
+TEST(Scene, BehaviourLookupsAnswerAsDynamicCastDoesAcrossManyTypes) {
+    Scene scene;
+    // Each object carries three kinds, so "first" means something; the
+    // pattern walks every kind and mixes them differently per object.
+    for (int i = 0; i < KindCount; ++i) {
+        SceneObject* o = scene.CreateObject("o" + std::to_string(i));
+        for (int k : {i, (i * 7 + 3) % KindCount, (i * 13 + 5) % KindCount})
+            AddKinds(*o, k, std::make_integer_sequence<int, KindCount>{});
+        if (i % 5 == 0) o->AddBehaviour<Rooted>();
+        if (i % 11 == 0) o->AddBehaviour<RoundShape>();
+    }
+    // Asked twice: the second round is answered from what the first kept.
+    for (int round = 0; round < 2; ++round) {
+        ExpectLookupsAgree<Behaviour>(scene, "Behaviour");
+        ExpectLookupsAgree<Shape>(scene, "Shape");
+        ExpectLookupsAgree<Tagged>(scene, "Tagged");
+        ExpectLookupsAgree<Rooted>(scene, "Rooted");
+        ExpectLookupsAgree<RoundShape>(scene, "RoundShape");
+        ExpectLookupsAgree<Kind<4>>(scene, "Kind<4>");
+        ExpectLookupsAgree<Kind<9>>(scene, "Kind<9>");
+        ExpectLookupsAgree<TaggedKind<9>>(scene, "TaggedKind<9>");
+    }
+}
+
+TEST(Scene, BehaviourLookupsFindTheFirstLiveOneThroughItsBase) {
+    Scene scene;
+    SceneObject* a = scene.CreateObject("a");
+    auto* plain = a->AddBehaviour<Kind<1>>();   // not a Shape
+    auto* first = a->AddBehaviour<Kind<2>>();   // a Shape
+    auto* round = a->AddBehaviour<RoundShape>();  // a Shape too, later
+    auto* tagged = a->AddBehaviour<TaggedKind<3>>();
+    tagged->tag = 7;
+    SceneObject* b = scene.CreateObject("b");
+    auto* onB = b->AddBehaviour<RoundShape>();
+
+    EXPECT_EQ(a->GetBehaviour<Shape>(), first);
+    EXPECT_EQ(a->GetBehaviour<RoundShape>(), round);
+    EXPECT_EQ(a->GetBehaviour<Behaviour>(), plain);
+    ASSERT_NE(a->GetBehaviour<Tagged>(), nullptr);
+    EXPECT_EQ(a->GetBehaviour<Tagged>()->tag, 7);
+    EXPECT_EQ(a->GetBehaviour<Kind<4>>(), nullptr);
+    EXPECT_EQ(scene.FindBehaviour<RoundShape>(), round);
+    EXPECT_EQ(AllFound<Shape>(scene), (std::vector<Shape*>{first, round, onB}));
+
+    // Destroy-pending: the object's look-up passes over it at once, the
+    // scene's until the end of the frame.
+    first->Destroy();
+    EXPECT_EQ(a->GetBehaviour<Shape>(), round);
+    EXPECT_EQ(scene.FindBehaviour<Shape>(), first);
+    round->Destroy();
+    EXPECT_EQ(a->GetBehaviour<Shape>(), nullptr);
+    EXPECT_EQ(a->GetBehaviour<Behaviour>(), plain);
+    scene.Step(0.1f);
+    EXPECT_EQ(scene.FindBehaviour<Shape>(), onB);
+    EXPECT_EQ(AllFound<Shape>(scene), (std::vector<Shape*>{onB}));
+    EXPECT_EQ(BehaviourAs<Shape>(static_cast<Behaviour*>(nullptr)), nullptr);
 }
 
 // --- routines -----------------------------------------------------------------

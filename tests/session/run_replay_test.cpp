@@ -57,6 +57,25 @@ std::string HeroAt(GameSession& session) {
     return std::to_string(p.x) + "," + std::to_string(p.y);
 }
 
+// The bot walks and takes the first card of every draft, to the run's end,
+// the keeper following.
+void PlayToTheEnd(GameSession& session, ReplayKeeper& keeper) {
+    GardenBot bot;
+    GameManager* gm = session.Game().gameManager.Get();
+    screens::Tapper tapper;
+    for (int i = 0; gm && i < 60 * 900 && gm->State() != GameState::GameOver && gm->State() != GameState::Win; ++i) {
+        InputSnapshot input;
+        const AbilityDraft* draft = session.Game().draft.Get();
+        if (gm->State() == GameState::Draft && draft && draft->CardsReady() && !tapper.Busy())
+            if (std::optional<Vec2> card = screens::FindNamedButtonCenter(session.GetScene(), "DraftCard0"))
+                tapper.Queue(*card);
+        if (gm->State() == GameState::Playing) bot.Fill(input);
+        tapper.Fill(input);
+        session.StepExactly(1.0f / 60.0f, input);
+        keeper.AfterStep();
+    }
+}
+
 }  // namespace
 
 TEST(RunVerify, ABotsRunVerifiesAndSaysWhatItCameTo) {
@@ -334,7 +353,7 @@ TEST(ReplayKeeper, ADailyGardensRunIsKeptVerifiesAndCountsForTheDay) {
     std::string kept;
     ReplayKeeper::HostActions actions;
     actions.daily = [](std::uint64_t, int) {};
-    actions.par = [](std::uint64_t seed) { return PlayDailyPar(seed); };
+    actions.par = [](std::uint64_t seed) -> std::optional<DailyPar> { return PlayDailyPar(seed); };
     actions.keep = [&kept](const RunRecord& r, const std::vector<std::uint8_t>&) {
         kept = r.Daily() ? RunText::IsoDate(r.dailyDate) : "not daily";
         return "Saved";
@@ -343,23 +362,10 @@ TEST(ReplayKeeper, ADailyGardensRunIsKeptVerifiesAndCountsForTheDay) {
     {
         GameSession session({}, nullptr, DailyGarden::SeedFor(day));
         keeper.AttachDaily(session, day);
-        GardenBot bot;
         GameManager* gm = session.Game().gameManager.Get();
         ASSERT_TRUE(gm);
         EXPECT_EQ(gm->State(), GameState::Playing);
-        // The bot walks and takes the first card of every draft.
-        screens::Tapper tapper;
-        for (int i = 0; i < 60 * 900 && gm->State() != GameState::GameOver && gm->State() != GameState::Win; ++i) {
-            InputSnapshot input;
-            const AbilityDraft* draft = session.Game().draft.Get();
-            if (gm->State() == GameState::Draft && draft && draft->CardsReady() && !tapper.Busy())
-                if (std::optional<Vec2> card = screens::FindNamedButtonCenter(session.GetScene(), "DraftCard0"))
-                    tapper.Queue(*card);
-            if (gm->State() == GameState::Playing) bot.Fill(input);
-            tapper.Fill(input);
-            session.StepExactly(1.0f / 60.0f, input);
-            keeper.AfterStep();
-        }
+        PlayToTheEnd(session, keeper);
         ASSERT_TRUE(gm->State() == GameState::GameOver || gm->State() == GameState::Win);
         ASSERT_TRUE(keeper.LastRun());
         const RunRecord& run = *keeper.LastRun();
@@ -378,6 +384,169 @@ TEST(ReplayKeeper, ADailyGardensRunIsKeptVerifiesAndCountsForTheDay) {
         keeper.Step(1.0f / 60.0f, back);
         EXPECT_FALSE(keeper.Watching());
         EXPECT_EQ(gm->State(), run.claim.won ? GameState::Win : GameState::GameOver);
+        keeper.Detach();
+    }
+    Preferences::SetCurrent(nullptr);
+    ResetGameStatics();
+}
+
+TEST(DailyGarden, TheBotsRecordedRunsVerifyOnlyOnTheirOwnGarden) {
+    const int day = 20261225;
+    struct Case {
+        const char* what;
+        std::uint64_t seed;
+        int dailyDate;     // as played
+        int claimedDate;   // as the record says
+        bool verifies;
+    };
+    const std::vector<Case> cases = {
+        {"the day's garden", DailyGarden::SeedFor(day), day, day, true},
+        {"an ordinary run begun with PLAY", 5, 0, 0, true},
+        {"the day's garden said to be the next day's", DailyGarden::SeedFor(day), day, day + 1, false},
+        {"a daily garden's run on another seed", 5, day, day, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes;
+        const DailyPar par = PlayBotRun(c.seed, c.dailyDate, bytes);
+        std::optional<RunRecord> record = RunRecord::Decode(bytes);
+        ASSERT_TRUE(record) << c.what;
+        EXPECT_EQ(record->claim.room, par.room) << c.what;
+        EXPECT_EQ(record->claim.coins, par.coins) << c.what;
+        record->dailyDate = c.claimedDate;
+        const VerifyResult result = VerifyRun(record->Encode());
+        EXPECT_EQ(result.Verified(), c.verifies) << c.what << ": " << result.why;
+    }
+    // The par is the recorded run's end.
+    std::vector<std::uint8_t> bytes;
+    const DailyPar recorded = PlayBotRun(DailyGarden::SeedFor(day), day, bytes);
+    const DailyPar par = PlayDailyPar(DailyGarden::SeedFor(day));
+    EXPECT_EQ(recorded.room, par.room);
+    EXPECT_EQ(recorded.coins, par.coins);
+}
+
+TEST(ReplayKeeper, TheDailyGardenTakesTheHostsSessionsPlace) {
+    MemoryPreferences store;
+    Preferences::SetCurrent(&store);
+    ResetGameStatics();
+    const int day = DailyGarden::Today();
+    bool parReady = false;
+    int parsPlayed = 0;
+    ReplayKeeper::HostActions actions;
+    actions.par = [&](std::uint64_t seed) -> std::optional<DailyPar> {
+        if (!parReady) return std::nullopt;
+        ++parsPlayed;
+        return PlayDailyPar(seed);
+    };
+    std::unique_ptr<GameSession> slot = std::make_unique<GameSession>(SoundClips{}, nullptr, 7);
+    ReplayKeeper* keeperAt = nullptr;
+    actions.daily = [&](std::uint64_t seed, int date) { keeperAt->StartDaily(slot, seed, date, nullptr); };
+    ReplayKeeper keeper(actions, {}, nullptr);
+    keeperAt = &keeper;
+    keeper.Attach(*slot);
+    // A host that would rather play the par later sees no bot on the title
+    // yet, past the frames after which the par is due.
+    InputSnapshot idle;
+    for (int i = 0; i < 4; ++i) {
+        slot->StepExactly(1.0f / 60.0f, idle);
+        keeper.AfterStep();
+    }
+    EXPECT_EQ(DailyGarden::BotRoom(day), 0);
+    EXPECT_EQ(parsPlayed, 0);
+    parReady = true;
+    keeper.RefreshDaily();
+    const int bot = DailyGarden::BotRoom(day);
+    EXPECT_GT(bot, 0);
+
+    std::vector<std::string> calls;
+    const GameSession* old = slot.get();
+    keeper.StartDaily(slot, DailyGarden::SeedFor(day), day, [&](bool before) {
+        calls.push_back(before ? (slot.get() == old ? "before, old" : "before, other")
+                               : (slot && slot.get() != nullptr ? "after, made" : "after, none"));
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"before, old", "after, made"}));
+    ASSERT_TRUE(slot);
+    GameManager* gm = slot->Game().gameManager.Get();
+    ASSERT_TRUE(gm);
+    EXPECT_EQ(gm->State(), GameState::Playing);  // the run begins at once
+    // The new session is recorded: its run, ended, is the day's and verifies.
+    PlayToTheEnd(*slot, keeper);
+    ASSERT_TRUE(keeper.LastRun());
+    EXPECT_EQ(keeper.LastRun()->dailyDate, day);
+    const VerifyResult result = VerifyRun(keeper.LastRun()->Encode());
+    EXPECT_TRUE(result.Verified()) << result.why;
+    EXPECT_GE(DailyGarden::BestRoom(day), 1);
+    // The par was played once for the day, and kept.
+    EXPECT_EQ(parsPlayed, 1);
+    EXPECT_EQ(DailyGarden::BotRoom(day), bot);
+    keeper.Detach();
+    slot.reset();
+    Preferences::SetCurrent(nullptr);
+    ResetGameStatics();
+}
+
+// The end panel's "See the last moments" after two of the daily garden bot's
+// losses where the enemy nearest the fallen hero is a weed that did not strike:
+// the ring the player sees is on what did, all through the moments.
+TEST(ReplayKeeper, TheLastMomentsRingWhatStruckTheHeroNotTheNearestEnemy) {
+    struct Case {
+        int day;
+        PlayerHealth::Blow::By by;
+        GameFeedback::Enemy dealer;
+    };
+    using By = PlayerHealth::Blow::By;
+    using Kind = GameFeedback::Enemy;
+    for (const Case c : {Case{20261215, By::Shot, Kind::Spitter}, Case{20261209, By::Contact, Kind::Beetle}}) {
+        MemoryPreferences store;
+        Preferences::SetCurrent(&store);
+        ResetGameStatics();
+        ReplayKeeper keeper({}, {}, nullptr);
+        GameSession session({}, nullptr, DailyGarden::SeedFor(c.day));
+        keeper.AttachDaily(session, c.day);
+        PlayToTheEnd(session, keeper);
+        ASSERT_TRUE(keeper.LastRun()) << c.day;
+        ASSERT_FALSE(keeper.LastRun()->claim.won) << c.day;
+        ASSERT_TRUE(keeper.WatchLast(true)) << c.day;
+        RunPlayback& playback = *keeper.Playback();
+        const PlayerHealth::Blow first = playback.LastBlow();
+        EXPECT_EQ(first.by, c.by) << c.day;
+        EXPECT_EQ(first.enemy, c.dealer) << c.day;
+        int onSource = 0, frames = 0;
+        InputSnapshot none;
+        none.screenWidth = 1280;
+        none.screenHeight = 720;
+        while (!playback.Finished() && frames < 60 * 20) {
+            keeper.Step(1.0f / 60.0f, none);
+            ++frames;
+            const PlayerHealth::Blow named = playback.LastBlow();
+            const double now = playback.Session().GetScene().GetClock().TimeDouble();
+            ASSERT_EQ(keeper.Ringed().has_value(), WhereTheBlowIs(named, now).has_value()) << c.day;
+            if (!keeper.Ringed()) continue;
+            for (const Ref<EnemyBase>& e : EnemyBase::All)
+                if (e.Get() && e->IsAlive() && (e->Object().Id() == named.source || e->Object().Id() == named.shooter) &&
+                    *keeper.Ringed() == e->Object().Position())
+                    ++onSource;
+            for (const Ref<Projectile>& p : Projectile::Pool())
+                if (p.Get() && p->Object().ActiveSelf() && p->Object().Id() == named.source &&
+                    *keeper.Ringed() == p->Object().Position())
+                    ++onSource;
+        }
+        EXPECT_TRUE(playback.Finished()) << c.day;
+        EXPECT_GT(onSource, frames / 2) << c.day;
+        // At the end the ring is off the weed nearest the hero.
+        ASSERT_TRUE(keeper.Ringed()) << c.day;
+        const Vec3 hero = playback.Session().Game().hero->Object().Position();
+        const EnemyBase* nearest = nullptr;
+        float best = 1e9f;
+        for (const Ref<EnemyBase>& e : EnemyBase::All)
+            if (e.Get() && e->IsAlive()) {
+                const float d = (e->Object().Position() - hero).Magnitude() - e->HitRadius;
+                if (d < best) best = d, nearest = e.Get();
+            }
+        ASSERT_NE(nearest, nullptr) << c.day;
+        EXPECT_EQ(nearest->FeedbackKind(), Kind::Weed) << c.day;
+        EXPECT_GT((nearest->Object().Position() - *keeper.Ringed()).Magnitude(), 0.3f) << c.day;
+        if (c.by == By::Shot) EXPECT_TRUE(*keeper.Ringed() == playback.LastBlow().at) << c.day;
+        keeper.StopWatching();
         keeper.Detach();
     }
     Preferences::SetCurrent(nullptr);

@@ -743,8 +743,10 @@ async function runOddItem(url) {
       copy: localStorage.getItem('mossglade-prefs.corrupt-1'),
       now: localStorage.getItem('mossglade-prefs'),
     }));
+    // (The day's par for the daily garden, played by the page, is kept beside them.)
+    const now = (kept.now || '').replace(/mossglade_daily_bot=\d+\n/, '');
     check('the odd item is kept aside before the first save, which writes it clean',
-      kept.copy === odd && kept.now === `mossglade-prefs 1\nmossglade_best_room=4\nmossglade_coins_total=${70 + coins}\n`,
+      kept.copy === odd && now === `mossglade-prefs 1\nmossglade_best_room=4\nmossglade_coins_total=${70 + coins}\n`,
       JSON.stringify(kept));
     check('odd item: no console errors', problems.length === 0, problems.join(' | '));
   } finally {

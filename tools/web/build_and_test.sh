@@ -25,3 +25,5 @@ node tests/web/e2e.test.mjs --dir build-web/web --out build-web/e2e
 node tests/web/rest_wake.mjs --dir build-web/web
 # Replays: a run shared as a link opens offline in a fresh profile and verifies.
 node tests/web/replay_e2e.mjs --dir build-web/web
+# The daily garden: the title's par, a garden played, its link verified elsewhere, the day's best kept.
+node tests/web/daily_e2e.mjs --dir build-web/web

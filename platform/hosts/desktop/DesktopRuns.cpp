@@ -35,8 +35,8 @@ void DesktopRuns::Open(std::unique_ptr<GameSession>& hostSession, const SoundCli
     ReplayKeeper::HostActions actions;
     actions.keepLabel = "Save replay";
     actions.keep = [this](const RunRecord&, const std::vector<std::uint8_t>& bytes) { return Save(bytes); };
-    actions.daily = [this](std::uint64_t seed, int date) { StartDaily(seed, date); };
-    actions.par = [](std::uint64_t seed) { return PlayDailyPar(seed); };
+    actions.daily = [this](std::uint64_t seed, int date) { keeper->StartDaily(*session, seed, date, onReplace); };
+    actions.par = [](std::uint64_t seed) -> std::optional<DailyPar> { return PlayDailyPar(seed); };
     keeper = std::make_unique<ReplayKeeper>(std::move(actions), clips, fonts);
     keeper->Attach(**session);
     if (replayPath.empty()) return;
@@ -89,17 +89,4 @@ std::string DesktopRuns::Save(const std::vector<std::uint8_t>& bytes) {
     }
     Terminal::Say("saved the replay to " + path.string() + " (play it with: mossglade --replay FILE)");
     return "Saved: " + path.string();
-}
-
-void DesktopRuns::StartDaily(std::uint64_t seed, int date) {
-    GameSession& old = **session;
-    std::unique_ptr<FrameRenderer> renderer = old.TakeRenderer();
-    keeper->Detach();
-    if (onReplace) onReplace(true);  // whoever holds the session lets go of it
-    session->reset();
-    ResetGameStatics();  // a fresh session starts as a fresh launch would
-    *session = std::make_unique<GameSession>(clips, fonts, seed);
-    (*session)->SetRenderer(std::move(renderer));
-    if (onReplace) onReplace(false);
-    keeper->AttachDaily(**session, date);
 }

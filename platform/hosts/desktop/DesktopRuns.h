@@ -46,7 +46,6 @@ public:
 
 private:
     std::string Save(const std::vector<std::uint8_t>& bytes);
-    void StartDaily(std::uint64_t seed, int date);
 
     std::unique_ptr<GameSession>* session = nullptr;
     SoundClips clips;

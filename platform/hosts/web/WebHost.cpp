@@ -125,7 +125,15 @@ bool WebHost::StartGame(std::string& error) {
     std::unique_ptr<FrameRenderer> renderer = MakeRenderer(error);
     if (renderer == nullptr) return false;
     session->SetRenderer(std::move(renderer));
-    runs.Open(*session, fonts);
+    runs.Open(session, fonts, [this](bool before) {
+        if (before) {
+            keeping.Close();
+            return;
+        }
+        // A daily garden's fresh session: the page's geometry goes to it anew.
+        keeping.Open(*session, [this] { return runs.Watching(); });
+        session->SetSafeArea(safeArea);
+    });
     keeping.Open(*session, [this] { return runs.Watching(); });
     startMarks[4] = emscripten_get_now();
     return true;
@@ -199,6 +207,8 @@ void WebHost::Frame() {
         mg_page_first_frame();
     } else if (session && !clipMaker.Done()) {
         clipMaker.Step(*session);
+    } else if (session) {
+        runs.Settled();  // the page has nothing more to do at start
     }
     RestIfStill();
 }

@@ -104,19 +104,64 @@ EMSCRIPTEN_KEEPALIVE const char* mg_debug_verify(const char* hex, int anyBuild) 
            ",\"why\":" + Json::Quote(r.why) + "}";
     return json.c_str();
 }
+// For measuring and cross-checks: the game's bot plays headless in the page,
+// on `seed` begun with PLAY, or as the day `dailyDate`'s garden (its seed then
+// is the day's), and says how it ended, how long it took and, when asked, its
+// run record (hex). Not while watching.
+EMSCRIPTEN_KEEPALIVE const char* mg_debug_bot_run(int seed, int dailyDate, int withRecord) {
+    static std::string json;
+    if (current == nullptr || current->Watching() || seed < 0) return "{}";
+    const std::uint64_t s = dailyDate ? DailyGardenSeed(dailyDate) : static_cast<std::uint64_t>(seed);
+    std::vector<std::uint8_t> record;
+    const DailyPar par = withRecord ? PlayBotRun(s, dailyDate, record) : PlayDailyPar(s);
+    json = std::string("{\"won\":") + Json::Bool(par.won) + ",\"room\":" + std::to_string(par.room) +
+           ",\"coins\":" + std::to_string(par.coins) + ",\"ms\":" + Json::Fixed(par.milliseconds, 2) + ",\"hex\":\"";
+    static const char digits[] = "0123456789abcdef";
+    for (std::uint8_t b : record) {
+        json += digits[b >> 4];
+        json += digits[b & 15];
+    }
+    json += "\"}";
+    return json.c_str();
+}
+// For measuring: while a replay plays, jumps to `seconds` into it and says how
+// long the jump took (ms; -1 when nothing plays).
+EMSCRIPTEN_KEEPALIVE double mg_debug_seek(double seconds) {
+    RunPlayback* playback = current ? current->Playback() : nullptr;
+    if (playback == nullptr) return -1.0;
+    const double start = emscripten_get_now();
+    playback->Seek(seconds);
+    return emscripten_get_now() - start;
+}
 }  // extern "C"
 
-void WebRuns::Open(GameSession& session, std::shared_ptr<FontLibrary> fonts) {
+void WebRuns::Open(std::unique_ptr<GameSession>& hostSession, std::shared_ptr<FontLibrary> fonts,
+                   std::function<void(bool)> replacing) {
     current = this;
+    session = &hostSession;
+    onReplace = std::move(replacing);
     ReplayKeeper::HostActions actions;
     actions.keepLabel = "Share run";
     actions.keep = [](const RunRecord& record, const std::vector<std::uint8_t>& bytes) {
         mg_page_share_run(bytes.data(), static_cast<int>(bytes.size()), record.dailyDate, MaxLinkCharacters);
         return std::string("Making the link\u2026");
     };
+    actions.daily = [this](std::uint64_t seed, int date) { keeper->StartDaily(*session, seed, date, onReplace); };
+    actions.par = [this](std::uint64_t seed) -> std::optional<DailyPar> {
+        if (!settled) return std::nullopt;  // not in the page's first frames
+        const DailyPar par = PlayDailyPar(seed);
+        parMs = par.milliseconds;
+        return par;
+    };
     keeper = std::make_unique<ReplayKeeper>(std::move(actions), SoundClips{}, std::move(fonts));
-    keeper->Attach(session);
+    keeper->Attach(**session);
     mg_page_read_run_link();
+}
+
+void WebRuns::Settled() {
+    if (settled || !keeper) return;
+    settled = true;
+    keeper->RefreshDaily();
 }
 
 std::vector<std::uint8_t> WebRuns::FromHex(const std::string& hex) {
@@ -164,6 +209,9 @@ std::string WebRuns::DebugJson() const {
     std::string json = std::string("{\"watching\":") + Json::Bool(Watching());
     json += ",\"verdict\":" + Json::Quote(keeper ? keeper->LastVerdict() : std::string());
     json += std::string(",\"kept\":") + Json::Bool(keeper && keeper->LastRun().has_value());
+    json += ",\"daily\":" + Json::Quote(keeper ? keeper->DailyLine() : std::string());
+    if (keeper && keeper->LastRun()) json += ",\"keptDaily\":" + std::to_string(keeper->LastRun()->dailyDate);
+    json += ",\"parMs\":" + Json::Fixed(parMs, 2);
     if (keeper && keeper->Watching()) {
         RunPlayback* p = const_cast<ReplayKeeper&>(*keeper).Playback();
         json += ",\"position\":" + Json::Fixed(p->Position(), 3) + ",\"length\":" + Json::Fixed(p->Length(), 3) +
