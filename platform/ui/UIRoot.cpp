@@ -320,12 +320,28 @@ Vec2 CenterOf(const Button& b) {
     return w ? w->Rect().Center() : Vec2{};
 }
 
-// The nearest button from `from` whose centre lies that way: the distance
-// along the direction counts once, the distance across it twice, so a button
+ScreenRect RectOf(const Button& b) {
+    const Widget* w = b.Object().GetBehaviour<Widget>();
+    return w ? w->Rect() : ScreenRect{};
+}
+
+// The two buttons share a row (moving left or right) or a column (moving up
+// or down): their extents across the direction overlap.
+bool InLine(const Button& a, const Button& b, Vec2 direction) {
+    const ScreenRect ra = RectOf(a), rb = RectOf(b);
+    if (direction.x != 0.0f) return std::min(ra.y1, rb.y1) > std::max(ra.y0, rb.y0);
+    return std::min(ra.x1, rb.x1) > std::max(ra.x0, rb.x0);
+}
+
+// The nearest button from `from` whose centre lies that way: one in the same
+// row or column first (so Right along a row of small buttons stays in the row
+// rather than dropping to a big one just below), else any; the distance along
+// the direction counts once, the distance across it twice, so a button
 // straight ahead wins over a nearer one off to the side.
 Button* Nearest(const std::vector<Button*>& buttons, Button* from, Vec2 direction) {
     const Vec2 c = CenterOf(*from);
     Button* best = nullptr;
+    bool bestInLine = false;
     float bestScore = 0.0f;
     for (Button* b : buttons) {
         if (b == from) continue;
@@ -334,8 +350,10 @@ Button* Nearest(const std::vector<Button*>& buttons, Button* from, Vec2 directio
         if (along < 1.0f) continue;
         const float across = std::abs(d.x * direction.y - d.y * direction.x);
         const float score = along + 2.0f * across;
-        if (!best || score < bestScore) {
+        const bool inLine = InLine(*from, *b, direction);
+        if (!best || (inLine && !bestInLine) || (inLine == bestInLine && score < bestScore)) {
             best = b;
+            bestInLine = inLine;
             bestScore = score;
         }
     }

@@ -181,6 +181,28 @@ if grep -q '"MenuPanel" (inactive)' "$out/cut-press.txt"; then
 fi
 echo "ok: a press cut short by focus loss clicks nothing"
 
+# --- a scripted run's replay keeps the script's fixed steps ------------------------
+# The hero walks into the right wall and never shoots, so room 1's weeds mulch
+# him in under ten seconds; "Watch replay" then plays that run again. 240 fixed
+# steps of 1/60 s later the strip's clock must say about four seconds in, however
+# fast the frames go by in real time.
+set +e
+SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$out/xdg" "$(dirname "$0")/xvfb_run.sh" -s "-screen 0 1280x720x24" \
+  "$game" --size 1280x720 --step 0.0166667 --seed 5 --data-dir "$out/replay" \
+    --keys "RETURN@10-11,RIGHT@20-600" --click-text "Watch replay@700" \
+    --dump-scene "$out/replay.txt@940" --frames 941 >"$out/replay.log" 2>&1
+rc=$?
+set -e
+[ "$rc" -eq 0 ] || { cat "$out/replay.log"; echo "FAIL: the replay run exited with $rc"; exit 1; }
+clock=$(grep -oE '"[0-9]+:[0-9]{2} / [0-9]+:[0-9]{2}"' "$out/replay.txt" | head -1 | tr -d '"')
+[ -n "$clock" ] || { echo "FAIL: no replay strip (its clock) in the scene after Watch replay"; exit 1; }
+at=$(echo "$clock" | awk -F'[ :/]+' '{print $1 * 60 + $2}')
+if [ "$at" -lt 3 ] || [ "$at" -gt 4 ]; then
+  echo "FAIL: 240 fixed steps into the replay its clock reads $clock, not about 0:04"
+  exit 1
+fi
+echo "ok: the replay plays by the fixed steps ($clock)"
+
 # --- bad conditions ---------------------------------------------------------------
 run_bad() {  # name, expected message (grep -E, may be empty), then the game's flags
   local name=$1 expect=$2

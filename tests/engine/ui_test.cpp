@@ -765,6 +765,35 @@ TEST_F(UiTest, ArrowsMoveTheFocusToTheNearestButtonThatWayAndConfirmPressesIt) {
     EXPECT_FALSE(root->FocusShows()) << "so does a mouse press";
 }
 
+TEST_F(UiTest, LeftAndRightStayInARowOfSmallButtonsOverBigOnes) {
+    // An end panel: three short offers in a row just above two tall buttons,
+    // the tall ones' centres nearer to the row's ends than the row's middle is.
+    SceneObject* panel = MakeWidget("Panel", screen, {0, 0}, {1, 1});
+    panel->AddBehaviour<FocusGroup>();
+    Button* a = MakeButton("A", panel, {0.20f, 0.38f}, {0.39f, 0.44f});
+    Button* b = MakeButton("B", panel, {0.405f, 0.38f}, {0.595f, 0.44f});
+    Button* c = MakeButton("C", panel, {0.61f, 0.38f}, {0.80f, 0.44f});
+    Button* again = MakeButton("Again", panel, {0.23f, 0.23f}, {0.49f, 0.37f});
+    Button* menu = MakeButton("Menu", panel, {0.51f, 0.23f}, {0.77f, 0.37f});
+    root->Layout(W, H);
+    root->ProcessInput(Keys(&NavigationPresses::confirm));  // shows the focus on A
+    ASSERT_EQ(root->FocusedButton(), a);
+    struct Move {
+        bool NavigationPresses::*key;
+        Button* to;
+    };
+    const std::vector<Move> path = {
+        {&NavigationPresses::right, b},    {&NavigationPresses::right, c},  {&NavigationPresses::right, c},
+        {&NavigationPresses::left, b},     {&NavigationPresses::left, a},   {&NavigationPresses::down, again},
+        {&NavigationPresses::right, menu}, {&NavigationPresses::up, c},     {&NavigationPresses::left, b},
+        {&NavigationPresses::left, a},     {&NavigationPresses::down, again}, {&NavigationPresses::up, a},
+    };
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        root->ProcessInput(Keys(path[i].key));
+        EXPECT_EQ(root->FocusedButton(), path[i].to) << "step " << i;
+    }
+}
+
 TEST_F(UiTest, TheScreenOnTopTakesTheKeysAndEachScreenKeepsItsFocus) {
     SceneObject* below = MakeWidget("Below", screen, {0, 0}, {1, 1});
     auto* lower = below->AddBehaviour<FocusGroup>();

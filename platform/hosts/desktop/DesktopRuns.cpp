@@ -60,7 +60,8 @@ void DesktopRuns::Open(std::unique_ptr<GameSession>& hostSession, const SoundCli
 
 void DesktopRuns::Step(float realSeconds, InputSnapshot& input, float fixedStep) {
     if (keeper && keeper->Watching()) {
-        keeper->Step(realSeconds, input);
+        // A scripted run's replay plays by the same fixed steps as its game.
+        keeper->Step(fixedStep > 0.0f ? fixedStep : realSeconds, input);
         return;
     }
     GameSession& live = **session;
