@@ -275,9 +275,12 @@ void RunPlayback::Restart() {
     cursor = {};
     played = 0.0;
     owed = 0.0;
-    // The title screen and any earlier runs of the session go by unheard.
+    // The title screen and any earlier runs of the session go by unheard, and
+    // so does the run's first feed (the press that begins it), so a replay at
+    // its start shows the run and not the screen it was begun from.
     while (cursor.fed < startFeed && !AtEnd()) FeedNext();
     played = 0.0;
+    if (!AtEnd()) FeedNext();
     if (dress) dress(side->Session());
     if (sound) AudioOutput::SetCurrent(sound);
 }

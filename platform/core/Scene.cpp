@@ -96,7 +96,10 @@ void Scene::Step(float hostDelta) {
 
 void Scene::RunStartSteps() {
     // Index loop: start steps may attach behaviours, which start in this pass.
-    std::vector<Behaviour*> waiting;
+    // The waiting list is kept between frames (a scene with many inactive
+    // panels re-lists their behaviours every frame), not reallocated.
+    std::vector<Behaviour*>& waiting = startScratch;
+    waiting.clear();
     for (std::size_t i = 0; i < pendingStart.size(); ++i) {
         Behaviour* b = pendingStart[i];
         if (b->destroyed || b->started) continue;

@@ -104,6 +104,7 @@ private:
     std::vector<SceneObject*> objectOrder;
     std::vector<Behaviour*> behaviours;   // attach order
     std::vector<Behaviour*> pendingStart;
+    std::vector<Behaviour*> startScratch;  // RunStartSteps' waiting list, reused
     std::vector<SceneObject*> pendingObjectDestroy;
     std::vector<Behaviour*> pendingBehaviourDestroy;
     std::vector<RoutineSlot> routines;

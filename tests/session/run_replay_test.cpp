@@ -176,6 +176,31 @@ TEST(RunPlayback, AJumpLandsWhereWatchingThereWould) {
     EXPECT_EQ(gm->RunCoins(), WonRun().claim.coins);
 }
 
+// At its start (made, or jumped back to) a replay shows the run begun, not the
+// title screen nor the end panel of the session's run before it.
+TEST(RunPlayback, ItsStartIsTheRunNotTheScreenBeforeIt) {
+    SessionRecorder recorder;
+    {
+        sim::SimGame game(5, sim::SimGame::DefaultFrameTime, &recorder);
+        sim::Bot bot;
+        sim::SimRunner runner(game, bot);
+        runner.PlayRun(1);
+        runner.PlayRun(2);
+    }
+    const std::optional<RunRecord> second = KeepLastRun(*SessionRecording::Decode(recorder.Bytes()));
+    ASSERT_TRUE(second);
+    for (const RunRecord& record : {WonRun(), *second}) {
+        RunPlayback playback(*LoadRun(record.Encode()));
+        const auto state = [&] { return playback.Session().Game().gameManager->State(); };
+        EXPECT_EQ(state(), GameState::Playing) << "made, " << record.feedsBefore << " feeds before the run";
+        EXPECT_LT(playback.Position(), 0.05);
+        playback.Seek(12.0);
+        playback.Seek(0.0);
+        EXPECT_EQ(state(), GameState::Playing) << "jumped back, " << record.feedsBefore << " feeds before the run";
+        EXPECT_LT(playback.Position(), 0.05);
+    }
+}
+
 // What draws the replay and what the host lays over it stay through a jump
 // back, which makes the game again.
 TEST(RunPlayback, AJumpBackKeepsTheRendererAndWhatTheHostAdded) {
