@@ -1,5 +1,7 @@
 #include "Scripts/RunOffers.h"
 
+#include <algorithm>
+
 #include "Scripts/GameManager.h"
 #include "Scripts/HUD.h"
 #include "Scripts/MainMenu.h"
@@ -8,6 +10,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/Widget.h"
 
 namespace {
 
@@ -43,10 +47,12 @@ void RunOffers::Offer(HUD& hud, MainMenu& menu, Actions given) {
     // Right of PLAY, above the record line.
     if (SceneObject* title = menu.Panel()) {
         if (actions.daily)
-            ::Offer(*title, "Daily garden", SF::SunYellow, actions.daily, {0.70f, 0.29f}, {0.93f, 0.39f});
+            dailyButton = ::Offer(*title, "Daily garden", SF::SunYellow, actions.daily, {0.70f, 0.29f}, {0.93f, 0.39f});
         Text* line = UIHelper::MakeText(*title, "", LineSize, SF::InkDark, TextAnchor::MiddleCenter);
         line->hitTarget = false;
-        Place(line->Object(), {0.52f, 0.205f}, {0.99f, 0.27f});
+        line->horizontalOverflow = HorizontalOverflow::Overflow;
+        // Under the button until the line is measured (CentreDailyLine).
+        Place(line->Object(), {0.70f, 0.205f}, {0.93f, 0.27f});
         dailyLine = line;
     }
 }
@@ -67,4 +73,29 @@ void RunOffers::LateUpdate() {
     if (Button* b = watchButton.Get()) b->Object().SetActive(runKept);
     if (Button* b = keepButton.Get()) b->Object().SetActive(runKept);
     if (Button* b = momentsButton.Get()) b->Object().SetActive(runKept && lost);
+    CentreDailyLine();
+}
+
+void RunOffers::CentreDailyLine() {
+    Text* line = dailyLine.Get();
+    Button* button = dailyButton.Get();
+    SceneObject* panel = line ? line->Object().Parent() : nullptr;
+    const UIRoot* root = line ? UIRoot::Above(line->Object()) : nullptr;
+    if (!line || !button || !panel || !root) return;
+    Widget& box = Widget::Of(line->Object());
+    const ScreenRect under = Widget::Of(button->Object()).Rect();
+    const ScreenRect safe = root->Bounds();
+    // What the panel's children are placed in: a panel that bleeds past the
+    // safe area to the screen's edges still places them inside it.
+    ScreenRect parent = Widget::Of(*panel).Rect();
+    parent = {std::max(parent.x0, safe.x0), std::max(parent.y0, safe.y0), std::min(parent.x1, safe.x1),
+              std::min(parent.y1, safe.y1)};
+    if (!(parent.Width() > 0.0f) || !(under.Width() > 0.0f) || line->text.empty()) return;
+    // Laid out as it is drawn (the same box and scale), so this costs nothing more.
+    const float width = std::min(line->LayoutFor(box.Rect(), box.LayoutScale()).size.x, safe.Width());
+    float x0 = under.Center().x - width * 0.5f;
+    x0 = std::clamp(x0, safe.x0, safe.x1 - width);
+    const float x1 = x0 + width;
+    box.anchorMin.x = (x0 - parent.x0) / parent.Width();
+    box.anchorMax.x = (x1 - parent.x0) / parent.Width();
 }

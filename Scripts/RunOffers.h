@@ -42,12 +42,18 @@ public:
 
     Text* Notice() const { return notice.Get(); }
     Text* DailyLine() const { return dailyLine.Get(); }
+    Button* DailyButton() const { return dailyButton.Get(); }
 
 protected:
     void LateUpdate() override;
 
 private:
+    // The day's line, one line wide, centred under "Daily garden" and moved
+    // in from the safe area's edges as far as it has to be.
+    void CentreDailyLine();
+
     Actions actions;
+    Ref<Button> dailyButton;
     Ref<Button> watchButton;
     Ref<Button> momentsButton;
     Ref<Button> keepButton;

@@ -63,6 +63,7 @@ void ReplayKeeper::Attach(GameSession& session) {
     // What moves a press: as it is when the session starts (a change during
     // the session is a press on the settings panel, and is in the record).
     largeText = GameSettings::LargeText();
+    textAuto = GameSettings::Text() == TextSize::Auto;
     longStick = GameSettings::LongStick();
     session.AddRecorder(&recorder);
     const ComposedGame& game = session.Game();
@@ -188,7 +189,9 @@ void ReplayKeeper::KeepEnded() {
     if (!ended) return;
     RunRecord record;
     record.buildId = std::string(RunBuildId());
-    record.largeText = largeText;
+    // "Text: Auto" is kept as what it came to on the player's screen.
+    const UIRoot* root = live ? live->Game().uiRoot.Get() : nullptr;
+    record.largeText = largeText || (textAuto && root && root->LayoutFactor() > 1.0f);
     record.longStick = longStick;
     record.dailyDate = dailyDate;
     record.claim = *ended;

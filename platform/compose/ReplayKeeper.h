@@ -130,6 +130,7 @@ private:
     SessionRecorder recorder;
     RunWatch watch;
     bool largeText = false;
+    bool textAuto = false;
     bool longStick = false;
     int dailyDate = 0;
     bool parDue = false;

@@ -1,0 +1,81 @@
+// A kept run shows its interface at the size the player saw: "Text: Auto" is
+// kept as what it came to on the player's screen (Large on a phone's dense
+// pixels, Standard on a desktop), and a chosen size as chosen.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "Scripts/AbilityDraft.h"
+#include "Scripts/DailyGarden.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/GameSettings.h"
+#include "Scripts/GardenBot.h"
+#include "platform/compose/GameSession.h"
+#include "platform/compose/GameStatics.h"
+#include "platform/compose/ReplayKeeper.h"
+#include "platform/compose/RunReplay.h"
+#include "platform/core/Preferences.h"
+#include "platform/ui/UIRoot.h"
+#include "tools/sim/ScreenPoints.h"
+
+namespace {
+
+bool LaidOutLarge(GameSession& session) {
+    const UIRoot* root = session.Game().uiRoot.Get();
+    return root && root->LayoutFactor() > 1.0f;
+}
+
+}  // namespace
+
+TEST(ReplayTextSize, AReplayIsLaidOutAtTheSizeThePlayerSaw) {
+    struct Case {
+        const char* name;
+        TextSize text;
+        float pixelsPerPoint;
+        bool large;
+    };
+    constexpr int Day = 20261209;  // the bot loses this garden in under a minute
+    for (const Case c : {Case{"Auto, dense phone pixels", TextSize::Auto, 3.0f, true},
+                         Case{"Auto, a desktop", TextSize::Auto, 1.0f, false},
+                         Case{"Standard, dense phone pixels", TextSize::Standard, 3.0f, false},
+                         Case{"Large, a desktop", TextSize::Large, 1.0f, true}}) {
+        MemoryPreferences store;
+        Preferences::SetCurrent(&store);
+        ResetGameStatics();
+        GameSettings::SetText(c.text);
+        {
+            ReplayKeeper keeper({}, {}, nullptr);
+            GameSession session({}, nullptr, DailyGarden::SeedFor(Day));
+            session.SetPixelRatio(c.pixelsPerPoint);
+            keeper.AttachDaily(session, Day);
+            // The bot walks and takes the first card of every draft.
+            GardenBot bot;
+            screens::Tapper tapper;
+            GameManager* gm = session.Game().gameManager.Get();
+            ASSERT_NE(gm, nullptr);
+            for (int i = 0; i < 60 * 900 && gm->State() != GameState::GameOver && gm->State() != GameState::Win; ++i) {
+                InputSnapshot input;
+                const AbilityDraft* draft = session.Game().draft.Get();
+                if (gm->State() == GameState::Draft && draft && draft->CardsReady() && !tapper.Busy())
+                    if (std::optional<Vec2> card = screens::FindNamedButtonCenter(session.GetScene(), "DraftCard0"))
+                        tapper.Queue(*card);
+                if (gm->State() == GameState::Playing) bot.Fill(input);
+                tapper.Fill(input);
+                session.StepExactly(1.0f / 60.0f, input);
+                keeper.AfterStep();
+            }
+            ASSERT_EQ(gm->State(), GameState::GameOver) << c.name;
+            ASSERT_EQ(LaidOutLarge(session), c.large) << c.name << ": what the player saw";
+            ASSERT_TRUE(keeper.LastRun()) << c.name;
+            EXPECT_EQ(keeper.LastRun()->largeText, c.large) << c.name << ": what the run keeps";
+
+            ASSERT_TRUE(keeper.WatchLast(false)) << c.name;
+            ASSERT_NE(keeper.Playback(), nullptr);
+            InputSnapshot none;
+            for (int i = 0; i < 30; ++i) keeper.Step(1.0f / 60.0f, none);
+            EXPECT_EQ(LaidOutLarge(keeper.Playback()->Session()), c.large) << c.name << ": what the replay shows";
+        }
+        Preferences::SetCurrent(nullptr);
+        ResetGameStatics();
+    }
+}
