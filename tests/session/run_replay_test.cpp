@@ -176,6 +176,40 @@ TEST(RunPlayback, AJumpLandsWhereWatchingThereWould) {
     EXPECT_EQ(gm->RunCoins(), WonRun().claim.coins);
 }
 
+// At its start (made, or jumped back to) a replay shows the run begun, not the
+// title screen nor the end panel of the session's run before it, and its
+// clock is the run's: 0 where the run begins, the verdict's time at its end.
+TEST(RunPlayback, ItsStartIsTheRunBegunNotTheScreenBeforeIt) {
+    SessionRecorder recorder;
+    {
+        sim::SimGame game(5, sim::SimGame::DefaultFrameTime, &recorder);
+        sim::Bot bot;
+        sim::SimRunner runner(game, bot);
+        runner.PlayRun(1);
+        runner.PlayRun(2);
+    }
+    const std::optional<RunRecord> second = KeepLastRun(*SessionRecording::Decode(recorder.Bytes()));
+    ASSERT_TRUE(second);
+    for (const RunRecord& record : {WonRun(), *second}) {
+        const std::string which = std::to_string(record.feedsBefore) + " feeds before the run";
+        RunPlayback playback(*LoadRun(record.Encode()));
+        GameSession& made = playback.Session();
+        ASSERT_TRUE(made.Game().gameManager.Get());
+        EXPECT_EQ(made.Game().gameManager->State(), GameState::Playing) << "made, " << which;
+        EXPECT_EQ(playback.Position(), 0.0) << which;
+        EXPECT_NEAR(playback.Length(), record.claim.milliseconds / 1000.0, 0.002) << which;
+        const double begun = made.GetScene().GetClock().TimeDouble();
+        playback.Seek(12.0);
+        EXPECT_NEAR(playback.Session().GetScene().GetClock().TimeDouble() - begun, playback.Position(), 1e-4) << which;
+        playback.Seek(0.0);
+        GameSession& back = playback.Session();
+        ASSERT_TRUE(back.Game().gameManager.Get());
+        EXPECT_EQ(back.Game().gameManager->State(), GameState::Playing) << "jumped back, " << which;
+        EXPECT_EQ(playback.Position(), 0.0) << which;
+        EXPECT_NEAR(back.GetScene().GetClock().TimeDouble(), begun, 1e-6) << which;
+    }
+}
+
 // What draws the replay and what the host lays over it stay through a jump
 // back, which makes the game again.
 TEST(RunPlayback, AJumpBackKeepsTheRendererAndWhatTheHostAdded) {
