@@ -182,7 +182,7 @@ TEST(RunPlayback, AJumpLandsWhereWatchingThereWould) {
 // At its start (made, or jumped back to) a replay shows the run begun, not the
 // title screen nor the end panel of the session's run before it, and its
 // clock is the run's: 0 where the run begins, the verdict's time at its end.
-TEST(RunPlayback, ItsStartIsTheRunBegunNotTheScreenBeforeIt) {
+TEST(RunPlayback, ItsStartIsTheRunNotTheScreenBeforeIt) {
     SessionRecorder recorder;
     {
         sim::SimGame game(5, sim::SimGame::DefaultFrameTime, &recorder);
