@@ -131,34 +131,24 @@ constexpr Burst LandingDust = [] {
     dust.spread = Pi;
     return dust;
 }();
-// The end panel and the draft come up at once and would hide these: they are
-// drawn over the UI, and fly out past the panels' edges.
+// The end panel and the draft come up at once: these stay in the world, under
+// the panels (which the interface keeps clear), and show round their edges.
 constexpr Burst DeathPetals = [] {
     Burst petals = Petals(SF::LeafGreen, SproutLeaf, SF::PetalPink, 28, 0.9f);
-    petals.overUi = true;
     petals.speedMin = 4.0f;
     petals.speedMax = 9.0f;
     return petals;
 }();
-constexpr Burst DeathRing = [] {
-    Burst ring = Ring(SproutLeaf.WithAlpha(0.8f), 0.4f, 2.2f, 0.4f);
-    ring.overUi = true;
-    return ring;
-}();
+constexpr Burst DeathRing = Ring(SproutLeaf.WithAlpha(0.8f), 0.4f, 2.2f, 0.4f);
 constexpr Burst Flourish = [] {
     Burst flourish = Petals(SF::SunYellow, SF::PetalPink, SF::Cream, 30, 0.7f);
     flourish.gravity = 0.0f;
     flourish.startRadius = 0.6f;
     flourish.speedMin = 3.0f;
     flourish.speedMax = 9.0f;
-    flourish.overUi = true;
     return flourish;
 }();
-constexpr Burst FlourishRing = [] {
-    Burst ring = Ring(SF::SunYellow.WithAlpha(0.9f), 0.8f, 5.0f, 0.55f);
-    ring.overUi = true;
-    return ring;
-}();
+constexpr Burst FlourishRing = Ring(SF::SunYellow.WithAlpha(0.9f), 0.8f, 5.0f, 0.55f);
 
 }  // namespace
 

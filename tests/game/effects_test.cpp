@@ -275,25 +275,37 @@ TEST_F(Effects, ReducedMotionKeepsAFewParticlesAndNothingElse) {
     EXPECT_LE(Layer().Coins().size(), 3u) << "one coin a kill";
 }
 
-TEST_F(Effects, DeathAndACleanedRoomPlayOverThePanelsTheyComeWith) {
+TEST_F(Effects, DeathAndACleanedRoomPlayInTheWorldUnderThePanelsTheyComeWith) {
+    // The draft and the end panel come up with these bursts: the petals are
+    // drawn with the world, before the interface, and none of them over it
+    // (over the UI only coins fly, to the coin counter).
+    auto worldQuads = [&] {
+        session->Render(1280, 720);
+        DrawList list;
+        list.Reset(1280, 720, Rgba{});
+        Layer().BuildWorld(list, WorldPass::ViewOf(*session->Game().camera, 1280, 720));
+        return list.QuadCount();
+    };
+    auto overUi = [&] {
+        return std::count_if(Layer().Particles().begin(), Layer().Particles().end(),
+                             [](const EffectsLayer::Particle& p) { return p.overUi; });
+    };
     StartRoom(1, 2.0f);
     for (int guard = 0; guard < 900 && session->Game().gameManager->State() == GameState::Playing; ++guard) {
         if (EnemyBase* e = FirstEnemy()) e->TakeDamage(1e6f, false, false, {});
         Run(1);
     }
     ASSERT_EQ(session->Game().gameManager->State(), GameState::Draft);
-    auto overUi = [&] {
-        return std::count_if(Layer().Particles().begin(), Layer().Particles().end(),
-                             [](const EffectsLayer::Particle& p) { return p.overUi; });
-    };
-    EXPECT_GE(overUi(), 20) << "the flourish";
+    EXPECT_GE(worldQuads(), 20u) << "the flourish, in the world";
+    EXPECT_EQ(overUi(), 0) << "nothing over the draft";
 
     StartRoom(2, 1.0f);
-    EXPECT_EQ(overUi(), 0) << "a new run starts clean";
+    const std::size_t before = worldQuads();
     Health().TakeDamage(1e6f);
     Run(1);
     ASSERT_EQ(session->Game().gameManager->State(), GameState::GameOver);
-    EXPECT_GE(overUi(), 20) << "the hero's petals";
+    EXPECT_GE(worldQuads(), before + 20u) << "the hero's petals, in the world";
+    EXPECT_EQ(overUi(), 0) << "nothing over the end panel";
 }
 
 TEST_F(Effects, TheGameIsTheSameWhateverTheEffectsShow) {
