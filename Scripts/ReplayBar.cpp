@@ -1,6 +1,7 @@
 #include "Scripts/ReplayBar.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Scripts/SpriteFactory.h"
 #include "Scripts/UIHelper.h"
@@ -89,13 +90,31 @@ void ReplayBar::Build(UIRoot& root, const std::string& title) {
 
 Rgba ReplayBar::HUDShade() { return {0.12f, 0.14f, 0.12f, 0.75f}; }
 
-void ReplayBar::Show(float position, const std::string& timeLine, int speed, bool paused) {
+void ReplayBar::Show(float position, const std::string& timeLine, double speed, bool paused) {
     if (Image* f = fill.Get()) f->fillAmount = std::clamp(position, 0.0f, 1.0f);
-    if (Text* t = timeText.Get()) t->text = timeLine;
+    const int chosen = speed == 4.0 ? 2 : speed == 2.0 ? 1 : speed == 1.0 ? 0 : -1;
+    std::string line = timeLine;
+    if (chosen < 0) {
+        char times[24];
+        std::snprintf(times, sizeof times, "%g", speed);
+        line += std::string(" \u00b7 ") + times + "\u00d7";
+    }
+    if (Text* t = timeText.Get()) t->text = line;
     if (Text* t = pauseLabel.Get()) t->text = paused ? "Play" : "Pause";
-    const int chosen = speed == 4 ? 2 : speed == 2 ? 1 : 0;
     for (int i = 0; i < 3; ++i)
         if (Image* mark = speedMarks[i].Get()) mark->color = i == chosen ? SF::SunYellow : Rgba{1, 1, 1, 1};
+}
+
+int ReplayBar::LitSpeed() const {
+    const int speeds[3] = {1, 2, 4};
+    for (int i = 0; i < 3; ++i)
+        if (const Image* mark = speedMarks[i].Get(); mark && mark->color == SF::SunYellow) return speeds[i];
+    return 0;
+}
+
+std::string ReplayBar::TimeText() const {
+    const Text* t = timeText.Get();
+    return t ? t->text : std::string();
 }
 
 void ReplayBar::SetVerdict(const std::string& line) {

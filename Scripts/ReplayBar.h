@@ -23,8 +23,10 @@ public:
     // "Replay · the last moments").
     void Build(UIRoot& root, const std::string& title);
     // What the strip shows now: the position (0..1), the time line, the speed
-    // and whether playback is paused.
-    void Show(float position, const std::string& timeLine, int speed, bool paused);
+    // (times as fast as it was played) and whether playback is paused. At a
+    // speed none of the keys has (the last moments' half speed) no key is lit
+    // and the time line says it: "0:07 / 0:09 · 0.5×".
+    void Show(float position, const std::string& timeLine, double speed, bool paused);
     // The verdict line under the title ("Verified: Room 7 · 41 coins · 3:12").
     void SetVerdict(const std::string& line);
     // Also ring a point of the screen (the last moments: who dealt the blow).
@@ -33,6 +35,11 @@ public:
     // Which part of the strip a point is in, as fractions of the screen from
     // its lower-left; for the bar, `along` is where on it (0..1).
     static Zone ZoneAt(Vec2 screenFraction, float* along = nullptr);
+
+    // The speed whose key is lit (1, 2 or 4), 0 when none is.
+    int LitSpeed() const;
+    // The time line as shown.
+    std::string TimeText() const;
 
 private:
     static Rgba HUDShade();

@@ -15,6 +15,7 @@
 #include "platform/compose/GameSession.h"
 #include "platform/core/Terminal.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
 
@@ -324,10 +325,32 @@ void ReplayKeeper::ShowBar() {
     ReplayBar* b = bar.Get();
     if (!b || !playback) return;
     const std::string line = ClockLine(playback->Position()) + " / " + ClockLine(playback->Length());
-    const double speed = playback->Speed();
     b->Show(static_cast<float>(playback->Length() > 0 ? playback->Position() / playback->Length() : 1.0), line,
-            speed >= 4.0 ? 4 : speed >= 2.0 ? 2 : 1, playback->Paused());
+            playback->Speed(), playback->Paused());
     if (lastMoments) RingTheBlow();
+    KeepTheEndPanelTheRuns();
+}
+
+void ReplayKeeper::KeepTheEndPanelTheRuns() {
+    // The replayed game keeps no progress of its own: its end panel says what
+    // the run came to and no more. No record, best room or lifetime coins (the
+    // side game's store is empty, and the watcher's are not the run's), and no
+    // Play Again or Main Menu, which nothing in a replay can press (the strip's
+    // Back leaves it).
+    HUD* hud = playback->Session().Game().hud.Get();
+    SceneObject* end = hud ? hud->EndPanel() : nullptr;
+    if (end == nullptr || !end->ActiveSelf()) return;
+    if (SceneObject* ribbon = hud->NewBestRibbon()) ribbon->SetActive(false);
+    if (Text* notice = hud->SaveNotice()) notice->Object().SetActive(false);
+    if (Text* stats = hud->EndStats()) {
+        // The run's own lines come first: "Rooms cleared", "Coins earned".
+        std::string& text = stats->text;
+        std::size_t cut = 0;
+        for (int line = 0; line < 2 && cut != std::string::npos; ++line) cut = text.find('\n', cut == 0 ? 0 : cut + 1);
+        if (cut != std::string::npos) text.erase(cut);
+    }
+    for (SceneObject* child : end->Children())
+        if (child->GetBehaviour<Button>() != nullptr) child->SetActive(false);
 }
 
 void ReplayKeeper::RingTheBlow() {

@@ -91,6 +91,8 @@ public:
     void Step(float realSeconds, const InputSnapshot& input);
     GameSession& Shown(GameSession& live);
     RunPlayback* Playback() { return playback.get(); }
+    // The strip over the replay (null while not watching).
+    ReplayBar* Bar() const { return bar.Get(); }
     // Where the last moments ring what dealt the blow (in the arena), as of
     // the last frame shown; nothing when nothing is ringed.
     const std::optional<Vec3>& Ringed() const { return ringed; }
@@ -118,6 +120,7 @@ private:
     bool Play(LoadedRun run, bool lastMoments, const std::string& verdict);
     void KeepEnded();
     void ShowBar();
+    void KeepTheEndPanelTheRuns();
     void RingTheBlow();
     void ShowDailyLine();
 

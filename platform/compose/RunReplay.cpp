@@ -252,8 +252,11 @@ RunPlayback::RunPlayback(LoadedRun loaded, std::shared_ptr<AudioOutput> heard, c
       sound(std::move(heard)),
       clips(playedClips),
       fonts(std::move(fontLibrary)) {
-    startFeed = run.record.feedsBefore;
-    // The run's length in recorded seconds, from its first feed on.
+    // The feeds before the run, and the one that begins it (the press that
+    // starts it, or a daily garden's first feed): the run's clock starts once
+    // that one is in, as the verdict's time does.
+    startFeed = run.record.feedsBefore + 1;
+    // The run's length in recorded seconds, from the feed after that on.
     FeedCursor walk;
     while (const SessionFeed* feed = Take(run.session, walk))
         if (walk.fed > startFeed) length += SecondsOf(*feed);
@@ -275,12 +278,10 @@ void RunPlayback::Restart() {
     cursor = {};
     played = 0.0;
     owed = 0.0;
-    // The title screen and any earlier runs of the session go by unheard, and
-    // so does the run's first feed (the press that begins it), so a replay at
-    // its start shows the run and not the screen it was begun from.
+    // The title screen, any earlier runs of the session and the press that
+    // begins the run go by unheard: at its start a replay shows the run begun.
     while (cursor.fed < startFeed && !AtEnd()) FeedNext();
     played = 0.0;
-    if (!AtEnd()) FeedNext();
     if (dress) dress(side->Session());
     if (sound) AudioOutput::SetCurrent(sound);
 }

@@ -119,7 +119,7 @@ std::optional<Vec3> WhereTheBlowIs(const PlayerHealth::Blow& blow, double now);
 class RunPlayback {
 public:
     // Called on every game the playback makes (a jump back makes a new one),
-    // once the feeds before the run have gone by: a host adds what it shows
+    // once the feeds before the run and the one that begins it have gone by: a host adds what it shows
     // over the replay there. The renderer moves from game to game by itself.
     using Dress = std::function<void(GameSession&)>;
 
@@ -167,7 +167,7 @@ private:
     SoundClips clips;
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<SideGame> side;
-    std::uint64_t startFeed = 0;  // feeds before the run itself
+    std::uint64_t startFeed = 0;  // feeds up to and with the one that begins the run
     double played = 0.0;        // recorded seconds fed since the run began
     double length = 0.0;
     double owed = 0.0;          // playback time not yet fed

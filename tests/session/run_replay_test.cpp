@@ -10,6 +10,8 @@
 
 #include "Scripts/DailyGarden.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/HUD.h"
+#include "Scripts/ReplayBar.h"
 #include "Scripts/MetaSave.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/Projectile.h"
@@ -19,6 +21,7 @@
 #include "platform/compose/ReplayKeeper.h"
 #include "platform/compose/RunReplay.h"
 #include "platform/core/Preferences.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "Scripts/AbilityDraft.h"
 #include "tools/sim/ScreenPoints.h"
@@ -177,7 +180,8 @@ TEST(RunPlayback, AJumpLandsWhereWatchingThereWould) {
 }
 
 // At its start (made, or jumped back to) a replay shows the run begun, not the
-// title screen nor the end panel of the session's run before it.
+// title screen nor the end panel of the session's run before it, and its
+// clock is the run's: 0 where the run begins, the verdict's time at its end.
 TEST(RunPlayback, ItsStartIsTheRunNotTheScreenBeforeIt) {
     SessionRecorder recorder;
     {
@@ -190,14 +194,22 @@ TEST(RunPlayback, ItsStartIsTheRunNotTheScreenBeforeIt) {
     const std::optional<RunRecord> second = KeepLastRun(*SessionRecording::Decode(recorder.Bytes()));
     ASSERT_TRUE(second);
     for (const RunRecord& record : {WonRun(), *second}) {
+        const std::string which = std::to_string(record.feedsBefore) + " feeds before the run";
         RunPlayback playback(*LoadRun(record.Encode()));
-        const auto state = [&] { return playback.Session().Game().gameManager->State(); };
-        EXPECT_EQ(state(), GameState::Playing) << "made, " << record.feedsBefore << " feeds before the run";
-        EXPECT_LT(playback.Position(), 0.05);
+        GameSession& made = playback.Session();
+        ASSERT_TRUE(made.Game().gameManager.Get());
+        EXPECT_EQ(made.Game().gameManager->State(), GameState::Playing) << "made, " << which;
+        EXPECT_EQ(playback.Position(), 0.0) << which;
+        EXPECT_NEAR(playback.Length(), record.claim.milliseconds / 1000.0, 0.002) << which;
+        const double begun = made.GetScene().GetClock().TimeDouble();
         playback.Seek(12.0);
+        EXPECT_NEAR(playback.Session().GetScene().GetClock().TimeDouble() - begun, playback.Position(), 1e-4) << which;
         playback.Seek(0.0);
-        EXPECT_EQ(state(), GameState::Playing) << "jumped back, " << record.feedsBefore << " feeds before the run";
-        EXPECT_LT(playback.Position(), 0.05);
+        GameSession& back = playback.Session();
+        ASSERT_TRUE(back.Game().gameManager.Get());
+        EXPECT_EQ(back.Game().gameManager->State(), GameState::Playing) << "jumped back, " << which;
+        EXPECT_EQ(playback.Position(), 0.0) << which;
+        EXPECT_NEAR(back.GetScene().GetClock().TimeDouble(), begun, 1e-6) << which;
     }
 }
 
@@ -572,6 +584,108 @@ TEST(ReplayKeeper, TheLastMomentsRingWhatStruckTheHeroNotTheNearestEnemy) {
         EXPECT_GT((nearest->Object().Position() - *keeper.Ringed()).Magnitude(), 0.3f) << c.day;
         if (c.by == By::Shot) EXPECT_TRUE(*keeper.Ringed() == playback.LastBlow().at) << c.day;
         keeper.StopWatching();
+        keeper.Detach();
+    }
+    Preferences::SetCurrent(nullptr);
+    ResetGameStatics();
+}
+
+namespace {
+
+// The end panel as it shows: the ribbon, the figures and which buttons are up.
+struct EndPanelSeen {
+    bool ribbon = false;
+    std::string figures;
+    std::vector<std::string> buttons;
+};
+
+EndPanelSeen EndPanelOf(GameSession& session) {
+    EndPanelSeen seen;
+    const HUD* hud = session.Game().hud.Get();
+    const SceneObject* end = hud ? hud->EndPanel() : nullptr;
+    if (end == nullptr || !end->ActiveInHierarchy()) return seen;
+    seen.ribbon = hud->NewBestRibbon() && hud->NewBestRibbon()->ActiveInHierarchy();
+    seen.figures = hud->EndStats() ? hud->EndStats()->text : "";
+    for (const SceneObject* child : end->Children())
+        if (child->ActiveInHierarchy() && child->GetBehaviour<Button>())
+            for (const SceneObject* part : child->Children())
+                if (const Text* label = part->GetBehaviour<Text>()) seen.buttons.push_back(label->text);
+    return seen;
+}
+
+}  // namespace
+
+// A lost daily run of a fresh store: the player's own end panel is the
+// designed one (a record, the lifetime figures, Play Again and Main Menu); the
+// same panel inside its replay claims nothing for the watcher and offers no
+// press the replay cannot take, and the player's panel is as it was after.
+// The last moments play at half speed and the strip says so, lighting no key.
+TEST(ReplayKeeper, AReplaysEndPanelClaimsNoProgressAndItsStripShowsTheRealSpeed) {
+    MemoryPreferences store;
+    Preferences::SetCurrent(&store);
+    ResetGameStatics();
+    {
+        ReplayKeeper keeper({}, {}, nullptr);
+        const int day = 20261209;
+        GameSession session({}, nullptr, DailyGarden::SeedFor(day));
+        keeper.AttachDaily(session, day);
+        PlayToTheEnd(session, keeper);
+        ASSERT_TRUE(keeper.LastRun());
+        ASSERT_FALSE(keeper.LastRun()->claim.won);
+        const EndPanelSeen live = EndPanelOf(session);
+        EXPECT_TRUE(live.ribbon);
+        EXPECT_NE(live.figures.find("Best room ever: "), std::string::npos) << live.figures;
+        EXPECT_NE(live.figures.find("Lifetime coins: "), std::string::npos) << live.figures;
+        EXPECT_EQ(live.buttons, (std::vector<std::string>{"Play Again", "Main Menu"}));
+
+        InputSnapshot frame;
+        frame.screenWidth = 1280;
+        frame.screenHeight = 720;
+        for (const bool moments : {false, true}) {
+            ASSERT_TRUE(keeper.WatchLast(moments));
+            RunPlayback& playback = *keeper.Playback();
+            ASSERT_TRUE(keeper.Bar());
+            struct Speed {
+                int upPresses;
+                int lit;
+                const char* says;
+            };
+            const std::vector<Speed> speeds = moments ? std::vector<Speed>{{0, 0, " \u00b7 0.5\u00d7"}, {1, 2, ""}}
+                                                      : std::vector<Speed>{{0, 1, ""}, {1, 2, ""}, {2, 4, ""}};
+            for (const Speed& s : speeds) {
+                for (int i = 0; i < s.upPresses; ++i) {
+                    InputSnapshot up = frame;
+                    up.navigation.up = true;
+                    keeper.Step(0.0f, up);
+                }
+                keeper.Step(0.0f, frame);
+                const std::string line = keeper.Bar()->TimeText();
+                EXPECT_EQ(keeper.Bar()->LitSpeed(), s.lit) << moments << " " << line;
+                const auto clock = [](double seconds) { return RunTime(static_cast<std::int64_t>(seconds * 1000.0)); };
+                EXPECT_EQ(line, clock(playback.Position()) + " / " + clock(playback.Length()) + s.says) << moments;
+                playback.SetSpeed(moments ? 0.5 : 1.0);
+            }
+            // The end, as watching there shows it.
+            while (!playback.Finished()) keeper.Step(1.0f / 15.0f, frame);
+            keeper.Step(1.0f / 15.0f, frame);
+            const EndPanelSeen watched = EndPanelOf(playback.Session());
+            EXPECT_FALSE(watched.ribbon) << moments;
+            EXPECT_EQ(watched.figures, live.figures.substr(0, live.figures.find("\nBest room ever"))) << moments;
+            EXPECT_TRUE(watched.buttons.empty()) << moments << " " << watched.buttons.size();
+            // Jumped back and to the end again, the same.
+            playback.Seek(0.0);
+            playback.Seek(playback.Length());
+            keeper.Step(0.0f, frame);
+            const EndPanelSeen again = EndPanelOf(playback.Session());
+            EXPECT_FALSE(again.ribbon) << moments;
+            EXPECT_EQ(again.figures, watched.figures) << moments;
+            EXPECT_TRUE(again.buttons.empty()) << moments;
+            keeper.StopWatching();
+            const EndPanelSeen after = EndPanelOf(session);
+            EXPECT_EQ(after.ribbon, live.ribbon);
+            EXPECT_EQ(after.figures, live.figures);
+            EXPECT_EQ(after.buttons, live.buttons);
+        }
         keeper.Detach();
     }
     Preferences::SetCurrent(nullptr);
