@@ -44,8 +44,8 @@ TEST(ReplayTextSize, AReplayIsLaidOutAtTheSizeThePlayerSaw) {
         ResetGameStatics();
         GameSettings::SetText(c.text);
         {
-            ReplayKeeper keeper({}, {}, nullptr);
             GameSession session({}, nullptr, DailyGarden::SeedFor(Day));
+            ReplayKeeper keeper({}, {}, nullptr);  // goes before the session it is attached to
             session.SetPixelRatio(c.pixelsPerPoint);
             keeper.AttachDaily(session, Day);
             // The bot walks and takes the first card of every draft.

@@ -39,9 +39,9 @@ TEST(TitleDailyLine, SitsCentredUnderItsButtonInsideTheSafeArea) {
             par.room = 4;
             return par;
         };
-        ReplayKeeper keeper(actions, {}, nullptr);
         {
             GameSession session({}, nullptr, 7);
+            ReplayKeeper keeper(actions, {}, nullptr);  // goes before the session it is attached to
             session.SetPixelRatio(c.pixelsPerPoint);
             session.SetSafeArea(c.safe);
             keeper.Attach(session);
@@ -92,7 +92,6 @@ TEST(TitleDailyLine, SitsCentredUnderItsButtonInsideTheSafeArea) {
             }
             check("a long line", c.longLineFits);
         }
-        keeper.Detach();
         Preferences::SetCurrent(nullptr);
         ResetGameStatics();
     }
