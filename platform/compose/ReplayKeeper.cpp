@@ -21,16 +21,6 @@
 
 namespace {
 
-// Offers with nothing behind them, so that a side game's screens are laid out
-// as the player's were (the same buttons in the same focus order).
-void OfferNothing(GameSession& session) {
-    const ComposedGame& game = session.Game();
-    if (!game.hud || !game.mainMenu) return;
-    RunOffers* offers = session.GetScene().CreateObject("RunOffers")->AddBehaviour<RunOffers>();
-    auto nothing = [] {};
-    offers->Offer(*game.hud, *game.mainMenu, {nothing, nothing, nothing, "", nothing});
-}
-
 // The clips the player's game sounds with now (the web page makes its own
 // after the game was composed), so the replay sounds as the run did.
 SoundClips ClipsOf(const ComposedGame& game, SoundClips clips) {

@@ -16,7 +16,7 @@
 #include "platform/compose/RunReplay.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/UIRoot.h"
-#include "tools/sim/ScreenPoints.h"
+#include "tests/support/BotToTheEnd.h"
 
 namespace {
 
@@ -48,22 +48,9 @@ TEST(ReplayTextSize, AReplayIsLaidOutAtTheSizeThePlayerSaw) {
             ReplayKeeper keeper({}, {}, nullptr);  // goes before the session it is attached to
             session.SetPixelRatio(c.pixelsPerPoint);
             keeper.AttachDaily(session, Day);
-            // The bot walks and takes the first card of every draft.
-            GardenBot bot;
-            screens::Tapper tapper;
             GameManager* gm = session.Game().gameManager.Get();
             ASSERT_NE(gm, nullptr);
-            for (int i = 0; i < 60 * 900 && gm->State() != GameState::GameOver && gm->State() != GameState::Win; ++i) {
-                InputSnapshot input;
-                const AbilityDraft* draft = session.Game().draft.Get();
-                if (gm->State() == GameState::Draft && draft && draft->CardsReady() && !tapper.Busy())
-                    if (std::optional<Vec2> card = screens::FindNamedButtonCenter(session.GetScene(), "DraftCard0"))
-                        tapper.Queue(*card);
-                if (gm->State() == GameState::Playing) bot.Fill(input);
-                tapper.Fill(input);
-                session.StepExactly(1.0f / 60.0f, input);
-                keeper.AfterStep();
-            }
+            PlayToTheEnd(session, keeper);
             ASSERT_EQ(gm->State(), GameState::GameOver) << c.name;
             ASSERT_EQ(LaidOutLarge(session), c.large) << c.name << ": what the player saw";
             ASSERT_TRUE(keeper.LastRun()) << c.name;

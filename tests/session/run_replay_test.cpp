@@ -24,6 +24,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "Scripts/AbilityDraft.h"
+#include "tests/support/BotToTheEnd.h"
 #include "tools/sim/ScreenPoints.h"
 #include "tools/sim/SimBot.h"
 #include "tools/sim/SimGame.h"
@@ -58,25 +59,6 @@ std::string HeroAt(GameSession& session) {
     if (!hero) return "none";
     const Vec3 p = hero->Object().Position();
     return std::to_string(p.x) + "," + std::to_string(p.y);
-}
-
-// The bot walks and takes the first card of every draft, to the run's end,
-// the keeper following.
-void PlayToTheEnd(GameSession& session, ReplayKeeper& keeper) {
-    GardenBot bot;
-    GameManager* gm = session.Game().gameManager.Get();
-    screens::Tapper tapper;
-    for (int i = 0; gm && i < 60 * 900 && gm->State() != GameState::GameOver && gm->State() != GameState::Win; ++i) {
-        InputSnapshot input;
-        const AbilityDraft* draft = session.Game().draft.Get();
-        if (gm->State() == GameState::Draft && draft && draft->CardsReady() && !tapper.Busy())
-            if (std::optional<Vec2> card = screens::FindNamedButtonCenter(session.GetScene(), "DraftCard0"))
-                tapper.Queue(*card);
-        if (gm->State() == GameState::Playing) bot.Fill(input);
-        tapper.Fill(input);
-        session.StepExactly(1.0f / 60.0f, input);
-        keeper.AfterStep();
-    }
 }
 
 }  // namespace
