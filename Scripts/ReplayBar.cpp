@@ -34,6 +34,8 @@ constexpr Box BarBox{{0.40f, 0.025f}, {0.80f, 0.06f}};
 constexpr Box TimeBox{{0.81f, 0.01f}, {0.99f, 0.075f}};
 constexpr int LabelSize = 24;
 constexpr int EndButtonSize = 28;
+constexpr int TitleSize = 34;
+constexpr int TitleOverVerdictSize = 30;
 
 Image* Panel(SceneObject& parent, const Box& box, SpritePtr sprite, Rgba colour = {1, 1, 1, 1}) {
     SceneObject* obj = parent.GetScene().CreateObject("ReplayPart", &parent);
@@ -70,8 +72,8 @@ void ReplayBar::Build(UIRoot& root, const std::string& title, SceneObject* endPa
     // larger text size, so the title's line fits (it was left out).
     Image* head = Panel(*layer, {{0.33f, 0.80f}, {0.67f, 0.885f}}, SF::RoundedRect(HUDShade(), 64, 32, 0.3f));
     Widget::Of(head->Object()).SetLargeAnchors({0.30f, 0.80f}, {0.70f, 0.895f});
-    Text* name = Label(head->Object(), title, 34, SF::SunYellow);
-    Place(name->Object(), {0.0f, 0.42f}, {1.0f, 1.0f});
+    Text* name = Label(head->Object(), title, TitleSize, SF::SunYellow);
+    heading = name;
     verdict = Label(head->Object(), "", 20, SF::Cream);
     Place(verdict->Object(), {0.0f, 0.0f}, {1.0f, 0.48f});
 
@@ -229,6 +231,12 @@ std::string ReplayBar::TimeText() const {
 
 void ReplayBar::SetVerdict(const std::string& line) {
     if (Text* t = verdict.Get()) t->text = line;
+    // The title alone fills the heading; over a verdict it is a little
+    // smaller, so both fit at every text size.
+    if (Text* t = heading.Get()) {
+        t->fontSize = line.empty() ? TitleSize : TitleOverVerdictSize;
+        Place(t->Object(), {0.0f, line.empty() ? 0.0f : 0.42f}, {1.0f, 1.0f});
+    }
 }
 
 void ReplayBar::Ring(bool on, Vec2 at) {

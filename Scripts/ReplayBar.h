@@ -71,6 +71,7 @@ private:
     Ref<Text> timeText;
     Ref<Text> pauseLabel;
     Ref<Text> verdict;
+    Ref<Text> heading;
     Ref<Image> speedMarks[3];
     Ref<Image> ring;
     Ref<Image> pauseKey;
