@@ -197,6 +197,7 @@ void ReplayKeeper::KeepEnded() {
     if (RunOffers* o = offers.Get()) {
         o->SetRunKept(true);
         o->SetNotice("");
+        o->SetDailyTag(lastRun->Daily() ? "Daily garden of " + RunText::IsoDate(lastRun->dailyDate) : "");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 std::uint8_t ToByte(float c) {
     float v = Clamp01(c) * 255.0f;
@@ -11,9 +12,24 @@ std::uint8_t ToByte(float c) {
 
 Texture::Texture(int w, int h, PixelFormat pixelFormat)
     : width(std::max(w, 1)), height(std::max(h, 1)), format(pixelFormat),
-      pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                 static_cast<std::size_t>(BytesPerPixel()),
-             0) {}
+      byteSize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+               static_cast<std::size_t>(BytesPerPixel())),
+      pixels(new std::uint8_t[byteSize]) {
+    std::memset(pixels.get(), 0, byteSize);
+}
+
+Texture::Texture(const Texture& other)
+    : filterMode(other.filterMode), wrapMode(other.wrapMode), rendererHandle(other.rendererHandle),
+      uploadedVersion(other.uploadedVersion), width(other.width), height(other.height), format(other.format),
+      version(other.version), rowsInUse(other.rowsInUse), byteSize(other.byteSize),
+      pixels(new std::uint8_t[other.byteSize]) {
+    std::memcpy(pixels.get(), other.pixels.get(), byteSize);
+}
+
+Texture& Texture::operator=(const Texture& other) {
+    if (this != &other) *this = Texture(other);
+    return *this;
+}
 
 void Texture::SetPixel(int x, int y, Rgba c) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;

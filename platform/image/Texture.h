@@ -9,8 +9,9 @@
 // alpha byte for coverage masks such as glyph pages (white, with the byte as
 // its alpha: a quarter of the memory here and in the GL driver).
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "platform/core/Math.h"
 
@@ -21,6 +22,10 @@ enum class PixelFormat { Rgba8, Alpha8 };
 class Texture {
 public:
     Texture(int width, int height, PixelFormat format = PixelFormat::Rgba8);
+    Texture(const Texture& other);
+    Texture& operator=(const Texture& other);
+    Texture(Texture&&) noexcept = default;
+    Texture& operator=(Texture&&) noexcept = default;
 
     int Width() const { return width; }
     int Height() const { return height; }
@@ -35,9 +40,9 @@ public:
     Rgba GetPixel(int x, int y) const;
 
     // Raw bytes, rows bottom-up, BytesPerPixel() a pixel.
-    const std::uint8_t* Data() const { return pixels.data(); }
-    std::uint8_t* MutableData() { return pixels.data(); }
-    std::size_t ByteSize() const { return pixels.size(); }
+    const std::uint8_t* Data() const { return pixels.get(); }
+    std::uint8_t* MutableData() { return pixels.get(); }
+    std::size_t ByteSize() const { return byteSize; }
 
     // Hand the painted pixels to the renderer: bumps Version().
     void Commit() { ++version; }
@@ -67,7 +72,10 @@ private:
     PixelFormat format;
     std::uint32_t version = 0;
     int rowsInUse = -1;  // -1: all of them
-    std::vector<std::uint8_t> pixels;
+    std::size_t byteSize;
+    // Cleared in one memset: a page is megabytes, and a byte-by-byte fill of
+    // them was a measurable part of the game's start.
+    std::unique_ptr<std::uint8_t[]> pixels;
 };
 
 // Round-half-to-even of clamp01(c) * 255 in 32-bit float arithmetic.

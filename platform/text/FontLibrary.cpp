@@ -59,17 +59,16 @@ std::shared_ptr<FontLibrary> FontLibrary::BuiltIn() {
                                                         std::make_unique<BitmapFont>(FontStyle::Bold)));
 }
 
-std::shared_ptr<FontLibrary> FontLibrary::FromFiles(const std::string& regularPath, const std::string& boldPath,
-                                                    std::string& messages) {
+std::shared_ptr<FontLibrary> FontLibrary::FromFaces(const FaceLoader& load, bool hasBold, std::string& messages) {
     std::string error;
-    std::unique_ptr<Font> regularFace = TrueTypeFont::Load(regularPath, error);
+    std::unique_ptr<Font> regularFace = load(FontStyle::Normal, error);
     if (!regularFace) {
         Tell(messages, "cannot use the font " + error + "; text is drawn with the built-in fallback font.");
         return BuiltIn();
     }
     std::unique_ptr<Font> boldFace;
-    if (!boldPath.empty()) {
-        boldFace = TrueTypeFont::Load(boldPath, error);
+    if (hasBold) {
+        boldFace = load(FontStyle::Bold, error);
         if (!boldFace) {
             Tell(messages, "cannot use the bold font " + error + "; bold text is drawn with the regular face.");
         }
@@ -78,10 +77,40 @@ std::shared_ptr<FontLibrary> FontLibrary::FromFiles(const std::string& regularPa
         // Same bytes, second parse: the two faces must be separate Font objects
         // (the atlas tells them apart by id) but they look identical.
         std::string ignored;
-        boldFace = TrueTypeFont::Load(regularPath, ignored);
+        boldFace = load(FontStyle::Normal, ignored);
         if (!boldFace) boldFace = std::make_unique<BitmapFont>(FontStyle::Bold);
     }
     return std::shared_ptr<FontLibrary>(new FontLibrary(std::move(regularFace), std::move(boldFace)));
+}
+
+std::shared_ptr<FontLibrary> FontLibrary::FromFiles(const std::string& regularPath, const std::string& boldPath,
+                                                    std::string& messages) {
+    return FromFaces(
+        [&](FontStyle style, std::string& error) {
+            return TrueTypeFont::Load(style == FontStyle::Bold ? boldPath : regularPath, error);
+        },
+        !boldPath.empty(), messages);
+}
+
+std::shared_ptr<FontLibrary> FontLibrary::FromBytes(std::span<const std::uint8_t> regularBytes,
+                                                    std::span<const std::uint8_t> boldBytes,
+                                                    std::string_view regularName, std::string_view boldName,
+                                                    std::string& messages) {
+    return FromFaces(
+        [&](FontStyle style, std::string& error) -> std::unique_ptr<Font> {
+            const bool isBold = style == FontStyle::Bold;
+            const std::span<const std::uint8_t> bytes = isBold ? boldBytes : regularBytes;
+            const std::string name(isBold ? boldName : regularName);
+            if (bytes.empty()) {
+                error = name + ": the font is empty";
+                return nullptr;
+            }
+            std::unique_ptr<Font> font =
+                TrueTypeFont::FromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), name, error);
+            if (!font) error = name + ": " + error;
+            return font;
+        },
+        !boldBytes.empty(), messages);
 }
 
 std::shared_ptr<FontLibrary> FontLibrary::FromFolders(const std::vector<std::string>& folders,

@@ -15,8 +15,11 @@
 // system on first use. Tests call SetDefault(FontLibrary::BuiltIn()) so their
 // metrics never depend on the machine's fonts.
 
-#include <ostream>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +59,13 @@ public:
         out << messages;
         return library;
     }
+    // Faces already in memory (the web page builds its own into the program,
+    // named by `regularName` and `boldName` in messages); an empty bold means
+    // "use the regular face". Damaged or empty bytes fall back as FromFiles does.
+    static std::shared_ptr<FontLibrary> FromBytes(std::span<const std::uint8_t> regularBytes,
+                                                  std::span<const std::uint8_t> boldBytes,
+                                                  std::string_view regularName, std::string_view boldName,
+                                                  std::string& messages);
     // The built-in faces only, silently (for tests and tools).
     static std::shared_ptr<FontLibrary> BuiltIn();
 
@@ -79,6 +89,10 @@ public:
 
 private:
     FontLibrary(std::unique_ptr<Font> regular, std::unique_ptr<Font> bold);
+    // One face, regular or bold, from wherever the caller keeps it; the error
+    // names the face.
+    using FaceLoader = std::function<std::unique_ptr<Font>(FontStyle style, std::string& error)>;
+    static std::shared_ptr<FontLibrary> FromFaces(const FaceLoader& load, bool hasBold, std::string& messages);
 
     std::unique_ptr<Font> regular;
     std::unique_ptr<Font> bold;

@@ -571,6 +571,55 @@ TEST(FontLibrary, DamagedFontFilesAreRefusedBeforeParsing) {
     }
 }
 
+// Faces handed over as bytes (the web page builds its own into the program)
+// take the same paths as files: both faces used, a bad bold gives way to the
+// regular face, a bad or empty regular to the built-in one, each said once
+// under the name the caller gave.
+TEST(FontLibrary, FacesGivenAsBytesAreUsedOrFallBackLikeFiles) {
+    if (!fs::exists(SystemRegular) || !fs::exists(SystemBold)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    const std::vector<std::uint8_t> regular = ReadBytes(SystemRegular);
+    const std::vector<std::uint8_t> bold = ReadBytes(SystemBold);
+    const std::vector<std::uint8_t> junk = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't', '!', '!'};
+    const std::vector<std::uint8_t> none;
+    struct Case {
+        const char* what;
+        const std::vector<std::uint8_t>& regular;
+        const std::vector<std::uint8_t>& bold;
+        bool regularIsFallback;
+        bool boldIsFallback;
+        const char* named;  // the face a message names, or nullptr for no message
+    };
+    const Case cases[] = {
+        {"both faces", regular, bold, false, false, nullptr},
+        {"no bold: the regular face draws bold text", regular, none, false, false, nullptr},
+        {"a damaged bold", regular, junk, false, false, "bold-face"},
+        {"a damaged regular", junk, bold, true, true, "regular-face"},
+        {"an empty regular", none, bold, true, true, "regular-face"},
+    };
+    for (const Case& c : cases) {
+        std::string messages;
+        auto library = FontLibrary::FromBytes(c.regular, c.bold, "regular-face", "bold-face", messages);
+        ASSERT_NE(library, nullptr) << c.what;
+        EXPECT_EQ(library->Face(FontStyle::Normal).IsFallback(), c.regularIsFallback) << c.what;
+        EXPECT_EQ(library->Face(FontStyle::Bold).IsFallback(), c.boldIsFallback) << c.what;
+        if (c.named == nullptr) {
+            EXPECT_EQ(messages, "") << c.what;
+        } else {
+            EXPECT_EQ(CountLines(messages), 1) << c.what << ": " << messages;
+            EXPECT_NE(messages.find(c.named), std::string::npos) << c.what << ": " << messages;
+        }
+        // Text lays out in whatever faces were kept.
+        EXPECT_EQ(library->Layout("PLAY", Box(200, 60, TextAnchor::MiddleCenter, 44)).glyphs.size(), 4u) << c.what;
+    }
+    // The bold face really is the bold one: its glyphs are wider than the regular's.
+    std::string messages;
+    auto library = FontLibrary::FromBytes(regular, bold, "regular-face", "bold-face", messages);
+    TextSettings plain = Box(400, 60, TextAnchor::MiddleLeft, 44);
+    TextSettings heavy = plain;
+    heavy.style = FontStyle::Bold;
+    EXPECT_GT(library->Measure("MOSSGLADE", heavy).size.x, library->Measure("MOSSGLADE", plain).size.x);
+}
+
 TEST(FontLibrary, AFifoOrAFolderNamedLikeTheFontIsRefusedWithoutWaiting) {
     const fs::path fifoDir = ScratchDir("fifo");
     ASSERT_EQ(::mkfifo((fifoDir / std::string(FontLibrary::RegularFileName)).c_str(), 0600), 0);

@@ -114,7 +114,7 @@ const g = show('game page first frame       ', game);
 console.log(`game / clear-only: ${(g / f).toFixed(2)} x`);
 // The breakdown: median of each step's share, in the order they happen.
 const steps = [
-  ['files in (last of js, wasm, data)', (p) => Math.max(...['mossglade.js', 'mossglade.wasm', 'mossglade.data'].map((n) => p.files[n] || 0))],
+  ['files in (last of js and wasm)', (p) => Math.max(...['mossglade.js', 'mossglade.wasm'].map((n) => p.files[n] || 0))],
   ['main (wasm compiled and instantiated)', (p) => p.start && p.start.main],
   ['WebGL context', (p) => p.start && p.start.context],
   ['fonts read', (p) => p.start && p.start.fonts],

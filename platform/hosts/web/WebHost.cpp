@@ -17,6 +17,7 @@
 #include "platform/core/Vibration.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/hosts/web/WebAudioOutput.h"
+#include "platform/hosts/web/WebFonts.h"
 #include "platform/hosts/web/WebPreferences.h"
 #include "platform/hosts/web/WebVibration.h"
 #include "platform/text/FontLibrary.h"
@@ -107,7 +108,8 @@ bool WebHost::Start() {
 
 bool WebHost::StartGame(std::string& error) {
     std::string fontMessages;  // (no iostreams in the page: they weigh more than the game's text)
-    fonts = FontLibrary::FromSystem(fontMessages);
+    fonts = FontLibrary::FromBytes(WebFonts::Face(FontStyle::Normal), WebFonts::Face(FontStyle::Bold),
+                                   WebFonts::RegularName, WebFonts::BoldName, fontMessages);
     std::fputs(fontMessages.c_str(), stderr);
     FontLibrary::SetDefault(fonts);
     GameSession::SetSystemReducedMotion(mg_page_reduced_motion() != 0);
@@ -168,6 +170,10 @@ void WebHost::FollowContext() {
 }
 
 void WebHost::Run() {
+    // The first frame is drawn now, not at the next animation frame: the
+    // browser shows it at its next paint either way, and the title is up
+    // that much sooner.
+    Frame();
     // 0 frames per second: the browser's requestAnimationFrame paces us (and
     // stops calling while the tab is hidden).
     emscripten_set_main_loop_arg([](void* host) { static_cast<WebHost*>(host)->Frame(); }, this, 0, true);
