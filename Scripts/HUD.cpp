@@ -132,11 +132,13 @@ void HUD::Build() {
     });
     Place(again->Object(), {0.10f, 0.08f}, {0.48f, 0.30f});
     Widget::Of(again->Object()).SetLargeAnchors({0.10f, 0.04f}, {0.48f, 0.235f});
+    playAgain = again;
     Button* menu = UIHelper::MakeButton(*end, "Main Menu", EndButtonSize, SF::PetalPink, [] {
         if (GameManager* gm = GameManager::Instance()) gm->BackToMenu();
     });
     Place(menu->Object(), {0.52f, 0.08f}, {0.90f, 0.30f});
     Widget::Of(menu->Object()).SetLargeAnchors({0.52f, 0.04f}, {0.90f, 0.235f});
+    mainMenu = menu;
 
     ShowNewBest(*end, false);
     end->SetActive(false);

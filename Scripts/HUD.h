@@ -30,6 +30,7 @@
 #include "platform/core/Ref.h"
 #include "platform/image/Sprite.h"
 
+class Button;
 class Image;
 class SceneObject;
 class Text;
@@ -63,6 +64,8 @@ public:
     SceneObject* EndPanel() const { return endPanel.Get(); }
     Text* EndTitle() const { return endTitle.Get(); }
     Text* EndStats() const { return endStats.Get(); }
+    Button* PlayAgainButton() const { return playAgain.Get(); }
+    Button* MainMenuButton() const { return mainMenu.Get(); }
     // The end panel's line saying progress is not being kept; absent until
     // there has been something to say.
     Text* SaveNotice() const { return saveNotice.Get(); }
@@ -96,6 +99,8 @@ private:
     Ref<SceneObject> endPanel;
     Ref<Text> endTitle;
     Ref<Text> endStats;
+    Ref<Button> playAgain;
+    Ref<Button> mainMenu;
     Ref<Text> saveNotice;
     Ref<SceneObject> newBest;
     int bestBefore = 0;  // the best room kept before this run

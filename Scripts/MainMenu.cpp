@@ -21,8 +21,8 @@ constexpr int TaglineSize = 28;
 constexpr int PlaySize = 44;
 constexpr int RecordSize = 24;
 constexpr int SettingsSize = 28;
-constexpr Vec2 SettingsMin{0.83f, 0.885f};
-constexpr Vec2 SettingsMax{0.97f, 0.965f};
+constexpr Vec2 SettingsMin{0.83f, 0.785f};
+constexpr Vec2 SettingsMax{0.97f, 0.87f};
 constexpr float ThumbPoints = 44.0f;
 
 }  // namespace
@@ -55,8 +55,9 @@ void MainMenu::Build() {
     metaText = record;
     Place(record->Object(), {0.10f, 0.08f}, {0.90f, 0.20f});
 
-    // In the top right corner, well away from PLAY and the lines of the
-    // designed screen, and at least a thumb's size.
+    // In the top right corner under the HUD's strip (which shows dimmed
+    // through the panel: the button must not cover its coin counter), right
+    // of the title's name, well away from PLAY, and at least a thumb's size.
     Button* settings = UIHelper::MakeButton(*p, "Settings", SettingsSize, SF::Cream, [this] {
         if (SettingsMenu* menu = settingsMenu.Get()) menu->Show(false);
     });

@@ -10,6 +10,11 @@ if(TARGET desktop_host_test AND TARGET mg_desktop)
   target_link_libraries(desktop_host_test PRIVATE mg_desktop)
   target_compile_definitions(desktop_host_test PRIVATE MG_DESKTOP_INPUT=1)
 endif()
+# The desktop game composed on a thread of its own beside the window.
+if(TARGET desktop_composer_test AND TARGET mg_desktop)
+  target_link_libraries(desktop_composer_test PRIVATE mg_desktop)
+  target_compile_definitions(desktop_composer_test PRIVATE MG_DESKTOP_COMPOSER=1)
+endif()
 
 # bench/ is declared after tests/, so its render benchmark is linked later.
 function(mg_link_render_bench)

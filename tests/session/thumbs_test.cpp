@@ -31,6 +31,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
@@ -332,6 +333,66 @@ TEST_F(Thumbs, OurButtonsAreAThumbsSizeInsideTheSafeAreaOnEveryScreen) {
     EXPECT_EQ(play.anchorMin, (Vec2{0.34f, 0.26f}));
     EXPECT_EQ(play.anchorMax, (Vec2{0.66f, 0.42f}));
     EXPECT_EQ(play.minTargetPoints, 0.0f);
+}
+
+// The title's "Settings" sits clear of the HUD's strip, which shows dimmed
+// through the title's panel (a digit of the coin counter peeked out beside
+// it), and of the title's name, on every screen; the strip keeps its boxes.
+TEST_F(Thumbs, TheTitlesSettingsCoversNothingOfTheStripOrTheName) {
+    struct Screen {
+        const char* name;
+        int w, h;
+        float ratio;
+        ScreenInsets insets;  // points
+    } screensToTry[] = {
+        {"844x390x3 notched", 844 * 3, 390 * 3, 3.0f, {47.0f, 34.0f, 0.0f, 21.0f}},
+        {"844x390x3", 844 * 3, 390 * 3, 3.0f, {}},
+        {"390x844x3", 390 * 3, 844 * 3, 3.0f, {0.0f, 0.0f, 47.0f, 34.0f}},
+        {"1280x720", 1280, 720, 1.0f, {}},
+        {"2560x1440", 2560, 1440, 1.0f, {}},
+    };
+    // Where a label's lines are drawn (the strip's are one line each).
+    auto ink = [](Text& t) {
+        const Widget& w = Widget::Of(t.Object());
+        const Vec2 size = t.LayoutFor(w.Rect(), w.LayoutScale()).size;
+        const ScreenRect box = w.Rect();
+        const float x0 = t.alignment == TextAnchor::MiddleRight ? box.x1 - size.x : box.Center().x - 0.5f * size.x;
+        return ScreenRect{x0, box.Center().y - 0.5f * size.y, x0 + size.x, box.Center().y + 0.5f * size.y};
+    };
+    auto overlap = [](const ScreenRect& a, const ScreenRect& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    ASSERT_EQ(Gm().State(), GameState::Menu);
+    Game().hud->RefreshAll();
+    Game().hud->CoinsText()->text = "Coins: 12345";  // a wide counter
+    Button* settings = nullptr;
+    for (SceneObject* child : Game().mainMenu->Panel()->Children())
+        if (Button* b = child->GetBehaviour<Button>(); b && child->Children()[0]->GetBehaviour<Text>()->text == "Settings")
+            settings = b;
+    ASSERT_NE(settings, nullptr);
+    Text* name = Game().mainMenu->Panel()->Children().front()->GetBehaviour<Text>();
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(name->text, "MOSSGLADE");
+    for (const Screen& s : screensToTry) {
+        session->SetPixelRatio(s.ratio);
+        session->SetSafeArea({s.insets.left * s.ratio, s.insets.right * s.ratio, s.insets.top * s.ratio,
+                              s.insets.bottom * s.ratio});
+        Root().Layout(s.w, s.h);
+        const ScreenRect button = Widget::Of(settings->Object()).Rect();
+        const HUD& hud = *Game().hud;
+        const std::pair<const char*, ScreenRect> covered[] = {
+            {"the health bar", Widget::Of(*hud.HpFill()->Object().Parent()).Rect()},
+            {"the room", ink(*hud.RoomText())},
+            {"the coin counter", ink(*hud.CoinsText())},
+            {"the coin counter's box", Widget::Of(hud.CoinsText()->Object()).Rect()},
+            {"the name", ink(*name)},
+        };
+        for (const auto& [what, r] : covered)
+            EXPECT_FALSE(overlap(button, r)) << s.name << ": Settings covers " << what;
+    }
+    const Widget& coins = Widget::Of(Game().hud->CoinsText()->Object());
+    EXPECT_EQ(coins.anchorMin, (Vec2{0.66f, 0.90f}));
+    EXPECT_EQ(coins.anchorMax, (Vec2{0.98f, 0.97f}));
 }
 
 // The stick's travel follows the screen and the Stick setting only; on the

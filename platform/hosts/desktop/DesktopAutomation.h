@@ -39,7 +39,10 @@ struct WindowGeometry {
 class DesktopAutomation {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
-    enum class Mark { WindowReady, FontsReady, ClipsReady, Composed, FirstRender, FirstFrame, DevicesReady, Count };
+    enum class Mark {
+        VideoReady, WindowReady, FontsReady, ClipsReady, Composed, Taken, SessionReady, FirstRender, FirstFrame,
+        DevicesReady, Count
+    };
 
     DesktopAutomation(DesktopOptions& options, TimePoint processStart);
 
@@ -53,7 +56,9 @@ public:
     // --hold: takes the game on towards its screen; call before each step.
     void Hold(GameSession& session);
 
-    // The moment of a start-up step, as time since the process began.
+    // The moment of a start-up step, as time since the process began. The
+    // composition's steps (fonts, clips, composed) are noted from its own
+    // thread, each in its own mark, and read only after it has been joined.
     void Note(Mark mark);
 
     void Inject(std::int64_t frame, SDL_Window* window, const GameSession& session, const WindowGeometry& geometry);

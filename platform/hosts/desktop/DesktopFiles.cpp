@@ -26,29 +26,27 @@ std::filesystem::path BaseFolder() {
 
 }  // namespace
 
-std::shared_ptr<FontLibrary> LoadFonts(const DesktopOptions& options) {
-    return options.fontDir.empty() ? FontLibrary::FromSystem(std::cerr)
-                                   : FontLibrary::FromFolders({options.fontDir}, std::cerr);
+std::shared_ptr<FontLibrary> LoadFonts(const std::string& fontDir) {
+    return fontDir.empty() ? FontLibrary::FromSystem(std::cerr) : FontLibrary::FromFolders({fontDir}, std::cerr);
 }
 
-SoundClips LoadClips(const DesktopOptions& options) {
-    std::filesystem::path folder = options.soundsDir;
-    if (folder.empty()) {
-        DataPaths::Found data =
-            DataPaths::Find(BaseFolder(), options.assetsDir, SDL_getenv(DataPaths::EnvironmentVariable));
-        if (!data.found) {
-            std::string tried;
-            for (const std::filesystem::path& p : data.tried) tried += " " + p.string();
-            Terminal::Say("no game data found in" + tried + " (--assets-dir or " +
-                          DataPaths::EnvironmentVariable + " names another folder)");
-        }
-        folder = data.folder / "sounds";
+std::filesystem::path SoundsFolder(const DesktopOptions& options) {
+    if (!options.soundsDir.empty()) return options.soundsDir;
+    DataPaths::Found data = DataPaths::Find(BaseFolder(), options.assetsDir, SDL_getenv(DataPaths::EnvironmentVariable));
+    if (!data.found) {
+        std::string tried;
+        for (const std::filesystem::path& p : data.tried) tried += " " + p.string();
+        Terminal::Say("no game data found in" + tried + " (--assets-dir or " + DataPaths::EnvironmentVariable +
+                      " names another folder)");
     }
+    return data.folder / "sounds";
+}
+
+SoundClips LoadClips(const std::filesystem::path& folder, bool stats) {
     std::vector<std::string> problems;
     SoundClips clips = SoundClips::LoadFolder(folder.string(), &problems);
     for (const std::string& problem : problems) Terminal::Say(problem);
-    if (options.stats)
-        std::printf("sound clips: %zu of %zu loaded from %s\n", clips.Loaded(), clips.Count(), folder.string().c_str());
+    if (stats) std::printf("sound clips: %zu of %zu loaded from %s\n", clips.Loaded(), clips.Count(), folder.string().c_str());
     return clips;
 }
 

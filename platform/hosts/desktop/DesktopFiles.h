@@ -17,14 +17,16 @@ namespace DesktopFiles {
 
 constexpr const char* PreferencesFileName = "progress.prefs";
 
-// The system's DejaVu Sans (or the one in --font-dir), the built-in face when
-// there is none.
-std::shared_ptr<FontLibrary> LoadFonts(const DesktopOptions& options);
-// The seven clips from the data folder's sounds/ (DataPaths: the build's
-// assets beside the program, the installed share/mossglade, or --assets-dir)
-// or from --sounds; a missing or damaged one silences its cue. With --stats,
-// says how many it loaded and from where.
-SoundClips LoadClips(const DesktopOptions& options);
+// The system's DejaVu Sans (or the one in `fontDir`, --font-dir), the
+// built-in face when there is none. Calls no SDL.
+std::shared_ptr<FontLibrary> LoadFonts(const std::string& fontDir);
+// Where the seven clips are: --sounds, or sounds/ in the data folder
+// (DataPaths: the build's assets beside the program, the installed
+// share/mossglade, or --assets-dir). Says so when there is no data folder.
+std::filesystem::path SoundsFolder(const DesktopOptions& options);
+// The clips in `folder`; a missing or damaged one silences its cue. With
+// `stats`, says how many it loaded and from where. Calls no SDL.
+SoundClips LoadClips(const std::filesystem::path& folder, bool stats);
 // --data-dir, made if need be, or SDL's preference folder for the game; empty
 // when there is neither.
 std::filesystem::path DataFolder(const DesktopOptions& options);

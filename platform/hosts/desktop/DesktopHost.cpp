@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/compose/GameSession.h"
+#include "platform/hosts/desktop/DesktopComposer.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/hosts/desktop/DesktopFiles.h"
 #include "platform/hosts/desktop/DesktopIdentity.h"
@@ -108,7 +109,7 @@ bool DesktopHost::TryContext(GlDialect dialect) {
     return false;
 }
 
-bool DesktopHost::OpenWindow() {
+bool DesktopHost::StartSdl() {
     // Touches are touches, never a second mouse; the mouse is never a finger.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -117,7 +118,22 @@ bool DesktopHost::OpenWindow() {
         return false;
     }
     sdlReady = true;
+    return true;
+}
 
+DesktopGameFiles DesktopHost::GameFiles() {
+    // Found here, on the main thread: SDL is asked where the folders are.
+    dataFolder = DesktopFiles::DataFolder(options);
+    DesktopGameFiles files;
+    files.fontDir = options.fontDir;
+    files.dataFolder = dataFolder;
+    files.soundsFolder = DesktopFiles::SoundsFolder(options);
+    files.stats = options.stats;
+    files.seed = options.seed;
+    return files;
+}
+
+bool DesktopHost::OpenWindow() {
     // MOSSGLADE_GL=desktop skips ES and goes straight to the GL 2.1 fallback
     // (for trying that path on machines that have both).
     const char* forced = SDL_getenv("MOSSGLADE_GL");
@@ -138,22 +154,16 @@ bool DesktopHost::OpenWindow() {
     return true;
 }
 
-void DesktopHost::OpenSession() {
-    fonts = DesktopFiles::LoadFonts(options);
-    FontLibrary::SetDefault(fonts);
-    automation.Note(DesktopAutomation::Mark::FontsReady);
-    dataFolder = DesktopFiles::DataFolder(options);
-    preferences = DesktopFiles::OpenProgress(dataFolder);
-    Preferences::SetCurrent(preferences.get());
-    SoundClips clips = DesktopFiles::LoadClips(options);
-    automation.Note(DesktopAutomation::Mark::ClipsReady);
-    session = std::make_unique<GameSession>(clips, fonts, options.seed);
+void DesktopHost::OpenSession(DesktopGame game) {
+    fonts = std::move(game.fonts);
+    preferences = std::move(game.preferences);
+    session = std::move(game.session);
     UpdateGeometry();
     session->SetRenderer(std::move(pendingRenderer));
     keeping.Open(*session, dataFolder);
-    runs.Open(session, clips, fonts, dataFolder, options.replayPath,
+    runs.Open(session, game.clips, fonts, dataFolder, options.replayPath,
               [this](bool before) { before ? keeping.Close() : keeping.Open(*session, dataFolder); });
-    automation.Note(DesktopAutomation::Mark::Composed);
+    automation.Note(DesktopAutomation::Mark::SessionReady);
 }
 
 void DesktopHost::OpenDevices() {
@@ -234,9 +244,26 @@ void DesktopHost::StepFrame(float realSeconds) {
 
 int DesktopHost::Run() {
     if (!automation.ResolveKeys() || !automation.CheckOutputs()) return 2;
+    if (!StartSdl()) return 1;
+    automation.Note(DesktopAutomation::Mark::VideoReady);
+    // The font, the progress, the clips and the scene are made on a thread of
+    // their own while SDL opens the window and the GL context here.
+    DesktopComposer composer([this, files = GameFiles()] {
+        return ComposeDesktopGame(files, [this](int step) {
+            using Mark = DesktopAutomation::Mark;
+            automation.Note(step == 0 ? Mark::FontsReady : step == 1 ? Mark::ClipsReady : Mark::Composed);
+        });
+    });
     if (!OpenWindow()) return 1;
     automation.Note(DesktopAutomation::Mark::WindowReady);
-    OpenSession();
+    std::string failure;
+    DesktopGame game = composer.Take(failure);
+    automation.Note(DesktopAutomation::Mark::Taken);
+    if (!failure.empty()) {
+        Terminal::Say("could not make the game: " + failure);
+        return 1;
+    }
+    OpenSession(std::move(game));
 
     auto last = std::chrono::steady_clock::now();
     while (!quit) {

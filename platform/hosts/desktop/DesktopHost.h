@@ -44,9 +44,10 @@
 // The run in progress is kept beside the progress (DesktopRunKeeping): after
 // every frame, and at once on every event that may mean the player is gone.
 //
-// Start-up: window and GL, font, saved progress, sound clips, the scene, the
-// first frame presented; only then the audio device and the game controllers,
-// which the title screen does not need.
+// Start-up: SDL's video; then, at the same time, the window and GL here and
+// the font, saved progress, sound clips and the scene on a thread of their
+// own (DesktopComposer); the first frame presented; only then the audio device
+// and the game controllers, which the title screen does not need.
 //
 // Nothing here is fatal except having no window or GL context at all: no audio
 // device is silence, a missing clip silences its cue, a missing font falls
@@ -62,6 +63,7 @@
 #include "platform/storage/FilePreferences.h"
 #include "platform/gl/GlApi.h"
 #include "platform/hosts/desktop/DesktopAutomation.h"
+#include "platform/hosts/desktop/DesktopComposer.h"
 #include "platform/hosts/desktop/DesktopOptions.h"
 #include "platform/hosts/desktop/DesktopRunKeeping.h"
 #include "platform/hosts/desktop/DesktopRuns.h"
@@ -87,9 +89,11 @@ public:
     int Run();
 
 private:
+    bool StartSdl();
+    DesktopGameFiles GameFiles();
     bool OpenWindow();
     bool TryContext(GlDialect dialect);
-    void OpenSession();
+    void OpenSession(DesktopGame game);
     void OpenDevices();
     void HandleEvent(const SDL_Event& e);
     void HandleWindowEvent(const SDL_WindowEvent& e);
