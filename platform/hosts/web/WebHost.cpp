@@ -111,7 +111,9 @@ bool WebHost::StartGame(std::string& error) {
     std::string fontMessages;  // (no iostreams in the page: they weigh more than the game's text)
     fonts = FontLibrary::FromBytes(WebFonts::Face(FontStyle::Normal), WebFonts::Face(FontStyle::Bold),
                                    WebFonts::RegularName, WebFonts::BoldName, fontMessages);
-    std::fputs(fontMessages.c_str(), stderr);
+    // (Only when there is something to say: the page's first write to the
+    // console costs a few milliseconds of its start.)
+    if (!fontMessages.empty()) std::fputs(fontMessages.c_str(), stderr);
     FontLibrary::SetDefault(fonts);
     GameSession::SetSystemReducedMotion(mg_page_reduced_motion() != 0);
     startMarks[2] = emscripten_get_now();
