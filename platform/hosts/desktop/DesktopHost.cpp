@@ -140,6 +140,7 @@ bool DesktopHost::OpenWindow() {
     const char* forced = SDL_getenv("MOSSGLADE_GL");
     // The driver is never started on two threads at once.
     if (warmup != nullptr) warmup->Wait();
+    automation.Note(DesktopAutomation::Mark::DriverReady);
     bool desktopOnly = forced != nullptr && SDL_strcmp(forced, "desktop") == 0;
     if ((desktopOnly || !TryContext(GlDialect::Es2)) && !TryContext(GlDialect::Desktop21)) {
         Terminal::Say("cannot open a window with OpenGL ES 2 or OpenGL 2.1");
