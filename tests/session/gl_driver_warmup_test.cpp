@@ -38,6 +38,12 @@ TEST(GlDriverWarmup, WithoutAnEglLibraryNothingIsWarmedAndTheWaitEnds) {
 TEST(GlDriverWarmup, TheSystemsEglIsOpenedOrLeftAloneAndLetGoOfEitherWay) {
     // Whether this machine's libEGL has the surfaceless platform or not, the
     // wait ends, and once let go of there is no display left.
+#if defined(__SANITIZE_ADDRESS__)
+    // The system's GL driver keeps allocations its own unloading leaves behind,
+    // which LeakSanitizer would call ours; the desktop smoke tests run the real
+    // driver under the address sanitizer with leak checks off instead.
+    GTEST_SKIP() << "the system's GL driver under LeakSanitizer";
+#endif
     GlDriverWarmup warmup;
     EXPECT_TRUE(warmup.Wait());
     warmup.Release();
