@@ -1,15 +1,18 @@
 #include "Scripts/ReplayBar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Scripts/SpriteFactory.h"
 #include "Scripts/UIHelper.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/Widget.h"
 
 namespace {
 
@@ -30,6 +33,9 @@ constexpr Box SpeedBoxes[3] = {{{0.21f, 0.01f}, {0.26f, 0.075f}},
 constexpr Box BarBox{{0.40f, 0.025f}, {0.80f, 0.06f}};
 constexpr Box TimeBox{{0.81f, 0.01f}, {0.99f, 0.075f}};
 constexpr int LabelSize = 24;
+constexpr int EndButtonSize = 28;
+constexpr int TitleSize = 34;
+constexpr int TitleOverVerdictSize = 30;
 
 Image* Panel(SceneObject& parent, const Box& box, SpritePtr sprite, Rgba colour = {1, 1, 1, 1}) {
     SceneObject* obj = parent.GetScene().CreateObject("ReplayPart", &parent);
@@ -57,21 +63,24 @@ Image* Key(SceneObject& parent, const Box& box, const std::string& text) {
 
 }  // namespace
 
-void ReplayBar::Build(UIRoot& root, const std::string& title) {
+void ReplayBar::Build(UIRoot& root, const std::string& title, SceneObject* endPanel, Button* left, Button* right) {
     SceneObject& top = root.Object();
     SceneObject* layer = GetScene().CreateObject("ReplayBar", &top);
     Place(*layer, {0.0f, 0.0f}, {1.0f, 1.0f});
 
-    // Below the room's name, which stays where the HUD has it.
+    // Below the room's name, which stays where the HUD has it; taller at a
+    // larger text size, so the title's line fits (it was left out).
     Image* head = Panel(*layer, {{0.33f, 0.80f}, {0.67f, 0.885f}}, SF::RoundedRect(HUDShade(), 64, 32, 0.3f));
-    Text* name = Label(head->Object(), title, 34, SF::SunYellow);
-    Place(name->Object(), {0.0f, 0.45f}, {1.0f, 1.0f});
+    Widget::Of(head->Object()).SetLargeAnchors({0.30f, 0.80f}, {0.70f, 0.895f});
+    Text* name = Label(head->Object(), title, TitleSize, SF::SunYellow);
+    heading = name;
     verdict = Label(head->Object(), "", 20, SF::Cream);
     Place(verdict->Object(), {0.0f, 0.0f}, {1.0f, 0.48f});
 
     Panel(*layer, Strip, SF::Solid(HUDShade()));
     Key(*layer, BackBox, "Back");
     Image* pause = Key(*layer, PauseBox, "Pause");
+    pauseKey = pause;
     pauseLabel = pause->Object().Children().front()->GetBehaviour<Text>();
     const char* speeds[3] = {"1\u00d7", "2\u00d7", "4\u00d7"};
     for (int i = 0; i < 3; ++i) speedMarks[i] = Key(*layer, SpeedBoxes[i], speeds[i]);
@@ -86,6 +95,109 @@ void ReplayBar::Build(UIRoot& root, const std::string& title) {
     Image* circle = Panel(*layer, {{0.0f, 0.0f}, {0.0f, 0.0f}}, SF::Blob({0, 0, 0, 0}, SF::SunYellow, 64));
     circle->Object().SetActive(false);
     ring = circle;
+
+    // In the end panel's designed buttons' boxes, which the replay hides.
+    if (endPanel) {
+        auto endButton = [&](const char* label, Rgba colour, Button* like) -> Button* {
+            Button* b = UIHelper::MakeButton(*endPanel, label, EndButtonSize, colour, nullptr);
+            // The watcher's, not the replayed game's: its keys never focus it.
+            b->interactable = false;
+            Widget& w = Widget::Of(b->Object());
+            if (like) {
+                const Widget& designed = Widget::Of(like->Object());
+                w.SetAnchors(designed.anchorMin, designed.anchorMax);
+                if (designed.LargeAnchors()) w.SetLargeAnchors(designed.LargeAnchors()->first, designed.LargeAnchors()->second);
+            }
+            b->Object().SetActive(false);
+            return b;
+        };
+        againButton = endButton("Watch again", SF::SkyBlue, left);
+        leaveButton = endButton("Back", SF::PetalPink, right);
+    }
+
+    // The focus ring: two bands, as the interface draws its own, laid round
+    // the focused key at every layout.
+    SceneObject* focus = GetScene().CreateObject("ReplayFocus", layer);
+    Place(*focus, {0.0f, 0.0f}, {1.0f, 1.0f});
+    for (int band = 0; band < 8; ++band) {
+        Image* side = Panel(*focus, {{0.0f, 0.0f}, {0.0f, 0.0f}}, SF::Solid({1, 1, 1, 1}),
+                            band < 4 ? UIRoot::FocusRingColor : UIRoot::FocusRingInner);
+        side->Object().SetName(band < 4 ? "RingOuter" : "RingInner");
+    }
+    focus->SetActive(false);
+    focusRing = focus;
+    Widget::Of(*layer).arrange = [self = Ref<ReplayBar>(this)](const UIRoot& ui, const ScreenRect& rect) {
+        if (ReplayBar* strip = self.Get()) strip->ArrangeRing(ui, rect);
+    };
+}
+
+bool ReplayBar::RingShown() const {
+    const Image* circle = ring.Get();
+    return circle && circle->Object().ActiveSelf();
+}
+
+void ReplayBar::ShowEndButtons(bool shown) {
+    for (const Ref<Button>* b : {&againButton, &leaveButton})
+        if (Button* button = b->Get(); button && button->Object().ActiveSelf() != shown) button->Object().SetActive(shown);
+}
+
+ReplayBar::Zone ReplayBar::EndButtonAt(Vec2 pixel) const {
+    for (Zone z : {Zone::WatchAgain, Zone::Leave}) {
+        const Button* b = (z == Zone::WatchAgain ? againButton : leaveButton).Get();
+        if (b && b->Object().ActiveInHierarchy() && Widget::Of(const_cast<SceneObject&>(b->Object())).Rect().Contains(pixel))
+            return z;
+    }
+    return Zone::None;
+}
+
+void ReplayBar::Focus(Zone on, bool shown) {
+    focused = on;
+    focusShows = shown;
+    if (SceneObject* f = focusRing.Get(); f && f->ActiveSelf() != focusShows) f->SetActive(focusShows);
+}
+
+ScreenRect ReplayBar::RectOf(Zone zone) const {
+    const SceneObject* o = nullptr;
+    if (zone == Zone::Pause && pauseKey.Get()) o = &pauseKey->Object();
+    if (zone == Zone::WatchAgain && againButton.Get()) o = &againButton->Object();
+    if (zone == Zone::Leave && leaveButton.Get()) o = &leaveButton->Object();
+    if (o == nullptr || !o->ActiveInHierarchy()) return {};
+    const Widget* w = o->GetBehaviour<Widget>();
+    return w ? w->Rect() : ScreenRect{};
+}
+
+void ReplayBar::ArrangeRing(const UIRoot& root, const ScreenRect& layer) {
+    SceneObject* focus = focusRing.Get();
+    if (!focus || !focusShows || !(layer.Width() > 0.0f) || !(layer.Height() > 0.0f)) return;
+    // The key's rectangle in this layout: a key of the strip is placed in
+    // this layer right after this; an end button was placed before it.
+    ScreenRect r;
+    if (focused == Zone::Pause) {
+        if (Image* key = pauseKey.Get()) r = Widget::Of(key->Object()).Place(layer, root.Scale(), root.LayoutFactor() > 1.0f);
+    } else {
+        r = RectOf(focused);
+    }
+    if (!(r.Width() > 0.0f) || !(r.Height() > 0.0f)) return;
+    const float outer = std::max(2.0f, std::round(UIRoot::FocusRingWidth * root.Scale()));
+    const float inner = std::max(1.0f, std::round(outer * 0.5f));
+    auto cover = [&layer](SceneObject& o, float x0, float y0, float x1, float y1) {
+        Widget::Of(o).SetAnchors({(x0 - layer.x0) / layer.Width(), (y0 - layer.y0) / layer.Height()},
+                                 {(x1 - layer.x0) / layer.Width(), (y1 - layer.y0) / layer.Height()});
+    };
+    int band = 0;
+    for (SceneObject* side : focus->Children()) {
+        const bool outerBand = band < 4;
+        const float inset = outerBand ? inner : 0.0f, width = outerBand ? outer : inner;
+        const float x0 = r.x0 - inset - width, y0 = r.y0 - inset - width;
+        const float x1 = r.x1 + inset + width, y1 = r.y1 + inset + width;
+        switch (band % 4) {
+            case 0: cover(*side, x0, y0, x1, y0 + width); break;
+            case 1: cover(*side, x0, y1 - width, x1, y1); break;
+            case 2: cover(*side, x0, y0 + width, x0 + width, y1 - width); break;
+            case 3: cover(*side, x1 - width, y0 + width, x1, y1 - width); break;
+        }
+        ++band;
+    }
 }
 
 Rgba ReplayBar::HUDShade() { return {0.12f, 0.14f, 0.12f, 0.75f}; }
@@ -119,6 +231,12 @@ std::string ReplayBar::TimeText() const {
 
 void ReplayBar::SetVerdict(const std::string& line) {
     if (Text* t = verdict.Get()) t->text = line;
+    // The title alone fills the heading; over a verdict it is a little
+    // smaller, so both fit at every text size.
+    if (Text* t = heading.Get()) {
+        t->fontSize = line.empty() ? TitleSize : TitleOverVerdictSize;
+        Place(t->Object(), {0.0f, line.empty() ? 0.0f : 0.42f}, {1.0f, 1.0f});
+    }
 }
 
 void ReplayBar::Ring(bool on, Vec2 at) {

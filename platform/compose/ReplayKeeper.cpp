@@ -7,6 +7,7 @@
 #include "Scripts/GameSettings.h"
 #include "Scripts/HUD.h"
 #include "Scripts/MainMenu.h"
+#include "Scripts/PauseMenu.h"
 #include "Scripts/ReplayBar.h"
 #include "Scripts/SoundCue.h"
 #include "Scripts/SoundManager.h"
@@ -16,6 +17,7 @@
 #include "platform/core/Terminal.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
 
@@ -32,6 +34,13 @@ SoundClips ClipsOf(const ComposedGame& game, SoundClips clips) {
 }
 
 std::string ClockLine(double seconds) { return RunTime(static_cast<std::int64_t>(seconds * 1000.0)); }
+
+// Not drawn, but where it was for a press (every graphic below `object`).
+void Unseen(SceneObject& object) {
+    for (const auto& b : object.Behaviours())
+        if (auto* g = BehaviourAs<Graphic>(b.get())) g->color.a = 0.0f;
+    for (SceneObject* child : object.Children()) Unseen(*child);
+}
 
 }  // namespace
 
@@ -244,13 +253,23 @@ bool ReplayKeeper::Play(LoadedRun run, bool moments, const std::string& verdict)
     const std::string title = moments ? "Replay \u00b7 the last moments" : "Replay";
     auto dress = [this, title, verdict](GameSession& shown) {
         bar.Reset();
-        if (UIRoot* root = shown.Game().uiRoot.Get()) {
+        const ComposedGame& game = shown.Game();
+        if (UIRoot* root = game.uiRoot.Get()) {
             ReplayBar* made = shown.GetScene().CreateObject("Replay")->AddBehaviour<ReplayBar>();
-            made->Build(*root, title);
+            HUD* hud = game.hud.Get();
+            made->Build(*root, title, hud ? hud->EndPanel() : nullptr, hud ? hud->PlayAgainButton() : nullptr,
+                        hud ? hud->MainMenuButton() : nullptr);
             made->SetVerdict(verdict);
             bar = made;
         }
+        // The pause button stays where the recorded presses find it, but is
+        // not drawn: the watcher's pause is the strip's.
+        if (PauseMenu* pause = game.pauseMenu.Get())
+            if (SceneObject* button = pause->PauseButtonRoot()) Unseen(*button);
     };
+    // Keys or a pad opened it: the strip's focus shows from the start.
+    const UIRoot* liveRoot = live ? live->Game().uiRoot.Get() : nullptr;
+    keysShow = liveRoot && liveRoot->FocusShows();
     playback = std::make_unique<RunPlayback>(std::move(run), AudioOutput::CurrentShared(), heard, fonts, dress);
     playback->Session().SetRenderer(std::move(renderer));
     if (moments) {
@@ -284,7 +303,17 @@ void ReplayKeeper::Step(float realSeconds, const InputSnapshot& input) {
         StopWatching();
         return;
     }
-    if (keys.pause || keys.confirm) playback->SetPaused(!playback->Paused());
+    // The focus ring shows from a key or pad press until a touch or a click.
+    if (keys.up || keys.down || keys.left || keys.right || keys.confirm || keys.pause) keysShow = true;
+    if (input.mouseDown) keysShow = false;
+    for (const Touch& t : input.touches)
+        if (t.phase == TouchPhase::Began) keysShow = false;
+    const bool ended = EndPanelUp();
+    if (ended && keys.confirm && !keys.pause) {
+        WatchAgain();  // what the ring is on
+    } else if (keys.pause || keys.confirm) {
+        playback->SetPaused(!playback->Paused());
+    }
     if (keys.left) playback->Seek(playback->Position() - 10.0);
     if (keys.right) playback->Seek(playback->Position() + 10.0);
     if (keys.up) playback->SetSpeed(playback->Speed() >= 2.0 ? 4.0 : 2.0 * std::max(playback->Speed(), 1.0));
@@ -294,6 +323,18 @@ void ReplayKeeper::Step(float realSeconds, const InputSnapshot& input) {
     if (input.mouseDown) press = input.mousePosition;
     for (const Touch& t : input.touches)
         if (t.phase == TouchPhase::Began) press = t.position;
+    if (press && ended && bar.Get()) {
+        // The end panel's buttons, where the watcher's screen has them.
+        if (UIRoot* root = playback->Session().Game().uiRoot.Get()) root->Layout(input.screenWidth, input.screenHeight);
+        switch (bar->EndButtonAt(*press)) {
+            case ReplayBar::Zone::Leave: StopWatching(); return;
+            case ReplayBar::Zone::WatchAgain:
+                WatchAgain();
+                press.reset();
+                break;
+            default: break;
+        }
+    }
     if (press && input.screenWidth > 0 && input.screenHeight > 0) {
         float along = 0.0f;
         const Vec2 at{press->x / static_cast<float>(input.screenWidth), press->y / static_cast<float>(input.screenHeight)};
@@ -304,7 +345,9 @@ void ReplayKeeper::Step(float realSeconds, const InputSnapshot& input) {
             case ReplayBar::Zone::Speed2: playback->SetSpeed(2.0); break;
             case ReplayBar::Zone::Speed4: playback->SetSpeed(4.0); break;
             case ReplayBar::Zone::Bar: playback->Seek(along * playback->Length()); break;
-            case ReplayBar::Zone::None: break;
+            case ReplayBar::Zone::None:
+            case ReplayBar::Zone::WatchAgain:
+            case ReplayBar::Zone::Leave: break;
         }
     }
     playback->Advance(realSeconds);
@@ -320,19 +363,38 @@ void ReplayKeeper::ShowBar() {
             playback->Speed(), playback->Paused());
     if (lastMoments) RingTheBlow();
     KeepTheEndPanelTheRuns();
+    const bool ended = EndPanelUp();
+    b->ShowEndButtons(ended);
+    b->Focus(ended ? ReplayBar::Zone::WatchAgain : ReplayBar::Zone::Pause, keysShow);
+}
+
+bool ReplayKeeper::EndPanelUp() {
+    const HUD* hud = playback ? playback->Session().Game().hud.Get() : nullptr;
+    const SceneObject* end = hud ? hud->EndPanel() : nullptr;
+    return end && end->ActiveInHierarchy();
+}
+
+void ReplayKeeper::WatchAgain() {
+    if (!playback) return;
+    playback->Seek(lastMoments ? playback->Length() - LastMomentsSeconds : 0.0);
+    if (lastMoments) playback->SetSpeed(0.5);
+    playback->SetPaused(false);
 }
 
 void ReplayKeeper::KeepTheEndPanelTheRuns() {
     // The replayed game keeps no progress of its own: its end panel says what
     // the run came to and no more. No record, best room or lifetime coins (the
     // side game's store is empty, and the watcher's are not the run's), and no
-    // Play Again or Main Menu, which nothing in a replay can press (the strip's
-    // Back leaves it).
+    // Play Again or Main Menu, which nothing in a replay can press (the
+    // strip's own "Watch again" and "Back" are there instead).
     HUD* hud = playback->Session().Game().hud.Get();
     SceneObject* end = hud ? hud->EndPanel() : nullptr;
     if (end == nullptr || !end->ActiveSelf()) return;
     if (SceneObject* ribbon = hud->NewBestRibbon()) ribbon->SetActive(false);
     if (Text* notice = hud->SaveNotice()) notice->Object().SetActive(false);
+    // The strip's "Watch again" and "Back" take the designed buttons' place.
+    for (Button* designed : {hud->PlayAgainButton(), hud->MainMenuButton()})
+        if (designed) designed->Object().SetActive(false);
     if (Text* stats = hud->EndStats()) {
         // The run's own lines come first: "Rooms cleared", "Coins earned".
         std::string& text = stats->text;
@@ -340,8 +402,6 @@ void ReplayKeeper::KeepTheEndPanelTheRuns() {
         for (int line = 0; line < 2 && cut != std::string::npos; ++line) cut = text.find('\n', cut == 0 ? 0 : cut + 1);
         if (cut != std::string::npos) text.erase(cut);
     }
-    for (SceneObject* child : end->Children())
-        if (child->GetBehaviour<Button>() != nullptr) child->SetActive(false);
 }
 
 void ReplayKeeper::RingTheBlow() {
@@ -353,7 +413,8 @@ void ReplayKeeper::RingTheBlow() {
     const PlayerHealth::Blow named = playback->LastBlow();
     ringed = WhereTheBlowIs(named, playback->Session().GetScene().GetClock().TimeDouble());
     const InputSnapshot& in = playback->Session().GetScene().Input();
-    if (!ringed || in.screenWidth <= 0 || in.screenHeight <= 0) {
+    // Not over the end panel: the moments have ended once it is up.
+    if (!ringed || in.screenWidth <= 0 || in.screenHeight <= 0 || EndPanelUp()) {
         b->Ring(false, {});
         return;
     }

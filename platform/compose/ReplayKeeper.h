@@ -93,8 +93,9 @@ public:
     RunPlayback* Playback() { return playback.get(); }
     // The strip over the replay (null while not watching).
     ReplayBar* Bar() const { return bar.Get(); }
-    // Where the last moments ring what dealt the blow (in the arena), as of
-    // the last frame shown; nothing when nothing is ringed.
+    // Where the last moments follow what dealt the blow (in the arena), as of
+    // the last frame shown; nothing when nothing is followed. The ring is
+    // drawn there until the end panel comes up (it never covers the panel).
     const std::optional<Vec3>& Ringed() const { return ringed; }
 
     // The end panel's line under the offers (what came of a share, say), or
@@ -120,6 +121,10 @@ private:
     bool Play(LoadedRun run, bool lastMoments, const std::string& verdict);
     void KeepEnded();
     void ShowBar();
+    // The replayed game's end panel is up (its run has ended).
+    bool EndPanelUp();
+    // "Watch again": the run (or its last moments) from its start.
+    void WatchAgain();
     void KeepTheEndPanelTheRuns();
     void RingTheBlow();
     void ShowDailyLine();
@@ -145,6 +150,7 @@ private:
     bool lastMoments = false;
     std::optional<Vec3> ringed;
     bool halfSpeed = false;
+    bool keysShow = false;  // the strip's focus ring shows (keys or a pad are in use)
     bool fromOutside = false;
     Pending pending = Pending::None;
     std::string lastVerdict;

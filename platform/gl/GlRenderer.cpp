@@ -104,11 +104,14 @@ bool GlRenderer::Init(const GlApi& api, std::string& error) {
         return false;
     }
     if (program == 0) StartCompiling(api);
-    // Only now is anything asked of the driver that waits for the compiler.
-    const bool compiled = Compiled(api, vertexShader, "vertex", error) &&
-                          Compiled(api, fragmentShader, "fragment", error);
+    // Only now is anything asked of the driver that waits for the compiler:
+    // the link first, which needs both shaders compiled (a browser answers
+    // each question with a round trip to its GPU process); only a failed link
+    // asks which part failed.
     GLint linked = GL_FALSE;
-    if (compiled) api.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    api.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    const bool compiled = linked == GL_TRUE || (Compiled(api, vertexShader, "vertex", error) &&
+                                                Compiled(api, fragmentShader, "fragment", error));
     if (compiled && linked != GL_TRUE) {
         char log[1024] = {};
         api.GetProgramInfoLog(program, sizeof log, nullptr, log);
@@ -153,7 +156,7 @@ bool GlRenderer::Init(const GlApi& api, std::string& error) {
 
 // Nearly every texel of the game's pictures and of the glyph pages is fully
 // opaque or fully clear, so those two take a short way. Plain pointers (not
-// the scratch vector) so the compiler need not reload anything after each
+// the scratch buffer) so the compiler need not reload anything after each
 // byte stored.
 void GlRenderer::Premultiply(const std::uint8_t* src, std::uint8_t* dst, std::size_t texels) {
     for (std::size_t i = 0; i < texels; ++i, src += 4, dst += 4) {
@@ -213,9 +216,13 @@ void GlRenderer::Upload(Texture& texture) {
         for (int row = 0; row < rows; row += stripRows) {
             int strip = std::min(stripRows, rows - row);
             const std::uint8_t* src = texture.Data() + static_cast<std::size_t>(row) * rowBytes;
-            scratch.resize(static_cast<std::size_t>(strip) * rowBytes);
-            Premultiply(src, scratch.data(), static_cast<std::size_t>(strip) * static_cast<std::size_t>(width));
-            gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, strip, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+            const std::size_t stripBytes = static_cast<std::size_t>(strip) * rowBytes;
+            if (scratchBytes < stripBytes) {
+                scratch.reset(new std::uint8_t[stripBytes]);
+                scratchBytes = stripBytes;
+            }
+            Premultiply(src, scratch.get(), static_cast<std::size_t>(strip) * static_cast<std::size_t>(width));
+            gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, strip, GL_RGBA, GL_UNSIGNED_BYTE, scratch.get());
         }
     }
     GLint filter = texture.filterMode == FilterMode::Bilinear ? GL_LINEAR : GL_NEAREST;

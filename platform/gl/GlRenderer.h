@@ -16,6 +16,7 @@
 // it wrote into textures belong to that context.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,7 +76,10 @@ private:
     GLint viewportUniform = -1;
     GLint textureUniform = -1;
     GLint alphaOnlyUniform = -1;
-    std::vector<std::uint8_t> scratch;  // premultiplied pixels on their way up
+    // Premultiplied pixels on their way up: grown as needed and never cleared
+    // (every byte is written before it goes).
+    std::unique_ptr<std::uint8_t[]> scratch;
+    std::size_t scratchBytes = 0;
     // The names this renderer made and the texture each belongs to. A handle
     // not found here (left by an earlier renderer or context) is re-uploaded
     // under a fresh name. Pointers are compared, never followed.

@@ -62,6 +62,7 @@ public:
     // (UIRoot::sizeFactor above 1), for a widget whose designed box is too
     // small for its text there. SetAnchors leaves it as it is.
     void SetLargeAnchors(Vec2 min, Vec2 max) { largeAnchors = std::pair{min, max}; }
+    const std::optional<std::pair<Vec2, Vec2>>& LargeAnchors() const { return largeAnchors; }
     // Size in UI units on top of the anchor box (the whole size when the anchors
     // are a single point, as for a new widget).
     void SetSize(Vec2 uiUnits) { sizeDelta = uiUnits; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "Scripts/AbilityDraft.h"
 #include "Scripts/DailyGarden.h"
@@ -14,8 +15,12 @@
 #include "platform/compose/GameStatics.h"
 #include "platform/compose/ReplayKeeper.h"
 #include "platform/compose/RunReplay.h"
+#include "Scripts/ReplayBar.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/Widget.h"
 #include "tests/support/BotToTheEnd.h"
 
 namespace {
@@ -61,6 +66,23 @@ TEST(ReplayTextSize, AReplayIsLaidOutAtTheSizeThePlayerSaw) {
             InputSnapshot none;
             for (int i = 0; i < 30; ++i) keeper.Step(1.0f / 60.0f, none);
             EXPECT_EQ(LaidOutLarge(keeper.Playback()->Session()), c.large) << c.name << ": what the replay shows";
+            // The strip's heading is drawn at that size too, on a phone's
+            // screen, alone and over a verdict.
+            GameSession& shown = keeper.Playback()->Session();
+            for (const std::string verdict : {"", "Verified: Room 1 \u00b7 0 coins \u00b7 0:41"}) {
+                keeper.Bar()->SetVerdict(verdict);
+                shown.Game().uiRoot->Layout(2532, 1170);
+                int lines = 0;
+                shown.GetScene().ForEachBehaviour<Text>([&](Text& t) {
+                    if (t.text != "Replay" && (verdict.empty() || t.text != verdict)) return;
+                    const Widget& box = Widget::Of(t.Object());
+                    const TextLayout& laid = t.LayoutFor(box.Rect(), box.LayoutScale());
+                    ASSERT_FALSE(laid.lines.empty()) << c.name;
+                    EXPECT_TRUE(laid.lines.front().drawn) << c.name << ": \"" << t.text << "\" fits its box";
+                    ++lines;
+                });
+                EXPECT_EQ(lines, verdict.empty() ? 1 : 2) << c.name;
+            }
         }
         Preferences::SetCurrent(nullptr);
         ResetGameStatics();

@@ -16,6 +16,9 @@
 #include "Scripts/PlayerController.h"
 #include "Scripts/Projectile.h"
 #include "Scripts/EnemyBase.h"
+#include "Scripts/PauseMenu.h"
+#include "platform/ui/UIDrawList.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/compose/DailyPar.h"
 #include "platform/compose/GameSession.h"
 #include "platform/compose/ReplayKeeper.h"
@@ -653,7 +656,8 @@ TEST(ReplayKeeper, AReplaysEndPanelClaimsNoProgressAndItsStripShowsTheRealSpeed)
             const EndPanelSeen watched = EndPanelOf(playback.Session());
             EXPECT_FALSE(watched.ribbon) << moments;
             EXPECT_EQ(watched.figures, live.figures.substr(0, live.figures.find("\nBest room ever"))) << moments;
-            EXPECT_TRUE(watched.buttons.empty()) << moments << " " << watched.buttons.size();
+            const std::vector<std::string> watchersOwn{"Watch again", "Back"};
+            EXPECT_EQ(watched.buttons, watchersOwn) << moments;
             // Jumped back and to the end again, the same.
             playback.Seek(0.0);
             playback.Seek(playback.Length());
@@ -661,13 +665,159 @@ TEST(ReplayKeeper, AReplaysEndPanelClaimsNoProgressAndItsStripShowsTheRealSpeed)
             const EndPanelSeen again = EndPanelOf(playback.Session());
             EXPECT_FALSE(again.ribbon) << moments;
             EXPECT_EQ(again.figures, watched.figures) << moments;
-            EXPECT_TRUE(again.buttons.empty()) << moments;
+            EXPECT_EQ(again.buttons, watchersOwn) << moments;
             keeper.StopWatching();
             const EndPanelSeen after = EndPanelOf(session);
             EXPECT_EQ(after.ribbon, live.ribbon);
             EXPECT_EQ(after.figures, live.figures);
             EXPECT_EQ(after.buttons, live.buttons);
         }
+        keeper.Detach();
+    }
+    Preferences::SetCurrent(nullptr);
+    ResetGameStatics();
+}
+
+namespace {
+
+bool Below(const SceneObject* o, const SceneObject* top) {
+    for (; o; o = o->Parent())
+        if (o == top) return true;
+    return false;
+}
+
+// The strip's focus ring as the watcher's screen draws it: the box round its
+// outer band's drawn items, or nothing when none is drawn.
+std::optional<ScreenRect> FocusRingDrawn(RunPlayback& playback, int width, int height) {
+    const UIDrawList list = playback.Session().Game().uiRoot->BuildDrawList(width, height);
+    std::optional<ScreenRect> ring;
+    for (const UIDrawItem& item : list.Items()) {
+        if (item.object == nullptr || item.object->Name() != "RingOuter" || !(item.color == UIRoot::FocusRingColor))
+            continue;
+        const ScreenRect& r = item.rect;
+        ring = ring ? ScreenRect{std::min(ring->x0, r.x0), std::min(ring->y0, r.y0), std::max(ring->x1, r.x1),
+                                 std::max(ring->y1, r.y1)}
+                    : r;
+    }
+    return ring;
+}
+
+// A ring round `key`, close to it.
+void ExpectRingRound(const std::optional<ScreenRect>& ring, const ScreenRect& key, const std::string& what) {
+    ASSERT_TRUE(ring.has_value()) << what;
+    ASSERT_GT(key.Width(), 0.0f) << what;
+    EXPECT_LT(ring->x0, key.x0) << what;
+    EXPECT_LT(ring->y0, key.y0) << what;
+    EXPECT_GT(ring->x1, key.x1) << what;
+    EXPECT_GT(ring->y1, key.y1) << what;
+    EXPECT_LT(ring->Width(), key.Width() + 20.0f) << what;
+    EXPECT_LT(ring->Height(), key.Height() + 20.0f) << what;
+}
+
+InputSnapshot ClickAt(InputSnapshot frame, Vec2 at, bool down) {
+    frame.mousePresent = true;
+    frame.mousePosition = at;
+    frame.mouseDown = frame.mouseHeld = down;
+    frame.mouseUp = !down;
+    return frame;
+}
+
+}  // namespace
+
+// While a run is watched the player sees only controls that work: the
+// replayed game's pause button is not drawn (its presses are the recorded
+// ones), the ring of the last moments never covers the end panel, and the
+// panel offers "Watch again" and "Back", which work by click and by key. Keys
+// and a pad show a focus ring on what confirm presses, as everywhere else,
+// until a touch or a click.
+TEST(ReplayKeeper, AWatcherSeesOnlyControlsThatWorkAndTheKeysShowWhereTheyAre) {
+    MemoryPreferences store;
+    Preferences::SetCurrent(&store);
+    ResetGameStatics();
+    {
+        ReplayKeeper keeper({}, {}, nullptr);
+        const int day = 20261209;
+        GameSession session({}, nullptr, DailyGarden::SeedFor(day));
+        keeper.AttachDaily(session, day);
+        PlayToTheEnd(session, keeper);
+        ASSERT_TRUE(keeper.LastRun());
+        ASSERT_FALSE(keeper.LastRun()->claim.won);
+        constexpr int W = 1280, H = 720;
+        InputSnapshot frame;
+        frame.screenWidth = W;
+        frame.screenHeight = H;
+        const auto toTheEnd = [&](RunPlayback& playback, int* pauseFrames, int* ringFrames) {
+            for (int i = 0; i < 60 * 120 && !playback.Finished(); ++i) {
+                keeper.Step(1.0f / 30.0f, frame);
+                const UIDrawList list = playback.Session().Game().uiRoot->BuildDrawList(W, H);
+                const SceneObject* pause = playback.Session().Game().pauseMenu->PauseButtonRoot();
+                if (pauseFrames && pause->ActiveInHierarchy()) {
+                    ++*pauseFrames;
+                    for (const UIDrawItem& item : list.Items())
+                        if (Below(item.object, pause)) EXPECT_EQ(item.color.a, 0.0f) << item.object->Name();
+                }
+                if (ringFrames) *ringFrames += keeper.Bar()->RingShown();
+            }
+            keeper.Step(1.0f / 30.0f, frame);
+            playback.Session().Game().uiRoot->Layout(W, H);
+        };
+        const auto endUp = [](RunPlayback& playback) {
+            return playback.Session().Game().hud->EndPanel()->ActiveInHierarchy();
+        };
+
+        ASSERT_TRUE(keeper.WatchLast(true));
+        RunPlayback& moments = *keeper.Playback();
+        int pauseFrames = 0, ringFrames = 0;
+        toTheEnd(moments, &pauseFrames, &ringFrames);
+        EXPECT_GT(pauseFrames, 30) << "the pause button was up in the replayed game";
+        EXPECT_GT(ringFrames, 30) << "the ring followed the blow";
+        ASSERT_TRUE(endUp(moments));
+        EXPECT_FALSE(keeper.Bar()->RingShown()) << "the ring is not drawn over the end panel";
+        EXPECT_TRUE(keeper.Ringed().has_value()) << "what dealt the blow is still known";
+        EXPECT_EQ(EndPanelOf(moments.Session()).buttons, (std::vector<std::string>{"Watch again", "Back"}));
+        EXPECT_FALSE(FocusRingDrawn(moments, W, H)) << "no keys used yet";
+
+        // "Watch again" by click, then by Enter (the focus is on it), plays
+        // the moments again; "Back" by click leaves.
+        const Vec2 again = keeper.Bar()->RectOf(ReplayBar::Zone::WatchAgain).Center();
+        keeper.Step(0.0f, ClickAt(frame, again, true));
+        keeper.Step(0.0f, ClickAt(frame, again, false));
+        EXPECT_FALSE(endUp(moments));
+        EXPECT_FALSE(moments.Paused());
+        EXPECT_NEAR(moments.Position(), moments.Length() - ReplayKeeper::LastMomentsSeconds, 0.1);
+        EXPECT_EQ(moments.Speed(), 0.5);
+        toTheEnd(moments, nullptr, nullptr);
+        ASSERT_TRUE(endUp(moments));
+        InputSnapshot enter = frame;
+        enter.navigation.confirm = true;
+        keeper.Step(0.0f, enter);
+        EXPECT_FALSE(endUp(moments));
+        EXPECT_FALSE(moments.Paused());
+        EXPECT_NEAR(moments.Position(), moments.Length() - ReplayKeeper::LastMomentsSeconds, 0.1);
+        toTheEnd(moments, nullptr, nullptr);
+        ASSERT_TRUE(endUp(moments));
+        ExpectRingRound(FocusRingDrawn(moments, W, H), keeper.Bar()->RectOf(ReplayBar::Zone::WatchAgain),
+                        "keys at the end: the ring on Watch again");
+        const Vec2 back = keeper.Bar()->RectOf(ReplayBar::Zone::Leave).Center();
+        keeper.Step(0.0f, ClickAt(frame, back, true));
+        EXPECT_FALSE(keeper.Watching());
+
+        // The whole run: the ring shows with the first key, round Pause, and
+        // goes with a touch.
+        ASSERT_TRUE(keeper.WatchLast(false));
+        RunPlayback& whole = *keeper.Playback();
+        keeper.Step(1.0f / 30.0f, frame);
+        EXPECT_FALSE(FocusRingDrawn(whole, W, H));
+        InputSnapshot up = frame;
+        up.navigation.up = true;
+        keeper.Step(1.0f / 30.0f, up);
+        EXPECT_EQ(whole.Speed(), 2.0);
+        ExpectRingRound(FocusRingDrawn(whole, W, H), keeper.Bar()->RectOf(ReplayBar::Zone::Pause), "after Up");
+        InputSnapshot touch = frame;
+        touch.touches = {{3, TouchPhase::Began, {W * 0.5f, H * 0.5f}}};
+        keeper.Step(1.0f / 30.0f, touch);
+        EXPECT_FALSE(FocusRingDrawn(whole, W, H)) << "a touch hides it";
+        keeper.StopWatching();
         keeper.Detach();
     }
     Preferences::SetCurrent(nullptr);

@@ -38,7 +38,8 @@ EM_JS(void, mg_page_graphics_lost, (int lost), {
 
 // The page's safe-area insets in CSS pixels (shell/index.html keeps them).
 EM_JS(void, mg_page_safe_area, (float* out), {
-    var safe = window.mossglade && window.mossglade.safeArea;
+    var page = window.mossglade;
+    var safe = page && (page.readSafeArea ? page.readSafeArea() : page.safeArea);
     var values = safe ? [safe.left, safe.right, safe.top, safe.bottom] : [0, 0, 0, 0];
     for (var i = 0; i < 4; i++) HEAPF32[(out >> 2) + i] = +values[i] || 0;
 });
