@@ -15,6 +15,10 @@ if(TARGET desktop_composer_test AND TARGET mg_desktop)
   target_link_libraries(desktop_composer_test PRIVATE mg_desktop)
   target_compile_definitions(desktop_composer_test PRIVATE MG_DESKTOP_COMPOSER=1)
 endif()
+if(TARGET gl_driver_warmup_test AND TARGET mg_desktop)
+  target_link_libraries(gl_driver_warmup_test PRIVATE mg_desktop)
+  target_compile_definitions(gl_driver_warmup_test PRIVATE MG_DESKTOP_WARMUP=1)
+endif()
 
 # bench/ is declared after tests/, so its render benchmark is linked later.
 function(mg_link_render_bench)

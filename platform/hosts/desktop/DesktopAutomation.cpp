@@ -209,16 +209,19 @@ bool DesktopAutomation::AfterPresent(std::int64_t f, const GameSession& session)
 void DesktopAutomation::PrintStats(const GlApi& gl, const GameSession& session, const FontLibrary* fonts) const {
     auto at = [this](Mark m) { return marks[static_cast<int>(m)]; };
     const GameSession::RenderStats& render = session.Stats();
-    double video = at(Mark::VideoReady), window = at(Mark::WindowReady), fontsReady = at(Mark::FontsReady);
-    double clips = at(Mark::ClipsReady), composed = at(Mark::Composed), taken = at(Mark::Taken);
+    double video = at(Mark::VideoReady), driver = at(Mark::DriverReady), window = at(Mark::WindowReady);
+    double fontsReady = at(Mark::FontsReady), clips = at(Mark::ClipsReady), composed = at(Mark::Composed);
+    double taken = at(Mark::Taken);
     double sessionReady = at(Mark::SessionReady), firstRender = at(Mark::FirstRender), firstFrame = at(Mark::FirstFrame);
     std::printf("GL: %s\n", reinterpret_cast<const char*>(gl.GetString(GL_VERSION)));
-    // The game is composed on its own thread from `video` on, beside the window and GL.
-    std::printf("first frame presented after %.1f ms (SDL video %.1f, window and GL %.1f; beside them fonts %.1f, "
-                "saves and sound clips %.1f, scene %.1f, composed at %.1f; waited for the game %.1f, session set up "
-                "%.1f, first frame built and submitted %.1f: step %.1f, draw list %.1f, GL submit %.1f; present %.1f)\n",
-                firstFrame, video, window - video, fontsReady - video, clips - fontsReady, composed - clips, composed,
-                taken - window, sessionReady - taken, firstRender - sessionReady,
+    // The GL driver is loaded beside SDL's video start (done or waited for by `driver`); the
+    // game is composed on its own thread from `video` on, beside the window and GL.
+    std::printf("first frame presented after %.1f ms (SDL video %.1f, waited for the GL driver %.1f, window and GL "
+                "%.1f; beside them fonts %.1f, saves and sound clips %.1f, scene %.1f, composed at %.1f; waited for the "
+                "game %.1f, session set up %.1f, first frame built and submitted %.1f: step %.1f, draw list %.1f, GL "
+                "submit %.1f; present %.1f)\n",
+                firstFrame, video, driver - video, window - driver, fontsReady - video, clips - fontsReady,
+                composed - clips, composed, taken - window, sessionReady - taken, firstRender - sessionReady,
                 firstRender - sessionReady - render.firstBuildMs - render.firstSubmitMs, render.firstBuildMs,
                 render.firstSubmitMs, firstFrame - firstRender);
     std::printf("audio device and game controllers opened after it, %.1f ms\n", at(Mark::DevicesReady) - firstFrame);

@@ -40,7 +40,7 @@ class DesktopAutomation {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
     enum class Mark {
-        VideoReady, WindowReady, FontsReady, ClipsReady, Composed, Taken, SessionReady, FirstRender, FirstFrame,
+        VideoReady, DriverReady, WindowReady, FontsReady, ClipsReady, Composed, Taken, SessionReady, FirstRender, FirstFrame,
         DevicesReady, Count
     };
 

@@ -11,6 +11,7 @@
 #include "platform/hosts/desktop/DesktopIdentity.h"
 #include "platform/hosts/desktop/DesktopScreenshot.h"
 #include "platform/hosts/desktop/DisplayCheck.h"
+#include "platform/hosts/desktop/GlDriverWarmup.h"
 #include "platform/hosts/desktop/SdlAudioDevice.h"
 #include "platform/hosts/desktop/SdlRumble.h"
 #include "platform/core/Vibration.h"
@@ -137,6 +138,9 @@ bool DesktopHost::OpenWindow() {
     // MOSSGLADE_GL=desktop skips ES and goes straight to the GL 2.1 fallback
     // (for trying that path on machines that have both).
     const char* forced = SDL_getenv("MOSSGLADE_GL");
+    // The driver is never started on two threads at once.
+    if (warmup != nullptr) warmup->Wait();
+    automation.Note(DesktopAutomation::Mark::DriverReady);
     bool desktopOnly = forced != nullptr && SDL_strcmp(forced, "desktop") == 0;
     if ((desktopOnly || !TryContext(GlDialect::Es2)) && !TryContext(GlDialect::Desktop21)) {
         Terminal::Say("cannot open a window with OpenGL ES 2 or OpenGL 2.1");
@@ -167,6 +171,7 @@ void DesktopHost::OpenSession(DesktopGame game) {
 }
 
 void DesktopHost::OpenDevices() {
+    warmup.reset();  // the game's context holds the driver now
     DesktopIdentity::SetWindowIcon(window);  // the menu entry's picture, off the first frame's path
     // No device is silence: the wrapper says so and leaves the default output.
     audioDevice = std::make_unique<SdlAudioDevice>();
@@ -244,6 +249,8 @@ void DesktopHost::StepFrame(float realSeconds) {
 
 int DesktopHost::Run() {
     if (!automation.ResolveKeys() || !automation.CheckOutputs()) return 2;
+    // The GL driver starts loading at once, beside SDL's own start (GlDriverWarmup.h).
+    warmup = std::make_unique<GlDriverWarmup>();
     if (!StartSdl()) return 1;
     automation.Note(DesktopAutomation::Mark::VideoReady);
     // The font, the progress, the clips and the scene are made on a thread of

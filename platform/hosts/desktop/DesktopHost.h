@@ -44,7 +44,8 @@
 // The run in progress is kept beside the progress (DesktopRunKeeping): after
 // every frame, and at once on every event that may mean the player is gone.
 //
-// Start-up: SDL's video; then, at the same time, the window and GL here and
+// Start-up: SDL's video, with the GL driver loaded beside it (GlDriverWarmup);
+// then, at the same time, the window and GL here and
 // the font, saved progress, sound clips and the scene on a thread of their
 // own (DesktopComposer); the first frame presented; only then the audio device
 // and the game controllers, which the title screen does not need.
@@ -71,6 +72,7 @@
 #include "platform/hosts/desktop/SdlInput.h"
 
 class FontLibrary;
+class GlDriverWarmup;
 class GlRenderer;
 class GameSession;
 class SdlAudioDevice;
@@ -109,6 +111,7 @@ private:
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool sdlReady = false;
+    std::unique_ptr<GlDriverWarmup> warmup;  // until the first frame is presented
     GlApi gl;
     std::shared_ptr<FontLibrary> fonts;
     std::unique_ptr<PreferencesStore> preferences;
