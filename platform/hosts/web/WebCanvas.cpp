@@ -34,6 +34,9 @@ bool WebCanvas::CreateContext() {
         &WebCanvas::OnContextLost);
     emscripten_set_webglcontextrestored_callback(selector, this, false,
         &WebCanvas::OnContextRestored);
+    // The page makes the context before the game has started (shell/index.html),
+    // so it may have been lost before anyone listened.
+    contextLost = emscripten_is_webgl_context_lost(context) != 0;
     return true;
 }
 
