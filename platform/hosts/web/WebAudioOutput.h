@@ -41,7 +41,7 @@ public:
     void SetEffectsGain(float value) override;
     float EffectsGain() const override;
     // Tops up the music queue (see the top).
-    void PumpMusic();
+    [[gnu::noinline]] void PumpMusic();  // (not inlined: see WebHost::Frame)
     int MusicBuffers() const;
     // Times the queue ran dry (the page stalled longer than the lead).
     int MusicGaps() const;

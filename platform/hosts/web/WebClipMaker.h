@@ -20,7 +20,7 @@ class GameSession;
 class WebClipMaker {
 public:
     // Makes the next clip; after the last, hands them all to `session`.
-    void Step(GameSession& session);
+    [[gnu::noinline]] void Step(GameSession& session);  // (not inlined: see WebHost::Frame)
     bool Done() const { return handedOver; }
 
     // {"made": n, "of": 7, "ms": time spent, "clips": [{"name", "rate", "frames", "fnv1a"}, ...]}

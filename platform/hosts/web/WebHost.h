@@ -63,7 +63,12 @@ public:
     // Hands the frame loop to the browser; does not return.
     void Run();
 
-    // One animation frame: measure, maybe step, draw.
+    // One animation frame: measure, maybe step, draw. The parts it calls that
+    // are not needed in every frame, or are big, are kept functions of their
+    // own ([[gnu::noinline]] where they are declared, and see the web build's
+    // one-caller inlining): the browser compiles a function whole the first
+    // time it runs, and with all of them inlined this was the page's biggest
+    // function (37 KB), compiled before the first frame.
     void Frame();
     // The page shows (true) or hides the "turn your phone" hint.
     void SetCovered(bool covered);
@@ -92,11 +97,11 @@ private:
     std::unique_ptr<FrameRenderer> MakeRenderer(std::string& error);
     // The canvas lost or got back its context since the last frame; lost for
     // too long, the game pauses and the page offers a reload.
-    void FollowContext();
+    [[gnu::noinline]] void FollowContext();
     void RecordFrameTime(double milliseconds);
     // A still screen: the frame loop stops until the player's input, a change
     // of the page or GameSession::RestIntervalMs wakes it (the page does that).
-    void RestIfStill();
+    [[gnu::noinline]] void RestIfStill();
 
     WebCanvas canvas{CanvasSelector};
     WebInput input{CanvasSelector};

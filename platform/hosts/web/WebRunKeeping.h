@@ -57,7 +57,7 @@ public:
     // `elsewhere`: true while another game (a replay) holds the page, which
     // is then neither watched nor written.
     void Open(GameSession& session, std::function<bool()> elsewhere = {});
-    void AfterFrame(double realSeconds);
+    [[gnu::noinline]] void AfterFrame(double realSeconds);  // (not inlined: see WebHost::Frame)
     void WriteNow();
     // Called from the page's JavaScript.
     void Taken(int place);

@@ -39,10 +39,10 @@ public:
               std::function<void(bool before)> replacing);
     // The page is up and has nothing more to do at start (its sounds are
     // made): the day's par may be played now, if it is not kept yet.
-    void Settled();
+    [[gnu::noinline]] void Settled();  // (not inlined: see WebHost::Frame)
     // Before the session goes.
     void Close() { keeper.reset(); }
-    void Step(GameSession& session, float realSeconds, InputSnapshot& input);
+    [[gnu::noinline]] void Step(GameSession& session, float realSeconds, InputSnapshot& input);
     GameSession& Shown(GameSession& live);
     bool Watching() const { return keeper && keeper->Watching(); }
     RunPlayback* Playback() { return keeper ? keeper->Playback() : nullptr; }
