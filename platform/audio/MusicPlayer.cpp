@@ -64,9 +64,9 @@ struct MusicPlayer::Voice {
     float vibDepth = 0.0f, vibPhase = 0.0f, vibInc = 0.0f;
     std::uint32_t noise = 1;
 
-    void Start(const MusicInstrument& ins, float frequency, float level, std::int64_t hold, int rate,
+    void Start(const MusicInstrument& ins, float frequency, float level, std::int64_t hold, int sampleRate,
                std::uint32_t seed) {
-        const float r = static_cast<float>(rate);
+        const float r = static_cast<float>(sampleRate);
         on = true;
         wave = ins.wave;
         phase = 0.0f;

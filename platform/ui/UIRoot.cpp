@@ -218,8 +218,8 @@ void UIRoot::SettleScreens() {
 bool UIRoot::Settled(const Button& button) const {
     const FocusGroup* group = nullptr;
     for (const SceneObject* o = &button.Object(); o && !group; o = o->Parent()) group = o->GetBehaviour<FocusGroup>();
-    for (const auto& [stray, screen] : strays)
-        if (!group && stray == &button) group = screen;
+    for (const auto& [stray, strayGroup] : strays)
+        if (!group && stray == &button) group = strayGroup;
     if (!group) return true;
     for (const ShownScreen& s : shown)
         if (s.group.Get() == group) return inputTime - s.since >= SettleSeconds - 1e-6;
