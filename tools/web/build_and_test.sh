@@ -21,6 +21,8 @@ if [ ! -d tests/web/node_modules/playwright-core ]; then
   (cd tests/web && npm ci --no-audit --no-fund)
 fi
 node tests/web/e2e.test.mjs --dir build-web/web --out build-web/e2e
+# The page's start: the context made early, the canvas shown once drawn, a wrongly served or missing program.
+node tests/web/page_start.mjs --dir build-web/web
 # A still screen's rest: the sound and the pads wake with the player.
 node tests/web/rest_wake.mjs --dir build-web/web
 # Replays: a run shared as a link opens offline in a fresh profile and verifies.
