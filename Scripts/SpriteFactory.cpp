@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "Scripts/SeededRandom.h"
 
@@ -63,11 +64,13 @@ struct Packed {
 
 Packed Pack(Rgba c) { return {{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}}; }
 
-std::uint8_t* PixelAt(Texture& tex, int x, int y) {
+// Both run for every pixel painted: inlined even where the build optimises
+// for size (as calls they were a good part of painting the game's pictures).
+[[gnu::always_inline]] inline std::uint8_t* PixelAt(Texture& tex, int x, int y) {
     return tex.MutableData() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(tex.Width()) + x) * 4u;
 }
 
-void Put(std::uint8_t* p, const Packed& c) { std::memcpy(p, c.rgba, 4); }
+[[gnu::always_inline]] inline void Put(std::uint8_t* p, const Packed& c) { std::memcpy(p, c.rgba, 4); }
 
 void AppendInt(std::string& s, int v) { s += std::to_string(v); }
 
@@ -228,15 +231,30 @@ SpritePtr SpriteFactory::RoundedRect(Rgba fill, int w, int h, float corner) {
         const float top = static_cast<float>(h - 1);
         const Packed fillBytes = Pack(fill);
         const Packed clear = Pack(Rgba::Clear());
+        // A column's share of the distance is the same in every row, and the
+        // rows between the corners are all alike: the first of them is copied
+        // into the others (a panel is mostly such rows).
+        std::vector<float> dxSquared(static_cast<std::size_t>(std::max(w, 0)));
+        for (int x = 0; x < w; ++x) {
+            float fx = static_cast<float>(x);
+            float dx = std::max({r - fx, fx - right + r, 0.0f});
+            dxSquared[static_cast<std::size_t>(x)] = dx * dx;
+        }
+        const std::uint8_t* middleRow = nullptr;
         for (int y = 0; y < h; ++y) {
             float fy = static_cast<float>(y);
             float dy = std::max({r - fy, fy - top + r, 0.0f});
             std::uint8_t* row = PixelAt(*tex, 0, y);
-            for (int x = 0; x < w; ++x) {
-                float fx = static_cast<float>(x);
-                float dx = std::max({r - fx, fx - right + r, 0.0f});
-                Put(row + 4 * x, std::sqrt(dx * dx + dy * dy) <= r ? fillBytes : clear);
+            if (dy == 0.0f && middleRow != nullptr) {
+                std::memcpy(row, middleRow, static_cast<std::size_t>(w) * 4u);
+                continue;
             }
+            const float dySquared = dy * dy;
+            for (int x = 0; x < w; ++x) {
+                const float d = std::sqrt(dxSquared[static_cast<std::size_t>(x)] + dySquared);
+                Put(row + 4 * x, d <= r ? fillBytes : clear);
+            }
+            if (dy == 0.0f) middleRow = row;
         }
         tex->Commit();
         return MakeSprite(tex, RoundedRectPixelsPerUnit);
