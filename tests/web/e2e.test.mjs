@@ -233,6 +233,15 @@ async function tapButton(cdp, page, label, by = 'label') {
 // A room may be cleared while a test waits: pick the left card to play on.
 async function ensurePlaying(page, pick) {
   let st = await state(page);
+  if (st.game.state === 'GameOver') {
+    // The hero can fall while a check waits in a room (its enemies reach him
+    // where the drag left him): a fresh run goes on at full health.
+    st = await waitFor(page, 'the end panel\'s Play Again', (s) =>
+      s.game.buttons.some((b) => b.label === 'Play Again' && b.pressable));
+    const again = st.game.buttons.find((b) => b.label === 'Play Again' && b.pressable);
+    await pick(toCss(st, again.x, again.y));
+    st = await waitFor(page, 'a fresh run after the hero fell', (s) => s.game.state === 'Playing');
+  }
   if (st.game.state === 'Draft') {
     // The cards take presses only once they have risen into place.
     st = await waitFor(page, 'the draft\'s cards ready', (s) => s.game.state !== 'Draft' || !!button(s, 'DraftCard0', 'name'));
@@ -244,12 +253,14 @@ async function ensurePlaying(page, pick) {
 }
 
 // Pauses by `press` (a key, a tap on the pause button); a room cleared just
-// before the press leaves the draft up instead, so pick a card and try again.
+// before the press leaves the draft up instead, and a hero who fell just
+// before it the end panel, so go on playing and try again.
 async function pauseBy(page, press, pick) {
   for (let attempt = 0; attempt < 3; attempt++) {
     await ensurePlaying(page, pick);
     await press();
-    const st = await waitFor(page, 'paused (or a draft)', (s) => s.game.paused || s.game.state === 'Draft');
+    const st = await waitFor(page, 'paused (or a draft, or the run over)',
+      (s) => s.game.paused || s.game.state === 'Draft' || s.game.state === 'GameOver');
     if (st.game.paused) return st;
   }
   throw new Error('the game did not pause');
