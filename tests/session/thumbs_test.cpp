@@ -265,25 +265,29 @@ TEST_F(Thumbs, TextAutoPicksTheSizeForTheScreenAndAChoiceIsKept) {
     }
 }
 
+// The screens the layout checks run on: a phone in landscape with a notch and
+// without, one held upright, and two monitors.
+struct Screen {
+    const char* name;
+    int w, h;
+    float ratio;
+    ScreenInsets insets;  // points
+};
+const Screen ScreensToTry[] = {
+    {"844x390x3 notched", 844 * 3, 390 * 3, 3.0f, {47.0f, 34.0f, 0.0f, 21.0f}},
+    {"844x390x3", 844 * 3, 390 * 3, 3.0f, {}},
+    {"390x844x3", 390 * 3, 844 * 3, 3.0f, {0.0f, 0.0f, 47.0f, 34.0f}},
+    {"1280x720", 1280, 720, 1.0f, {}},
+    {"2560x1440", 2560, 1440, 1.0f, {}},
+};
+
 // Every button of our own screens is at least 44 x 44 points and 8 points
 // inside the safe area; the designed screens' buttons keep their boxes.
 TEST_F(Thumbs, OurButtonsAreAThumbsSizeInsideTheSafeAreaOnEveryScreen) {
-    struct Screen {
-        const char* name;
-        int w, h;
-        float ratio;
-        ScreenInsets insets;  // points
-    } screensToTry[] = {
-        {"844x390x3 notched", 844 * 3, 390 * 3, 3.0f, {47.0f, 34.0f, 0.0f, 21.0f}},
-        {"844x390x3", 844 * 3, 390 * 3, 3.0f, {}},
-        {"390x844x3", 390 * 3, 844 * 3, 3.0f, {0.0f, 0.0f, 47.0f, 34.0f}},
-        {"1280x720", 1280, 720, 1.0f, {}},
-        {"2560x1440", 2560, 1440, 1.0f, {}},
-    };
     for (bool right : {false, true}) {
         GameSettings::SetStickOnRight(right);
         Game().settings->Apply();
-        for (const Screen& s : screensToTry) {
+        for (const Screen& s : ScreensToTry) {
             const std::string where = std::string(s.name) + (right ? " stick right" : "");
             session->SetPixelRatio(s.ratio);
             session->SetSafeArea({s.insets.left * s.ratio, s.insets.right * s.ratio, s.insets.top * s.ratio,
@@ -339,18 +343,6 @@ TEST_F(Thumbs, OurButtonsAreAThumbsSizeInsideTheSafeAreaOnEveryScreen) {
 // through the title's panel (a digit of the coin counter peeked out beside
 // it), and of the title's name, on every screen; the strip keeps its boxes.
 TEST_F(Thumbs, TheTitlesSettingsCoversNothingOfTheStripOrTheName) {
-    struct Screen {
-        const char* name;
-        int w, h;
-        float ratio;
-        ScreenInsets insets;  // points
-    } screensToTry[] = {
-        {"844x390x3 notched", 844 * 3, 390 * 3, 3.0f, {47.0f, 34.0f, 0.0f, 21.0f}},
-        {"844x390x3", 844 * 3, 390 * 3, 3.0f, {}},
-        {"390x844x3", 390 * 3, 844 * 3, 3.0f, {0.0f, 0.0f, 47.0f, 34.0f}},
-        {"1280x720", 1280, 720, 1.0f, {}},
-        {"2560x1440", 2560, 1440, 1.0f, {}},
-    };
     // Where a label's lines are drawn (the strip's are one line each).
     auto ink = [](Text& t) {
         const Widget& w = Widget::Of(t.Object());
@@ -373,7 +365,7 @@ TEST_F(Thumbs, TheTitlesSettingsCoversNothingOfTheStripOrTheName) {
     Text* name = Game().mainMenu->Panel()->Children().front()->GetBehaviour<Text>();
     ASSERT_NE(name, nullptr);
     ASSERT_EQ(name->text, "MOSSGLADE");
-    for (const Screen& s : screensToTry) {
+    for (const Screen& s : ScreensToTry) {
         session->SetPixelRatio(s.ratio);
         session->SetSafeArea({s.insets.left * s.ratio, s.insets.right * s.ratio, s.insets.top * s.ratio,
                               s.insets.bottom * s.ratio});

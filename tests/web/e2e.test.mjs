@@ -54,6 +54,7 @@ import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { precachedFiles, writeServiceWorker } from '../../tools/web/precache.mjs';
 import { BudgetBytes, formatWeight, pageWeight } from '../../tools/web/page_weight.mjs';
+import { freePort } from './ports.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
@@ -82,18 +83,6 @@ function check(name, ok, detail = '') {
 }
 
 // ---------------------------------------------------------------- the server
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.unref();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
 async function waitForServer(port, deadline) {
   while (Date.now() < deadline) {
     const up = await new Promise((resolve) => {

@@ -11,10 +11,10 @@
 import { chromium } from 'playwright-core';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { freePort } from './ports.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const siteDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build-web', 'web'));
@@ -39,16 +39,6 @@ function frame() {
 }
 requestAnimationFrame(frame);
 </script></body></html>`;
-
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 const floorDir = fs.mkdtempSync(path.join(os.tmpdir(), 'mossglade-floor-'));
 fs.writeFileSync(path.join(floorDir, 'index.html'), clearOnly);

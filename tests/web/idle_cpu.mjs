@@ -15,10 +15,10 @@
 import { chromium } from 'playwright-core';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { freePort } from './ports.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const siteDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build-web', 'web'));
@@ -27,16 +27,6 @@ const settleMs = Number(process.env.SETTLE_MS || 4000);
 const screenArg = process.argv[4] || 'title';
 const screens = screenArg === 'all'
   ? ['title', 'settings', 'pause', 'quit', 'draft', 'end', 'end-petals', 'end-sprout'] : [screenArg];
-
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 // Every process below `root` (the browser and its renderer and GPU processes).
 function tree(root) {

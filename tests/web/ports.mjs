@@ -1,0 +1,15 @@
+// A free TCP port on 127.0.0.1 for a test's page server, found by letting the
+// system pick one and closing it again.
+import net from 'node:net';
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
